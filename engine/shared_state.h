@@ -1,0 +1,24 @@
+#pragma once
+// State that the engine, the library object and the interface share: the
+// engine's two shared sections, the screen depth for thumbnails, the file
+// counts of the recovered tree and the recovery options the passes read.
+// Counters and flags are atomic: workers and the interface thread both touch
+// them.
+
+#include <QMutex>
+
+#include <atomic>
+
+// The device-read section: buffered device reads, the read-ahead window and
+// the cache.
+extern QMutex* cache_section;
+// The thumbnail section: rendering of thumbnails.
+extern QMutex* thumb_section;
+
+extern std::atomic<int> color_depth;
+extern std::atomic<int> total_file_count;
+extern std::atomic<int> checked_file_count;
+
+extern std::atomic<bool> ask_sizes;
+extern std::atomic<bool> render_thumbnails;
+extern std::atomic<bool> hide_failed_thumbnails;

@@ -1,0 +1,201 @@
+#include "library/lib_tidewhistle.h"
+
+#include "engine/engine_utils.h"
+#include "engine/shared_state.h"
+#include "library/synchronize.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QScreen>
+
+LibTidewhistle* LibTidewhistle::lib = nullptr;
+ErrorDispatcher* error_dispatcher = nullptr;
+
+LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("LibTidewhistle"));
+    dispatcher = std::make_unique<ErrorDispatcher>(
+        [this] { return has_error_receiver(); },
+        [this](const QString& message, int code, const QVariant& arg) { _error_handler(message, code, arg); });
+    error_dispatcher = dispatcher.get();
+    register_thread_port();
+    installSynchronize();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            color_depth = screen->depth();
+    }
+    set_engine_sink(this);
+    lib = this;
+}
+
+LibTidewhistle::~LibTidewhistle()
+{
+    set_engine_sink(nullptr);
+    while (!suspend_records.empty())
+        resume();
+    unregister_thread();
+    error_dispatcher = nullptr;
+    lib = nullptr;
+}
+
+void LibTidewhistle::connect(QObject& receiver)
+{
+    QObject* old_parent = parent();
+    setParent(&receiver);
+    QMetaObject::connectSlotsByName(&receiver);
+    setParent(old_parent);
+}
+
+void LibTidewhistle::_recovery_end(bool cancelled)
+{
+    if (cancelled)
+        emit recovery_cancelled();
+    else
+        emit recovery_finished();
+    emit recovery_end(cancelled);
+}
+
+void LibTidewhistle::_tree_end(bool cancelled)
+{
+    if (cancelled)
+        emit tree_cancelled();
+    else
+        emit tree_finished();
+    emit tree_end(cancelled);
+}
+
+void LibTidewhistle::_drive_end(bool cancelled)
+{
+    if (cancelled)
+        emit drive_cancelled();
+    else
+        emit drive_finished();
+    emit drive_end(cancelled);
+}
+
+void LibTidewhistle::_validate_sizes(uint drive_size, uint fat_type, uint cluster_size)
+{
+    emit validate_sizes(drive_size, fat_type, cluster_size);
+}
+
+void LibTidewhistle::_file_visited(const QString& file)
+{
+    emit file_visited(file);
+}
+
+void LibTidewhistle::_error_handler(const QString& message, int code, const QVariant& arg)
+{
+    emit error_handler(message, code, arg);
+}
+
+void LibTidewhistle::_file_thumbnailed(const QString& file, const QImage& thumbnail)
+{
+    emit file_thumbnailed(file, thumbnail);
+}
+
+int LibTidewhistle::get_total_file_count() const
+{
+    return total_file_count.load();
+}
+
+int LibTidewhistle::get_checked_file_count() const
+{
+    return checked_file_count.load();
+}
+
+QString LibTidewhistle::get_picture_folder()
+{
+    return QDir::homePath() + QStringLiteral("/Pictures");
+}
+
+QString LibTidewhistle::get_document_folder()
+{
+    return QDir::homePath() + QStringLiteral("/Documents");
+}
+
+QString LibTidewhistle::str_size(qint64 bytes)
+{
+    char buffer[64];
+    return QString::fromLatin1(short_size(bytes, buffer, sizeof buffer));
+}
+
+void LibTidewhistle::error_handled(int answer)
+{
+    dispatcher->error_handled(answer);
+}
+
+int LibTidewhistle::get_read_errors() const
+{
+    return dispatcher->count(-1);
+}
+
+int LibTidewhistle::get_write_errors() const
+{
+    return dispatcher->count(-2);
+}
+
+bool LibTidewhistle::is_suspended() const
+{
+    return !suspend_records.empty();
+}
+
+QStringList LibTidewhistle::get_languages() const
+{
+    return init_internationalization();
+}
+
+void LibTidewhistle::open_url(const QString& url)
+{
+    ::open_url(url.toStdString());
+}
+
+qint64 LibTidewhistle::get_disk_space(const QString& path) const
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? path : path.left(slash);
+    return getdiskspace(folder.toLocal8Bit().constData());
+}
+
+void LibTidewhistle::suspend()
+{
+    suspend_records.push_back(suspend_registered_threads());
+}
+
+void LibTidewhistle::resume()
+{
+    if (suspend_records.empty())
+        return;
+    const SuspendRecord record = std::move(suspend_records.back());
+    suspend_records.pop_back();
+    resume_threads(record);
+}
+
+void LibTidewhistle::engine_msg(const QString& text) { emit msg(text); }
+void LibTidewhistle::engine_msgbox(const QString& text) { emit msgbox(text); }
+void LibTidewhistle::engine_fatal(const QString& text) { emit fatal(text); }
+void LibTidewhistle::engine_information(const QString& text) { emit information(text); }
+void LibTidewhistle::engine_warning(const QString& text) { emit warning(text); }
+void LibTidewhistle::engine_progress(int percent) { emit progress(percent); }
+void LibTidewhistle::engine_show_wait(const QString& text) { emit show_wait(text); }
+void LibTidewhistle::engine_hide_wait() { emit hide_wait(); }
+
+bool LibTidewhistle::engine_cancelled() const
+{
+    return recovery_stop.load();
+}
+
+void LibTidewhistle::engine_recovery_end(bool cancelled)
+{
+    _recovery_end(cancelled);
+}
+
+int LibTidewhistle::engine_error(const QString& message, int code, const QVariant& arg)
+{
+    return dispatcher->handle_error(message, code, arg);
+}
+
+bool LibTidewhistle::has_error_receiver() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::error_handler));
+}

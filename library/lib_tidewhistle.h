@@ -1,0 +1,156 @@
+#pragma once
+// The one object through which the interface drives the recovery library and
+// through which the library reports back. Workers emit its signals (queued to
+// the interface thread); the interface calls its operations and slots on the
+// interface thread.
+
+#include "engine/engine_messages.h"
+#include "library/error_dispatcher.h"
+#include "library/thread_registry.h"
+
+#include <QDateTime>
+#include <QFlags>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class LibTidewhistle : public QObject, private EngineSink {
+    Q_OBJECT
+
+public:
+    enum RecoveryOption {
+        AutoSize = 0x1,
+        CacheInput = 0x2,
+        FastRead = 0x4,
+        RecoverFat = 0x8,
+        ExpertMode = 0x10,
+        RenderThumbnails = 0x20,
+        TestMode = 0x40,
+        ValidateSizes = 0x80,
+        TruncateUniform = 0x100,
+        HideFailedThumbnails = 0x200,
+        ScanEmbeddedThumbnails = 0x400,
+        RebuildJpegs = 0x800,
+    };
+    Q_DECLARE_FLAGS(RecoveryOptions, RecoveryOption)
+    Q_FLAG(RecoveryOptions)
+
+    enum VisitOption {
+        FilesOnly = 0x1,
+        CheckedOnly = 0x2,
+    };
+    Q_DECLARE_FLAGS(VisitOptions, VisitOption)
+    Q_FLAG(VisitOptions)
+
+    explicit LibTidewhistle(QObject* parent = nullptr);
+    ~LibTidewhistle() override;
+
+    static LibTidewhistle* lib;
+
+    // Connects the receiver's slots named on_LibTidewhistle_<signal>.
+    void connect(QObject& receiver);
+    using QObject::connect;
+
+    // Emitters that workers call.
+    void _recovery_end(bool cancelled);
+    void _tree_end(bool cancelled);
+    void _drive_end(bool cancelled);
+    void _validate_sizes(uint drive_size, uint fat_type, uint cluster_size);
+    void _file_visited(const QString& file);
+    void _error_handler(const QString& message, int code, const QVariant& arg);
+    void _file_thumbnailed(const QString& file, const QImage& thumbnail);
+
+    int get_total_file_count() const;
+    int get_checked_file_count() const;
+    static QString get_picture_folder();
+    static QString get_document_folder();
+    // The size text every window shows: steps of 1000, truncated.
+    static QString str_size(qint64 bytes);
+
+    // The answer to error_handler: wakes the worker that waits for it.
+    void error_handled(int answer);
+    int get_read_errors() const;
+    int get_write_errors() const;
+    ErrorDispatcher& errors() { return *dispatcher; }
+
+    bool is_suspended() const;
+    QStringList get_languages() const;
+    void open_url(const QString& url);
+    // Free bytes on the volume of the folder that holds `path`; -1 on failure.
+    qint64 get_disk_space(const QString& path) const;
+
+    // When the current drive visit began and the last one ended; null until set.
+    QDateTime visit_start;
+    QDateTime visit_end;
+    int max_thumbnail_width = -1;
+    int max_thumbnail_height = -1;
+    std::atomic<int> speed{0};
+    std::atomic<int> elapsed{0};
+    std::atomic<int> remaining{0};
+
+    // The running recovery's stop flag, read by the engine's cancelled().
+    std::atomic<bool> recovery_stop{false};
+
+signals:
+    void msg(QString message);
+    void information(QString message);
+    void warning(QString message);
+    void msgbox(QString message);
+    void critical(QString message);
+    void fatal(QString message);
+    void progress(int n);
+    void show_wait(QString message);
+    void hide_wait();
+    void validate_sizes(uint drive_size, uint fat_type, uint cluster_size);
+    void enable_shifting();
+    void recovery_finished();
+    void recovery_cancelled();
+    void recovery_end(bool cancelled);
+    void tree_finished();
+    void tree_cancelled();
+    void tree_end(bool cancelled);
+    // Carries the image itself (implicitly shared), which outlives any
+    // eviction from the thumbnail cache.
+    void file_thumbnailed(QString file_arg, QImage thumbnail);
+    void file_visited(QString file);
+    void error_handler(QString message, int code, QVariant arg);
+    void drive_finished();
+    void drive_cancelled();
+    void drive_end(bool cancelled);
+
+public slots:
+    // Pauses every running worker that is not waiting for an answer, until the
+    // matching resume(); nests.
+    void suspend();
+    void resume();
+
+private:
+    void engine_msg(const QString& text) override;
+    void engine_msgbox(const QString& text) override;
+    void engine_fatal(const QString& text) override;
+    void engine_information(const QString& text) override;
+    void engine_warning(const QString& text) override;
+    void engine_progress(int percent) override;
+    void engine_show_wait(const QString& text) override;
+    void engine_hide_wait() override;
+    bool engine_cancelled() const override;
+    void engine_recovery_end(bool cancelled) override;
+    int engine_error(const QString& message, int code, const QVariant& arg) override;
+
+    bool has_error_receiver() const;
+
+    std::unique_ptr<ErrorDispatcher> dispatcher;
+    std::vector<SuspendRecord> suspend_records;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::VisitOptions)
+
+// The library's error dispatcher (owned by the library object).
+extern ErrorDispatcher* error_dispatcher;

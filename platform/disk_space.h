@@ -1,0 +1,6 @@
+#pragma once
+#include <QtGlobal>
+
+// Bytes available to the user on the volume that holds `path`; -1 when the
+// volume cannot be examined.
+qint64 free_disk_space(const char* path);

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// Our private temporary folder: $XDG_RUNTIME_DIR/tidewhistle when it is set,
+// else <temp>/tidewhistle-<uid>; created with mode 0700 and checked to be a
+// real folder owned by us (not a link planted by someone else). Empty when no
+// safe folder can be had.
+QString private_temp_folder();
+
+// Creates `path` exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600).
+// Returns the open descriptor, or -1 with errno set (EEXIST when it exists).
+int create_exclusive_file(const QString& path);

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs one test executable with a throw-away HOME and XDG folders, so that no
+# test reads or writes the real user's files, and without a display.
+set -euo pipefail
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/tw-test.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$scratch/config"
+export XDG_DATA_HOME="$scratch/data"
+export XDG_STATE_HOME="$scratch/state"
+export XDG_CACHE_HOME="$scratch/cache"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export TMPDIR="$scratch/tmp"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" \
+         "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+"$@"
