@@ -68,6 +68,22 @@ std::u16string tcstr(const tstring& string)
 
 namespace {
 
+// snprintf into a buffer as large as the result needs (widths are capped at
+// four digits by the parser).
+template <typename T>
+QString c_format(const std::string& format, T value)
+{
+    char small[128];
+    const int needed = std::snprintf(small, sizeof small, format.c_str(), value);
+    if (needed < 0)
+        return {};
+    if (needed < static_cast<int>(sizeof small))
+        return QString::fromLatin1(small, needed);
+    std::string large(static_cast<size_t>(needed) + 1, '\0');
+    std::snprintf(large.data(), large.size(), format.c_str(), value);
+    return QString::fromLatin1(large.data(), needed);
+}
+
 // Appends one integer conversion: `spec` holds flags, width and precision,
 // without length modifier or conversion letter.
 void append_integer(QString& out, const std::string& spec, char conversion, const FormatArg& arg)
@@ -75,20 +91,20 @@ void append_integer(QString& out, const std::string& spec, char conversion, cons
     std::uint64_t value = arg.integer;
     const bool as_signed = conversion == 'd' || conversion == 'i';
     std::string format = "%" + spec + "ll" + conversion;
-    char buffer[128];
     if (as_signed) {
         long long number = static_cast<long long>(value);
-        if (arg.kind == FormatArg::Kind::Unsigned && arg.bytes >= 8 && value > static_cast<std::uint64_t>(INT64_MAX))
-            format = "%" + spec + "llu";
-        std::snprintf(buffer, sizeof buffer, format.c_str(), number);
+        if (arg.kind == FormatArg::Kind::Unsigned && arg.bytes >= 8 && value > static_cast<std::uint64_t>(INT64_MAX)) {
+            out += c_format("%" + spec + "llu", static_cast<unsigned long long>(value));
+            return;
+        }
+        out += c_format(format, number);
     } else {
         // An unsigned view of a negative number has the width of its own type,
         // as printf's %X of an int gives eight digits.
         if (arg.kind == FormatArg::Kind::Signed && arg.bytes < 8)
             value &= (std::uint64_t(1) << (arg.bytes * 8)) - 1;
-        std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<unsigned long long>(value));
+        out += c_format(format, static_cast<unsigned long long>(value));
     }
-    out += QString::fromLatin1(buffer);
 }
 
 std::int64_t as_int(const FormatArg& arg)
@@ -190,9 +206,7 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
             if (!a)
                 break;
             double value = a->kind == FormatArg::Kind::Floating ? a->floating : static_cast<double>(as_int(*a));
-            char buffer[512];
-            std::snprintf(buffer, sizeof buffer, ("%" + spec + conversion).c_str(), value);
-            out += QString::fromLatin1(buffer);
+            out += c_format("%" + spec + conversion, value);
             break;
         }
         case 'p': {

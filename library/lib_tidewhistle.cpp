@@ -153,7 +153,8 @@ void LibTidewhistle::open_url(const QString& url)
 qint64 LibTidewhistle::get_disk_space(const QString& path) const
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? path : path.left(slash);
+    // The folder of "/x" is "/".
+    const QString folder = slash < 0 ? path : slash == 0 ? QStringLiteral("/") : path.left(slash);
     return getdiskspace(folder.toLocal8Bit().constData());
 }
 

@@ -1,0 +1,116 @@
+#include "engine/card_image.h"
+
+#include "engine/engine_messages.h"
+#include "engine/raw_io.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+const std::uint8_t cib_magic[7] = {0x3C, 0x43, 0x49, 0x42, 0x3E, 0xC1, 0xB0};
+
+namespace {
+QMutex cib_mutex;
+// The header of every open descriptor that is a card image.
+std::map<int, cib_t> cib_files;
+} // namespace
+
+cib_t::cib_t()
+{
+    std::memset(this, 0, sizeof *this);
+}
+
+cib_t::cib_t(const char* source_name, long long size)
+{
+    std::memset(this, 0, sizeof *this);
+    std::memcpy(magic, cib_magic, sizeof magic);
+    std::memcpy(magic2, cib_magic, sizeof magic2);
+    version = 1;
+    flags = CIB_FLAG_TRAILER;
+    creation_time = static_cast<std::uint32_t>(std::time(nullptr));
+    image_size = size;
+    if (source_name)
+        std::strncpy(source, source_name, sizeof source - 1);
+}
+
+bool cib_t::is_valid() const
+{
+    return std::memcmp(magic, cib_magic, sizeof magic) == 0 && std::memcmp(magic2, cib_magic, sizeof magic2) == 0
+        && version == 1;
+}
+
+bool cib_t::write(QFile* file) const
+{
+    errno = 0;
+    bool ok = file && file->seek(0)
+        && file->write(reinterpret_cast<const char*>(this), CIB_HEADER_SIZE) == CIB_HEADER_SIZE;
+    if (ok)
+        ok = file->flush();
+    if (!ok)
+        msgbox("Backup image header write error %d", errno);
+    return ok;
+}
+
+void cib_remember(int fd, const void* first_bytes, std::int64_t length)
+{
+    QMutexLocker lock(&cib_mutex);
+    cib_files.erase(fd);
+    if (length < CIB_HEADER_SIZE)
+        return;
+    cib_t header;
+    std::memcpy(&header, first_bytes, CIB_HEADER_SIZE);
+    if (header.is_valid())
+        cib_files[fd] = header;
+}
+
+void cib_forget(int fd)
+{
+    QMutexLocker lock(&cib_mutex);
+    cib_files.erase(fd);
+}
+
+bool cib_header(int fd, cib_t* header)
+{
+    QMutexLocker lock(&cib_mutex);
+    const auto found = cib_files.find(fd);
+    if (found == cib_files.end())
+        return false;
+    if (header)
+        *header = found->second;
+    return true;
+}
+
+std::int64_t cib_shift(int fd)
+{
+    return cib_header(fd, nullptr) ? CIB_HEADER_SIZE : 0;
+}
+
+std::int64_t cib_image_size(int fd, std::int64_t file_size)
+{
+    cib_t header;
+    if (!cib_header(fd, &header))
+        return file_size;
+    if (file_size <= CIB_HEADER_SIZE)
+        return file_size;
+    std::int64_t size = file_size - CIB_HEADER_SIZE;
+    if (header.flags & CIB_FLAG_TRAILER) {
+        std::uint8_t trailer[CIB_TRAILER_SIZE];
+        const std::int64_t got = file_size >= CIB_HEADER_SIZE + CIB_TRAILER_SIZE
+            ? __wio_read(fd, file_size - CIB_TRAILER_SIZE, trailer, CIB_TRAILER_SIZE)
+            : -1;
+        if (got == CIB_TRAILER_SIZE && std::memcmp(trailer, cib_magic, sizeof trailer) == 0)
+            size -= CIB_TRAILER_SIZE;
+        else
+            report_warning("The card image file is incomplete, continuing anyway...");
+    }
+    if (header.image_size != size)
+        qWarning("Card image header gives %lld image bytes, the file holds %lld; reading what the file holds",
+                 static_cast<long long>(header.image_size), static_cast<long long>(size));
+    return size;
+}

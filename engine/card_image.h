@@ -1,0 +1,58 @@
+#pragma once
+// Card image files (".cib"): a 183-byte header, the card's bytes, and a 7-byte
+// trailer that repeats the magic. Read as a drive, card offset x is file
+// offset x + 183. A file without a valid header is a plain image, read
+// unchanged from byte 0.
+
+#include <bit>
+#include <cstdint>
+
+class QFile;
+
+static_assert(std::endian::native == std::endian::little, "the header is stored little-endian as laid out in memory");
+
+constexpr std::int64_t CIB_HEADER_SIZE = 183;
+constexpr std::int64_t CIB_TRAILER_SIZE = 7;
+constexpr std::uint8_t CIB_FLAG_TRAILER = 0x01;
+extern const std::uint8_t cib_magic[7];
+
+#pragma pack(push, 1)
+struct cib_t {
+    std::uint8_t magic[7];
+    std::uint8_t version;
+    std::uint32_t creation_time; // seconds since 1970 UTC
+    std::int64_t image_size;
+    std::int32_t read_errors;
+    char source[128]; // zero-terminated
+    std::uint8_t md5[16]; // all zero when not computed
+    std::uint8_t flags;
+    std::uint8_t reserved[7];
+    std::uint8_t magic2[7];
+
+    // All zero: not a valid header.
+    cib_t();
+    // A fresh header: version 1, a trailer announced, now, `size` image bytes,
+    // up to 127 characters of `source`.
+    cib_t(const char* source, long long size);
+
+    // Both magics match and the version is 1.
+    bool is_valid() const;
+    // Writes the header at offset 0 of `file`; on failure tells the user and
+    // returns false.
+    bool write(QFile* file) const;
+};
+#pragma pack(pop)
+static_assert(sizeof(cib_t) == CIB_HEADER_SIZE, "the header is 183 bytes on disk");
+
+// Looks at the first bytes read raw from a freshly opened descriptor and
+// keeps the header when they start with a valid one.
+void cib_remember(int fd, const void* first_bytes, std::int64_t length);
+void cib_forget(int fd);
+// Copies the header kept for `fd`; false when the descriptor is no card image.
+bool cib_header(int fd, cib_t* header);
+// Bytes to add to a card offset to get the file offset: 183 for a card image.
+std::int64_t cib_shift(int fd);
+// The image bytes of a card image whose file holds `file_size` bytes: header
+// and (when present) trailer removed. Warns when the trailer is missing and
+// logs when the header's own size disagrees. Other descriptors: `file_size`.
+std::int64_t cib_image_size(int fd, std::int64_t file_size);
