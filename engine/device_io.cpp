@@ -1,6 +1,7 @@
 #include "engine/device_io.h"
 
 #include "engine/card_image.h"
+#include "engine/device_cache.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
 #include "engine/shared_state.h"
@@ -27,9 +28,6 @@ int nerrors = 0;
 bool fast_read = true;
 wio_read_range_t wio_read_range;
 
-// The device cache lives beside this file; these are its entry points.
-bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len);
-void drop_cache_of(int fd);
 
 namespace {
 
@@ -41,8 +39,9 @@ std::uint32_t read_ahead_length = 0;
 // filled from.
 int read_state_fd = -1;
 
-// Makes `fd` the owner of the read state, forgetting another owner's.
-void bind_read_state(int fd)
+} // namespace
+
+void claim_read_state(int fd)
 {
     if (fd == read_state_fd)
         return;
@@ -60,6 +59,8 @@ void release_read_state(int fd)
     reset_read_state();
     read_state_fd = -1;
 }
+
+namespace {
 
 std::int64_t round_up_to_sector(std::int64_t bytes)
 {
@@ -92,6 +93,8 @@ int open_with_rights(const char* path, bool write)
 // The sector-level read. `covered` receives how many bytes from the start of
 // the buffer are settled (read, or known unreadable and zero); fewer than
 // `len` only when the data ended or the request was stopped.
+} // namespace
+
 std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t len, std::uint32_t* covered)
 {
     auto* bytes = static_cast<unsigned char*>(buf);
@@ -101,7 +104,7 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
         SetLastError(EINVAL);
         return -1;
     }
-    bind_read_state(fd);
+    claim_read_state(fd);
     std::memset(bytes, 0, len);
     if (len == 0)
         return 0;
@@ -163,8 +166,6 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
     }
     return sum;
 }
-
-} // namespace
 
 void reset_read_ahead()
 {
@@ -268,6 +269,9 @@ std::int64_t _wio_getsize_binsearch(int fd, bool exact, std::int64_t hint)
     unsigned char probe_buffer[SECTOR_SIZE];
     while (high - low > precision) {
         const std::int64_t probe = (low + (high - low) / 2) / SECTOR_SIZE * SECTOR_SIZE;
+        // Guards against a bracket that is not sector-aligned closing in on itself.
+        if (probe <= low || probe >= high)
+            break;
         if (wait_cancelled()) {
             stopped = true;
             break;
@@ -280,8 +284,6 @@ std::int64_t _wio_getsize_binsearch(int fd, bool exact, std::int64_t hint)
         } else {
             high = probe;
         }
-        if (probe <= low && probe >= high)
-            break;
     }
     hide_wait();
     if (stopped) {
@@ -347,15 +349,21 @@ std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
     } leave;
 
     std::memset(bytes, 0, len);
-    bind_read_state(fd);
+    claim_read_state(fd);
     if (offset < 0) {
         SetLastError(EINVAL);
         return -1;
     }
-    if (wio_read_cached(bytes, fd, offset, len))
-        return len;
+    // The end check comes first so that the cache and the window agree on
+    // what lies past the input.
     if (input_size - offset <= 0)
         return 0;
+    if (wio_read_cached(bytes, fd, offset, len)) {
+        if (offset + static_cast<std::int64_t>(len) > input_size)
+            std::memset(bytes + (input_size - offset), 0, static_cast<size_t>(offset + len - input_size));
+        return len;
+    }
+    std::memset(bytes, 0, len);
 
     std::uint32_t done = 0;
     while (done < len) {

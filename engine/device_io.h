@@ -95,3 +95,12 @@ void reset_read_state();
 void reset_read_ahead();
 // The descriptor the read state belongs to (-1 when none).
 int read_state_descriptor();
+// Makes `fd` the owner of the read state; another owner's window, cache and
+// unreadable sectors are forgotten first.
+void claim_read_state(int fd);
+// Forgets everything read from `fd` when it owns the read state.
+void release_read_state(int fd);
+// _wio_read that also tells how many bytes from the buffer's start are
+// settled (read, or known unreadable and zero): fewer than `len` only when
+// the data ended or the request was stopped.
+std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t len, std::uint32_t* covered);
