@@ -114,3 +114,25 @@ std::int64_t cib_image_size(int fd, std::int64_t file_size)
                  static_cast<long long>(header.image_size), static_cast<long long>(size));
     return size;
 }
+
+CardImageDigest::CardImageDigest()
+{
+    MD5Init(&context);
+}
+
+void CardImageDigest::update(const void* bytes, std::size_t length)
+{
+    MD5Update(&context, static_cast<const std::uint8_t*>(bytes), length);
+}
+
+void CardImageDigest::finish(std::uint8_t digest[16])
+{
+    MD5Final(digest, &context);
+}
+
+bool cib_write_trailer(QFile* file, std::int64_t image_size)
+{
+    return file && image_size >= 0 && file->seek(CIB_HEADER_SIZE + image_size)
+        && file->write(reinterpret_cast<const char*>(cib_magic), CIB_TRAILER_SIZE) == CIB_TRAILER_SIZE
+        && file->flush();
+}

@@ -5,7 +5,9 @@
 // unchanged from byte 0.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <md5.h>
 
 class QFile;
 
@@ -56,3 +58,20 @@ std::int64_t cib_shift(int fd);
 // and (when present) trailer removed. Warns when the trailer is missing and
 // logs when the header's own size disagrees. Other descriptors: `file_size`.
 std::int64_t cib_image_size(int fd, std::int64_t file_size);
+
+// The MD5 digest (RFC 1321) of the image bytes, fed in order while the card
+// is read forwards.
+class CardImageDigest {
+public:
+    CardImageDigest();
+    void update(const void* bytes, std::size_t length);
+    // The digest; the object is spent afterwards.
+    void finish(std::uint8_t digest[16]);
+
+private:
+    MD5_CTX context;
+};
+
+// Appends the trailer after `image_size` image bytes; true when all 7 bytes
+// were written.
+bool cib_write_trailer(QFile* file, std::int64_t image_size);
