@@ -27,6 +27,7 @@ namespace {
 // The input the cache was made for.
 int cache_owner = -1;
 std::vector<unsigned char> cache_scratch;
+CacheSpaceProbe space_probe;
 
 void close_cache_file(bool unlink_file)
 {
@@ -91,7 +92,9 @@ void create_cache(std::int64_t size, bool force)
     }
     cache_fname = QFile::encodeName(folder + QStringLiteral("/photocache.tmp")).toStdString();
 
-    const std::int64_t free_space = getdiskspace(QFile::encodeName(folder).constData());
+    const QByteArray native_folder = QFile::encodeName(folder);
+    const std::int64_t free_space =
+        space_probe ? space_probe(native_folder.constData()) : getdiskspace(native_folder.constData());
     if (free_space < 0 || free_space < size + CACHE_SPACE_MARGIN) {
         if (force)
             report_warning("Not enough free disk space to create the cache file, disabling caching...");
@@ -242,4 +245,9 @@ void close_cache(bool unlink_file)
 void term()
 {
     close_cache(true);
+}
+
+void set_cache_space_probe(CacheSpaceProbe probe)
+{
+    space_probe = std::move(probe);
 }

@@ -6,6 +6,7 @@
 // and at exit.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,8 @@ void close_cache(bool unlink);
 void drop_cache_of(int fd);
 // Closes and deletes the cache.
 void term();
+
+// Tests replace the free-space question of the cache's folder; an empty
+// function restores the real one.
+using CacheSpaceProbe = std::function<std::int64_t(const char* folder)>;
+void set_cache_space_probe(CacheSpaceProbe probe);

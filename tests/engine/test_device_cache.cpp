@@ -1,0 +1,339 @@
+// The device cache: its file, its sector flags, reads through it, filling it,
+// and falling back to the device when the cache file fails.
+
+#include "engine/device_cache.h"
+#include "engine/device_io.h"
+#include "fake_device.h"
+#include "platform/private_temp.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fake_device;
+
+class DeviceCacheTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cache_file_is_private();
+    void planted_link_is_not_followed();
+    void size_is_rounded_to_sectors();
+    void free_space_refusal_data();
+    void free_space_refusal();
+    void smaller_request_keeps_the_cache();
+    void option_off_makes_no_cache();
+
+    void random_reads_equal_the_file_data();
+    void random_reads_equal_the_file();
+    void uncached_run_reads_ahead();
+    void request_past_the_flags_goes_to_the_device();
+    void unreadable_sectors_are_cached_as_zeros();
+    void stopped_fill_flags_only_what_it_copied();
+    void failed_cache_write_falls_back_to_the_device();
+    void failed_fill_closes_the_cache();
+    void closing_the_input_deletes_the_cache();
+
+private:
+    std::int64_t open_input(std::int64_t size, int seed = 0);
+    int count_cached() const;
+
+    QTemporaryDir dir;
+    FaultyRawIo* raw = nullptr;
+    RecordingSink* sink = nullptr;
+};
+
+void DeviceCacheTest::init()
+{
+    QVERIFY(dir.isValid());
+    raw = new FaultyRawIo;
+    sink = new RecordingSink;
+    cache_input = true;
+    fast_read = true;
+    original_device_size = 0;
+    set_cache_space_probe([](const char*) { return std::int64_t(1) << 40; });
+}
+
+void DeviceCacheTest::cleanup()
+{
+    wio_close(input);
+    close_cache(true);
+    set_cache_space_probe({});
+    delete sink;
+    delete raw;
+}
+
+std::int64_t DeviceCacheTest::open_input(std::int64_t size, int seed)
+{
+    const QString path = dir.filePath(QStringLiteral("card%1.img").arg(seed));
+    if (!make_image(path, size, seed))
+        return -1;
+    input = wio_open_file(QFile::encodeName(path).constData(), false);
+    raw->mark_faulty(input);
+    input_size = size;
+    return size;
+}
+
+int DeviceCacheTest::count_cached() const
+{
+    return static_cast<int>(std::count(cached_sectors.begin(), cached_sectors.end(), true));
+}
+
+void DeviceCacheTest::cache_file_is_private()
+{
+    open_input(64 * 1024);
+    create_cache(input_size, true);
+    QVERIFY(cache_fd != -1);
+    const QString path = QString::fromStdString(cache_fname);
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("photocache.tmp"));
+    QCOMPARE(QFileInfo(path).absolutePath(), private_temp_folder());
+    struct stat info;
+    QCOMPARE(::lstat(cache_fname.c_str(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(::stat(QFile::encodeName(private_temp_folder()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
+    QVERIFY(sink->messages().contains(QStringLiteral("Cache file %1 created").arg(path)));
+}
+
+void DeviceCacheTest::planted_link_is_not_followed()
+{
+    open_input(64 * 1024);
+    const QString target = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("keep me");
+    }
+    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    QFile::remove(path);
+    QVERIFY(QFile::link(target, path));
+
+    create_cache(input_size, true);
+    reserve_cache();
+    QByteArray buffer(4096, '\0');
+    QCOMPARE(wio_read(input, 0, buffer.data(), 4096), 4096LL);
+
+    QFile victim(target);
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("keep me"));
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        QVERIFY(!S_ISLNK(info.st_mode));
+}
+
+void DeviceCacheTest::size_is_rounded_to_sectors()
+{
+    open_input(4096);
+    create_cache(1000001, true);
+    QCOMPARE(cache_size, 1000448LL);
+    QCOMPARE(cached_sectors.size(), size_t(1954));
+    QCOMPARE(count_cached(), 0);
+    // The file is not kept at its full size: it grows as it is filled.
+    QCOMPARE(QFileInfo(QString::fromStdString(cache_fname)).size(), 0LL);
+}
+
+void DeviceCacheTest::free_space_refusal_data()
+{
+    QTest::addColumn<qlonglong>("free_space");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("100 MB free, forced") << 100000000LL << true << false << true;
+    QTest::newRow("100 MB free, not forced") << 100000000LL << false << false << false;
+    QTest::newRow("unknown free space") << -1LL << true << false << true;
+    QTest::newRow("just enough") << 64000000LL + 102400000LL << true << true << false;
+}
+
+void DeviceCacheTest::free_space_refusal()
+{
+    QFETCH(qlonglong, free_space);
+    QFETCH(bool, force);
+    QFETCH(bool, made);
+    QFETCH(bool, warned);
+
+    open_input(4096);
+    set_cache_space_probe([=](const char*) { return std::int64_t(free_space); });
+    create_cache(64000000, force);
+    QCOMPARE(cache_fd != -1, made);
+    QCOMPARE(sink->warnings().contains(
+                 QStringLiteral("Not enough free disk space to create the cache file, disabling caching...")),
+             warned);
+}
+
+void DeviceCacheTest::smaller_request_keeps_the_cache()
+{
+    open_input(256 * 1024);
+    create_cache(input_size, true);
+    reserve_cache();
+    const int fd = cache_fd;
+    QCOMPARE(count_cached(), 512);
+    create_cache(100 * 1024, false);
+    QCOMPARE(cache_fd, fd);
+    QCOMPARE(count_cached(), 512);
+    create_cache(input_size, true);
+    QCOMPARE(count_cached(), 0);
+}
+
+void DeviceCacheTest::option_off_makes_no_cache()
+{
+    open_input(4096);
+    cache_input = false;
+    create_cache(input_size, true);
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(sink->warnings().isEmpty());
+}
+
+void DeviceCacheTest::random_reads_equal_the_file_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<int>("short_reads");
+    QTest::newRow("filled as it is read") << false << 0;
+    QTest::newRow("filled first") << true << 0;
+    QTest::newRow("short device reads") << false << 700;
+}
+
+void DeviceCacheTest::random_reads_equal_the_file()
+{
+    QFETCH(bool, fill);
+    QFETCH(int, short_reads);
+
+    const std::int64_t size = 5 * 65536 + 3 * 512 + 200;
+    open_input(size, 1);
+    raw->short_reads = static_cast<size_t>(short_reads);
+    create_cache(size, true);
+    QVERIFY(cache_fd != -1);
+    if (fill)
+        reserve_cache();
+    const QByteArray file = pattern_bytes(0, size, 1);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 400; ++i) {
+        const std::int64_t offset = random.bounded(static_cast<int>(size));
+        const int length = static_cast<int>(random.bounded(1, 5000));
+        QByteArray buffer(length, '\x5A');
+        QCOMPARE(wio_read(input, offset, buffer.data(), static_cast<std::uint32_t>(length)), qint64(length));
+        QByteArray want = file.mid(offset, length);
+        want.append(QByteArray(length - want.size(), '\0'));
+        QCOMPARE(buffer, want);
+    }
+    QVERIFY(cache_fd != -1);
+    // Every flagged sector holds the device's bytes.
+    QFile cache(QString::fromStdString(cache_fname));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    const QByteArray stored = cache.readAll();
+    for (size_t sector = 0; sector < cached_sectors.size(); ++sector) {
+        if (!cached_sectors[sector])
+            continue;
+        QByteArray want = file.mid(static_cast<qsizetype>(sector * 512), 512);
+        want.append(QByteArray(512 - want.size(), '\0'));
+        QCOMPARE(stored.mid(static_cast<qsizetype>(sector * 512), 512), want);
+    }
+}
+
+void DeviceCacheTest::uncached_run_reads_ahead()
+{
+    open_input(1024 * 1024);
+    create_cache(input_size, true);
+    QByteArray buffer(3 * 512, '\0');
+    QCOMPARE(wio_read(input, 10 * 512, buffer.data(), 3 * 512), 3LL * 512);
+    QCOMPARE(buffer, pattern_bytes(10 * 512, 3 * 512));
+    QCOMPARE(count_cached(), 128);
+    QVERIFY(cached_sectors[10] && cached_sectors[137] && !cached_sectors[138] && !cached_sectors[9]);
+}
+
+void DeviceCacheTest::request_past_the_flags_goes_to_the_device()
+{
+    open_input(256 * 1024);
+    create_cache(64 * 1024, true);
+    QByteArray buffer(1024, '\0');
+    QCOMPARE(wio_read(input, 64 * 1024 - 512, buffer.data(), 1024), 1024LL);
+    QCOMPARE(buffer, pattern_bytes(64 * 1024 - 512, 1024));
+    QCOMPARE(count_cached(), 0);
+}
+
+void DeviceCacheTest::unreadable_sectors_are_cached_as_zeros()
+{
+    open_input(128 * 1024);
+    raw->fail_sector(20);
+    create_cache(input_size, true);
+    reserve_cache();
+    QCOMPARE(sink->error_sectors(), QList<qlonglong>{20});
+    QCOMPARE(count_cached(), 256);
+    QByteArray buffer(2048, '\x5A');
+    QCOMPARE(wio_read(input, 19 * 512, buffer.data(), 2048), 2048LL);
+    QCOMPARE(buffer.mid(512, 512), QByteArray(512, '\0'));
+    QCOMPARE(buffer.left(512), pattern_bytes(19 * 512, 512));
+    QCOMPARE(sink->errors().size(), 1);
+}
+
+void DeviceCacheTest::stopped_fill_flags_only_what_it_copied()
+{
+    open_input(4 * 1024 * 1024);
+    create_cache(input_size, true);
+    sink->cancel = true;
+    reserve_cache();
+    QCOMPARE(count_cached(), 0);
+    sink->cancel = false;
+    QByteArray buffer(512, '\0');
+    QCOMPARE(wio_read(input, 3 * 1024 * 1024, buffer.data(), 512), 512LL);
+    QCOMPARE(buffer, pattern_bytes(3 * 1024 * 1024, 512));
+}
+
+void DeviceCacheTest::failed_cache_write_falls_back_to_the_device()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Device cache write failed")));
+    open_input(256 * 1024);
+    create_cache(input_size, true);
+    raw->fail_writes(cache_fd);
+    QByteArray buffer(4096, '\0');
+    QCOMPARE(wio_read(input, 8192, buffer.data(), 4096), 4096LL);
+    QCOMPARE(buffer, pattern_bytes(8192, 4096));
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(cached_sectors.empty());
+    QCOMPARE(wio_read(input, 100000, buffer.data(), 4096), 4096LL);
+    QCOMPARE(buffer, pattern_bytes(100000, 4096));
+}
+
+void DeviceCacheTest::failed_fill_closes_the_cache()
+{
+    open_input(1024 * 1024);
+    create_cache(input_size, true);
+    const std::string path = cache_fname;
+    raw->fail_writes(cache_fd);
+    reserve_cache();
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(sink->warnings().contains(QStringLiteral("Could not reserve the cache file, disabling caching...")));
+    QVERIFY(!sink->messages().contains(QStringLiteral("Cache file reserved")));
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+    QByteArray buffer(512, '\0');
+    QCOMPARE(wio_read(input, 512 * 1000, buffer.data(), 512), 512LL);
+    QCOMPARE(buffer, pattern_bytes(512 * 1000, 512));
+}
+
+void DeviceCacheTest::closing_the_input_deletes_the_cache()
+{
+    open_input(64 * 1024, 3);
+    create_cache(input_size, true);
+    reserve_cache();
+    const QString path = QString::fromStdString(cache_fname);
+    QVERIFY(QFile::exists(path));
+    wio_close(input);
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(!QFile::exists(path));
+
+    // The next card read at the same offsets shows only its own bytes.
+    open_input(64 * 1024, 4);
+    QByteArray buffer(4096, '\0');
+    QCOMPARE(wio_read(input, 4096, buffer.data(), 4096), 4096LL);
+    QCOMPARE(buffer, pattern_bytes(4096, 4096, 4));
+}
+
+QTEST_GUILESS_MAIN(DeviceCacheTest)
+#include "test_device_cache.moc"
