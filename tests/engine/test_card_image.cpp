@@ -167,8 +167,11 @@ void CardImageTest::digest_equals_md5sum()
     cib_t header;
     QCOMPARE(file.read(reinterpret_cast<char*>(&header), sizeof header), qint64(sizeof header));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(header.md5), 16).toHex(), expected);
-    QCOMPARE(header.read_errors, 3);
-    QCOMPARE(header.image_size, card.size());
+    // Copies: the packed fields may sit on any address.
+    const std::int32_t errors = header.read_errors;
+    const std::int64_t image_size = header.image_size;
+    QCOMPARE(errors, 3);
+    QCOMPARE(image_size, std::int64_t(card.size()));
     QCOMPARE(file.size(), card.size() + 183 + 7);
 }
 
