@@ -2,6 +2,7 @@
 
 #include "engine/device_io.h"
 #include "engine/engine_utils.h"
+#include "platform/drive_icons.h"
 #include "platform/media_registry.h"
 #include "platform/mount_table.h"
 #include "platform/unmount.h"
@@ -276,16 +277,12 @@ QIcon VDrive::icon() const
 {
     switch (kind) {
     case ImageDrive:
-        return file_icon;
+        return file_icon.isNull() ? drive_icon(DriveIconKind::ImageFile) : file_icon;
     case LogicalDrive:
     case PhysicalDrive:
         if (name.startsWith(QLatin1String("mmcblk")))
-            return QIcon::fromTheme(QStringLiteral("media-flash"),
-                                    QIcon::fromTheme(QStringLiteral("drive-removable-media")));
-        if (ejectable)
-            return QIcon::fromTheme(QStringLiteral("drive-removable-media"),
-                                    QIcon::fromTheme(QStringLiteral("drive-harddisk")));
-        return QIcon::fromTheme(QStringLiteral("drive-harddisk"));
+            return drive_icon(DriveIconKind::Flash);
+        return drive_icon(ejectable ? DriveIconKind::Removable : DriveIconKind::HardDisk);
     default:
         return {};
     }

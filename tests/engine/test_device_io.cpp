@@ -20,6 +20,19 @@ using namespace fake_device;
 
 using SectorList = QList<qlonglong>;
 
+namespace {
+QString any_block_device()
+{
+    for (const QString& name : QDir(QStringLiteral("/sys/class/block")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        struct stat info;
+        const QString node = QStringLiteral("/dev/") + name;
+        if (::stat(QFile::encodeName(node).constData(), &info) == 0 && S_ISBLK(info.st_mode))
+            return node;
+    }
+    return {};
+}
+} // namespace
+
 class DeviceIoTest : public QObject {
     Q_OBJECT
 
@@ -52,6 +65,8 @@ private slots:
     void open_refuses_overlong_path();
     void open_keeps_long_paths_whole();
     void open_asks_rights_only_for_device_nodes();
+    void only_block_devices_under_dev_earn_rights();
+    void two_threads_reading_at_once();
 
 private:
     int open_image(std::int64_t size, int seed = 0, const QString& name = QStringLiteral("card.img"));
@@ -530,15 +545,7 @@ void DeviceIoTest::open_asks_rights_only_for_device_nodes()
     // A link to a device node is judged by what it points to, and a block
     // device under /dev gets the rights step. The real node is never opened:
     // the raw layer refuses it and the rights step hands back a stand-in.
-    QString device;
-    for (const QString& name : QDir(QStringLiteral("/sys/class/block")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        struct stat info;
-        const QString node = QStringLiteral("/dev/") + name;
-        if (::stat(QFile::encodeName(node).constData(), &info) == 0 && S_ISBLK(info.st_mode)) {
-            device = node;
-            break;
-        }
-    }
+    const QString device = any_block_device();
     if (device.isEmpty())
         QSKIP("no block device node to refuse");
     raw->refuse_open(device);
@@ -560,6 +567,58 @@ void DeviceIoTest::open_asks_rights_only_for_device_nodes()
     QCOMPARE(GetLastError(), EBUSY);
     QCOMPARE(sink->boxes().size(), 1);
     QVERIFY(sink->boxes().first().startsWith(QStringLiteral("Can't open the input drive: ")));
+}
+
+void DeviceIoTest::only_block_devices_under_dev_earn_rights()
+{
+    const QString file = dir.filePath(QStringLiteral("plain.img"));
+    QVERIFY(make_image(file, 512));
+    QCOMPARE(canonical_device_node(file), QString());
+    QCOMPARE(canonical_device_node(QStringLiteral("/dev/null")), QString()); // a character device
+    QCOMPARE(canonical_device_node(dir.filePath(QStringLiteral("missing"))), QString());
+    // A link named like a device that points at a regular file.
+    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("sdz"))));
+    QCOMPARE(canonical_device_node(dir.filePath(QStringLiteral("sdz"))), QString());
+
+    const QString device = any_block_device();
+    if (device.isEmpty())
+        QSKIP("no block device node here");
+    QCOMPARE(canonical_device_node(device), device);
+    // A link from elsewhere to a real node is judged by the node.
+    QVERIFY(QFile::link(device, dir.filePath(QStringLiteral("card"))));
+    QCOMPARE(canonical_device_node(dir.filePath(QStringLiteral("card"))), device);
+}
+
+void DeviceIoTest::two_threads_reading_at_once()
+{
+    // The recovery and the thumbnailing read the input at the same time.
+    const std::int64_t size = 40 * 65536;
+    const int fd = open_image(size, 5);
+    input_size = size;
+    raw->short_reads = 3000;
+    const QByteArray file = pattern_bytes(0, size, 5);
+    std::atomic<int> mismatches{0};
+    auto reader = [&](quint32 seed) {
+        QRandomGenerator random(seed);
+        QByteArray buffer;
+        for (int i = 0; i < 400; ++i) {
+            const std::int64_t offset = random.bounded(static_cast<int>(size - 8192));
+            const int length = static_cast<int>(random.bounded(1, 8192));
+            buffer.resize(length);
+            if (wio_read(fd, offset, buffer.data(), static_cast<std::uint32_t>(length)) != length
+                || buffer != file.mid(offset, length))
+                ++mismatches;
+        }
+    };
+    QThread* first = QThread::create(reader, 1u);
+    QThread* second = QThread::create(reader, 2u);
+    first->start();
+    second->start();
+    QVERIFY(first->wait(60000));
+    QVERIFY(second->wait(60000));
+    delete first;
+    delete second;
+    QCOMPARE(mismatches.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(DeviceIoTest)
