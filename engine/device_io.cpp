@@ -5,6 +5,7 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
 #include "engine/shared_state.h"
+#include "engine/volume_state.h"
 #include "platform/admin_open.h"
 #include "platform/block_device.h"
 #include "platform/pause_gate.h"
@@ -194,6 +195,16 @@ void wio_read_range_t::set_range(std::int64_t new_start, std::int64_t new_end, s
         first_cluster = static_cast<std::int32_t>((start - cluster2) / cluster_size + 2);
     else
         first_cluster = 2;
+}
+
+void wio_read_range_t::set_range(std::int64_t new_start, std::int64_t new_end)
+{
+    set_range(new_start, new_end, cluster2, cluster_size);
+}
+
+void wio_read_range_t::progress(std::int64_t cluster) const
+{
+    progress(cluster, cluster2, cluster_size, max_cluster);
 }
 
 bool wio_read_range_t::can_read_bytes(bool use, std::int64_t offset, std::uint32_t len) const

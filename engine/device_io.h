@@ -44,6 +44,9 @@ struct wio_read_range_t {
     std::int32_t first_cluster = 2;
 
     bool in_force() const { return start != -1 && end != -1; }
+    // The same over the geometry of the volume under analysis.
+    void set_range(std::int64_t start, std::int64_t end);
+    void progress(std::int64_t cluster) const;
     // Stores both ends; the first cluster follows from the data area's start
     // and the cluster size.
     void set_range(std::int64_t start, std::int64_t end, std::int64_t cluster2, std::uint32_t cluster_size);

@@ -178,6 +178,7 @@ public:
         msg_texts.clear();
         box_texts.clear();
         fatal_texts.clear();
+        progress_values.clear();
     }
 
     std::atomic<bool> cancel{false};
@@ -187,7 +188,8 @@ public:
     void engine_fatal(const QString& text) override { QMutexLocker lock(&mutex); fatal_texts.append(text); }
     void engine_information(const QString& text) override { QMutexLocker lock(&mutex); msg_texts.append(text); }
     void engine_warning(const QString& text) override { QMutexLocker lock(&mutex); warning_texts.append(text); }
-    void engine_progress(int) override {}
+    void engine_progress(int percent) override { QMutexLocker lock(&mutex); progress_values.append(percent); }
+    QList<int> progress() const { QMutexLocker lock(&mutex); return progress_values; }
     void engine_show_wait(const QString&) override {}
     void engine_hide_wait() override {}
     bool engine_cancelled() const override { return cancel.load(); }
@@ -203,6 +205,7 @@ private:
     mutable QMutex mutex;
     QList<Report> reports;
     QStringList warning_texts, msg_texts, box_texts, fatal_texts;
+    QList<int> progress_values;
 };
 
 } // namespace fake_device

@@ -4,6 +4,7 @@
 #include "engine/card_image.h"
 #include "engine/device_io.h"
 #include "engine/engine_utils.h"
+#include "engine/volume_state.h"
 #include "fake_device.h"
 #include "platform/admin_open.h"
 
@@ -52,6 +53,8 @@ private slots:
     void random_reads_equal_the_file();
     void another_input_never_sees_the_first();
     void read_display_and_range();
+    void range_progress_data();
+    void range_progress();
 
     void plain_image_tail_is_readable();
     void sparse_image_above_4_gib();
@@ -379,6 +382,43 @@ void DeviceIoTest::read_display_and_range()
     QCOMPARE(wio_read_display(512, buffer.data(), 512, false), 512LL);
     wio_read_range = wio_read_range_t();
     wio_close(input);
+}
+
+void DeviceIoTest::range_progress_data()
+{
+    QTest::addColumn<qlonglong>("start");
+    QTest::addColumn<qlonglong>("end");
+    QTest::addColumn<int>("cluster");
+    QTest::addColumn<QList<int>>("reported");
+
+    // Data area at byte 1000, clusters of 512 bytes, 102 clusters.
+    QTest::newRow("half way") << 1000LL + 512 * 8 << 1000LL + 512 * 58 << 35 << QList<int>{50};
+    QTest::newRow("before the range") << 1000LL + 512 * 8 << 1000LL + 512 * 58 << 5 << QList<int>{};
+    QTest::newRow("after the range") << 1000LL + 512 * 8 << 1000LL + 512 * 58 << 70 << QList<int>{};
+    QTest::newRow("one cluster") << 1000LL + 512 * 8 << 1000LL + 512 * 8 << 10 << QList<int>{};
+    QTest::newRow("no range: up to the last cluster") << -1LL << -1LL << 52 << QList<int>{50};
+}
+
+void DeviceIoTest::range_progress()
+{
+    QFETCH(qlonglong, start);
+    QFETCH(qlonglong, end);
+    QFETCH(int, cluster);
+    QFETCH(QList<int>, reported);
+    const std::int64_t saved_cluster2 = cluster2;
+    const std::uint32_t saved_cluster_size = cluster_size;
+    const std::int32_t saved_max = max_cluster;
+    cluster2 = 1000;
+    cluster_size = 512;
+    max_cluster = 102;
+    reset_progress_for_tests();
+    wio_read_range_t range;
+    range.set_range(start, end);
+    range.progress(cluster);
+    QCOMPARE(sink->progress(), reported);
+    cluster2 = saved_cluster2;
+    cluster_size = saved_cluster_size;
+    max_cluster = saved_max;
 }
 
 void DeviceIoTest::plain_image_tail_is_readable()
