@@ -1,0 +1,3 @@
+#include "rawplugin/dcraw_file_interface.h"
+
+DCRAWFileInterface::~DCRAWFileInterface() = default;
