@@ -16,3 +16,4 @@ std::atomic<int> checked_file_count{0};
 std::atomic<bool> ask_sizes{false};
 std::atomic<bool> render_thumbnails{true};
 std::atomic<bool> hide_failed_thumbnails{true};
+std::atomic<bool> test_mode{false};

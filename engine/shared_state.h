@@ -22,3 +22,5 @@ extern std::atomic<int> checked_file_count;
 extern std::atomic<bool> ask_sizes;
 extern std::atomic<bool> render_thumbnails;
 extern std::atomic<bool> hide_failed_thumbnails;
+// Test mode of the recovery (logs beside the card image, retries of empty files).
+extern std::atomic<bool> test_mode;

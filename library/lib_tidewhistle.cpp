@@ -19,6 +19,8 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
         [this] { return has_error_receiver(); },
         [this](const QString& message, int code, const QVariant& arg) { _error_handler(message, code, arg); });
     error_dispatcher = dispatcher.get();
+    thumbnails = std::make_unique<MutexedMetadatas>();
+    metadatas = thumbnails.get();
     register_thread_port();
     installSynchronize();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -35,6 +37,7 @@ LibTidewhistle::~LibTidewhistle()
     while (!suspend_records.empty())
         resume();
     unregister_thread();
+    metadatas = nullptr;
     error_dispatcher = nullptr;
     lib = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "engine/engine_messages.h"
 #include "library/error_dispatcher.h"
 #include "library/thread_registry.h"
+#include "library/thumbnail_cache.h"
 
 #include <QDateTime>
 #include <QFlags>
@@ -146,6 +147,7 @@ private:
     bool has_error_receiver() const;
 
     std::unique_ptr<ErrorDispatcher> dispatcher;
+    std::unique_ptr<MutexedMetadatas> thumbnails;
     std::vector<SuspendRecord> suspend_records;
 };
 
