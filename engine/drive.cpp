@@ -93,32 +93,55 @@ diskinfo_t to_diskinfo(const MediaInfo& m)
 
 } // namespace
 
-int get_disklist(std::vector<diskinfo_t>& list, int flags)
+namespace {
+
+// Partitions that belong to the system's start-up, never to a card.
+bool is_system_partition(const MediaInfo& m)
 {
-    list.clear();
-    const QList<MediaInfo> media = list_media();
-    for (const MediaInfo& m : media) {
-        bool keep = true;
+    static const char* const names[] = {"EFI System Partition", "Apple_RAID", "Booter"};
+    for (const char* name : names)
+        if (m.entry_name.startsWith(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return m.entry_type.compare(QLatin1String("c12a7328-f81f-11d2-ba4b-00a0c93ec93b"), Qt::CaseInsensitive) == 0;
+}
+
+// The media the registry offers. `flags` bit 0x2 keeps ejectable media, bit
+// 0x4 keeps small, HFS and CD media; system partitions always go. A disk
+// whose partition is left out is not offered whole either.
+QList<MediaInfo> registry_media(int flags)
+{
+    QList<MediaInfo> kept;
+    for (const MediaInfo& m : list_media()) {
+        bool keep = !is_system_partition(m);
         if (m.ejectable && !(flags & 0x2))
             keep = false;
         if (!(flags & 0x4)
             && (m.size < MIN_DRIVE_SIZE || m.content == QLatin1String("Apple_HFS")
                 || m.content.startsWith(QLatin1String("CD_"))))
             keep = false;
-        if (!keep) {
-            // A disk whose partition is left out is not offered whole either.
-            if (!m.whole_disk) {
-                const std::string disk = m.disk.toStdString();
-                for (auto it = list.rbegin(); it != list.rend(); ++it)
-                    if (it->bsd_name == disk) {
-                        list.erase(std::next(it).base());
-                        break;
-                    }
-            }
+        if (keep) {
+            kept.append(m);
             continue;
         }
-        list.push_back(to_diskinfo(m));
+        if (!m.whole_disk) {
+            for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+                if (kept[i].name == m.disk) {
+                    kept.removeAt(i);
+                    break;
+                }
+            }
+        }
     }
+    return kept;
+}
+
+} // namespace
+
+int get_disklist(std::vector<diskinfo_t>& list, int flags)
+{
+    list.clear();
+    for (const MediaInfo& m : registry_media(flags))
+        list.push_back(to_diskinfo(m));
     return 0;
 }
 
@@ -160,12 +183,14 @@ VDrive::VDrive(const diskinfo_t& disk, const MountEntry* mount)
 void VDriveList::fill(bool physical, bool ejectable_only, bool analyzable_only)
 {
     clear();
+    // Every medium counts for mounts and the start-up disks; only those the
+    // registry offers are listed.
     const QList<MediaInfo> media = list_media();
     const QList<MountEntry> mounts = read_mount_table();
     const QSet<QString> startup = startup_disks(media, mounts);
     const QString application = QCoreApplication::applicationName();
 
-    for (const MediaInfo& m : media) {
+    for (const MediaInfo& m : registry_media(7)) {
         if (m.size < MIN_DRIVE_SIZE || startup.contains(m.disk))
             continue;
         const MountEntry* mount = mount_of_disk(m.disk, media, mounts);

@@ -169,6 +169,8 @@ QList<MediaInfo> list_media()
         media.ejectable = removable || on_hot_plug_bus(disk_path) || media.disk.startsWith(QLatin1String("mmcblk"))
             || bus == QLatin1String("usb") || bus == QLatin1String("ieee1394");
         media.fs_type = udev.value(QStringLiteral("ID_FS_TYPE"));
+        media.entry_name = udev.value(QStringLiteral("ID_PART_ENTRY_NAME"));
+        media.entry_type = udev.value(QStringLiteral("ID_PART_ENTRY_TYPE"));
         media.content = media_content(media.fs_type, udev.value(QStringLiteral("ID_FS_VERSION")),
                                       udev.value(QStringLiteral("ID_PART_ENTRY_TYPE")),
                                       udev.value(QStringLiteral("ID_PART_TABLE_TYPE")), media.whole_disk);

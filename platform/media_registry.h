@@ -18,6 +18,8 @@ struct MediaInfo {
     int major = 0;
     int minor = 0;
     QString fs_type;      // as udev reports it: "vfat", "udf"...
+    QString entry_name;   // the partition's name in its table (GPT), if any
+    QString entry_type;   // the partition's type code or GUID
     QStringList slaves;   // devices this one is built on (device mapper, RAID)
 };
 

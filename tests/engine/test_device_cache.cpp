@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace fake_device;
@@ -39,6 +40,7 @@ private slots:
     void failed_cache_write_falls_back_to_the_device();
     void failed_fill_closes_the_cache();
     void closing_the_input_deletes_the_cache();
+    void exit_deletes_the_cache();
 
 private:
     std::int64_t open_input(std::int64_t size, int seed = 0);
@@ -333,6 +335,26 @@ void DeviceCacheTest::closing_the_input_deletes_the_cache()
     QByteArray buffer(4096, '\0');
     QCOMPARE(wio_read(input, 4096, buffer.data(), 4096), 4096LL);
     QCOMPARE(buffer, pattern_bytes(4096, 4096, 4));
+}
+
+void DeviceCacheTest::exit_deletes_the_cache()
+{
+    open_input(64 * 1024, 5);
+    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    QFile::remove(path);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child makes a cache and exits with it still open.
+        create_cache(input_size, true);
+        reserve_cache();
+        std::exit(cache_fd != -1 && QFile::exists(path) ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(DeviceCacheTest)

@@ -194,6 +194,15 @@ void DriveListTest::initTestCase()
     machine.disk(QStringLiteral("sde"), usb2, 3906, false, 8, 64, {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT12")});
     machine.disk(QStringLiteral("sr0"), sata.arg(4), 8000000, true, 11, 0, {QStringLiteral("ID_FS_TYPE=udf")});
     machine.disk(QStringLiteral("sdf"), usb3, 2000000, false, 8, 80, {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
+    // A USB disk with an EFI system partition: neither it nor its whole disk
+    // is offered, its other partition is.
+    machine.disk(QStringLiteral("sdg"), QString(usb2).replace(QStringLiteral("2-2"), QStringLiteral("2-3")), 31250000, false, 8, 96,
+                 {QStringLiteral("ID_PART_TABLE_TYPE=gpt")});
+    machine.partition(QStringLiteral("sdg"), QStringLiteral("sdg1"), 409600, 8, 97,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32"),
+                       QStringLiteral("ID_PART_ENTRY_NAME=EFI System Partition")});
+    machine.partition(QStringLiteral("sdg"), QStringLiteral("sdg2"), 30000000, 8, 98,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
     // Memory is never a drive.
     machine.disk(QStringLiteral("zram0"), QStringLiteral("virtual"), 8000000, false, 251, 0);
 
@@ -303,7 +312,8 @@ void DriveListTest::media_from_sysfs()
         order.append(m.name);
     // Each whole disk is followed by its partitions; memory is left out.
     QCOMPARE(order, (QStringList{"dm-0", "mmcblk0", "mmcblk0p1", "nvme0n1", "nvme0n1p1", "sdb", "sdb1", "sdc", "sdc1",
-                                 "sdc2", "sdd", "sdd1", "sde", "sdf", "sdh", "sdh1", "sr0", "vda", "vda1", "vda2"}));
+                                 "sdc2", "sdd", "sdd1", "sde", "sdf", "sdg", "sdg1", "sdg2", "sdh", "sdh1", "sr0", "vda",
+                                 "vda1", "vda2"}));
     for (const MediaInfo& m : media) {
         if (m.name == QLatin1String("nvme0n1p1")) {
             QCOMPARE(m.disk, QStringLiteral("nvme0n1"));
@@ -328,17 +338,17 @@ void DriveListTest::list_filters_data()
     // Never: sde (under 3,072,000 bytes), sr0 (UDF), sdf (our name in its
     // mount point), vda, dm-0, nvme0n1, sdh (the system's: "/", /boot, swap).
     QTest::newRow("recovery and backup")
-        << false << false << false << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2", "sdd1"};
+        << false << false << false << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2", "sdd1", "sdg2"};
     QTest::newRow("physical")
         << true << false << false
-        << QStringList{"mmcblk0", "mmcblk0p1", "sdb", "sdb1", "sdc", "sdc1", "sdc2", "sdd", "sdd1"};
+        << QStringList{"mmcblk0", "mmcblk0p1", "sdb", "sdb1", "sdc", "sdc1", "sdc2", "sdd", "sdd1", "sdg2"};
     QTest::newRow("erase and test") << false << true << true
-                                    << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2"};
+                                    << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2", "sdg2"};
     // sdd goes with its one partition's equal size text, and sdd1 is ext4.
     QTest::newRow("analyzable") << false << false << true
-                                << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2"};
+                                << QStringList{"mmcblk0", "mmcblk0p1", "sdb1", "sdc", "sdc1", "sdc2", "sdg2"};
     QTest::newRow("analyzable, physical") << true << false << true
-                                          << QStringList{"mmcblk0", "mmcblk0p1", "sdb", "sdb1", "sdc", "sdc1", "sdc2", "sdd"};
+                                          << QStringList{"mmcblk0", "mmcblk0p1", "sdb", "sdb1", "sdc", "sdc1", "sdc2", "sdd", "sdg2"};
 }
 
 void DriveListTest::list_filters()
@@ -434,7 +444,7 @@ void DriveListTest::whole_disk_and_mount_lookup()
 
     std::vector<diskinfo_t> media;
     QCOMPARE(get_disklist(media, 7), 0);
-    QCOMPARE(media.size(), size_t(20));
+    QCOMPARE(media.size(), size_t(21)); // 23 less the EFI partition and its disk
     // Without the flags, ejectable and small media are left out, and so is
     // the whole disk of a partition that was left out.
     QCOMPARE(get_disklist(media, 0), 0);
