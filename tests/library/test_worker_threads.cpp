@@ -14,10 +14,11 @@
 
 namespace {
 
-// A wakeable worker running a given function.
-class Worker : public WakeableThread {
+// A worker of the given kind running a given function.
+template <typename Base>
+class TestWorker : public Base {
 public:
-    std::function<void(Worker&)> body;
+    std::function<void(TestWorker&)> body;
     std::atomic<bool> stop{false};
     std::atomic<int> step{0};
 
@@ -28,20 +29,8 @@ public:
         unregister_thread();
     }
 };
-
-class Stateful : public StatefulThread {
-public:
-    std::function<void(Stateful&)> body;
-    std::atomic<bool> stop{false};
-    std::atomic<int> step{0};
-
-    void run() override
-    {
-        register_thread_port();
-        body(*this);
-        unregister_thread();
-    }
-};
+using Worker = TestWorker<WakeableThread>;
+using Stateful = TestWorker<StatefulThread>;
 
 template <typename T>
 concept HasCallableTerminate = requires(T& t) { t.terminate(); };
