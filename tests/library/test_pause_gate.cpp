@@ -45,11 +45,22 @@ public:
         unregister_thread();
     }
 
+    // Moves on within a few seconds (generous: CI machines are loaded).
     bool progresses() const
     {
         const long before = steps;
-        QTest::qWait(60);
+        QDeadlineTimer deadline(5000);
+        while (steps == before && !deadline.hasExpired())
+            QTest::qWait(5);
         return steps != before;
+    }
+
+    // Makes no step for a while.
+    bool stays_still() const
+    {
+        const long before = steps;
+        QTest::qWait(60);
+        return steps == before;
     }
 };
 
@@ -115,7 +126,7 @@ void PauseGateTest::paused_worker_makes_no_progress_and_says_nothing()
     QVERIFY(lib->is_suspended());
     QTRY_VERIFY(worker.gate->is_blocked());
     const qsizetype said = progress.size();
-    QVERIFY(!worker.progresses());
+    QVERIFY(worker.stays_still());
     QCOMPARE(progress.size(), said);
 
     lib->resume();
@@ -135,7 +146,7 @@ void PauseGateTest::suspends_nest()
     QTRY_VERIFY(worker.gate->is_blocked());
     lib->resume();
     QVERIFY(lib->is_suspended());
-    QVERIFY(!worker.progresses());
+    QVERIFY(worker.stays_still());
     lib->resume();
     QVERIFY(!lib->is_suspended());
     QVERIFY(worker.progresses());
@@ -161,7 +172,7 @@ void PauseGateTest::waiting_worker_is_skipped()
     asking.wake();
     QTRY_VERIFY(asking.steps > 0);
     QVERIFY(asking.progresses());
-    QVERIFY(!busy.progresses());
+    QVERIFY(busy.stays_still());
 
     lib->resume();
     QVERIFY(busy.progresses());
@@ -185,11 +196,11 @@ void PauseGateTest::resume_releases_exactly_those_paused()
     QTRY_VERIFY(asking.steps > 0);
     lib->suspend(); // a second box: now both
     QTRY_VERIFY(asking.gate->is_blocked());
-    QVERIFY(!asking.progresses());
+    QVERIFY(asking.stays_still());
 
     lib->resume(); // the second box closes: both lose one level
     QVERIFY(asking.progresses());
-    QVERIFY(!busy.progresses());
+    QVERIFY(busy.stays_still());
 
     lib->resume(); // the first box closes
     QVERIFY(busy.progresses());
