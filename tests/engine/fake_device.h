@@ -69,6 +69,14 @@ public:
                 errno = ENOSPC;
                 return -1;
             }
+            if (faulty_fds.contains(fd)) {
+                if (interrupt && (interrupt_toggle = !interrupt_toggle)) {
+                    errno = EINTR;
+                    return -1;
+                }
+                if (short_reads > 0 && len > short_reads)
+                    len = short_reads;
+            }
             lock.unlock();
             return ::pwrite(fd, buf, len, offset);
         };
@@ -89,7 +97,7 @@ public:
     void clear_faults() { QMutexLocker lock(&mutex); faulty_fds.clear(); bad_sectors.clear(); }
     void fail_writes(int fd) { QMutexLocker lock(&mutex); failing_write_fds.insert(fd); }
     void refuse_open(const QString& path) { QMutexLocker lock(&mutex); refused_paths.insert(path); }
-    // At most this many bytes per call (0: no limit).
+    // At most this many bytes per read or write call (0: no limit).
     std::atomic<size_t> short_reads{0};
     // Every other call fails with EINTR first.
     std::atomic<bool> interrupt{false};

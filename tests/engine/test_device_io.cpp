@@ -57,6 +57,8 @@ private slots:
     void range_progress();
 
     void plain_image_tail_is_readable();
+    void sector_length_must_be_whole_sectors();
+    void writes_loop_over_short_writes_and_eintr();
     void sparse_image_above_4_gib();
 
     void size_of_files_and_devices();
@@ -435,6 +437,37 @@ void DeviceIoTest::plain_image_tail_is_readable()
     QCOMPARE(_wio_read(fd, 10 * 512, sector.data(), 512), 100LL);
     QCOMPARE(sector, pattern_bytes(10 * 512, 100) + QByteArray(412, '\0'));
     QVERIFY(sink->errors().isEmpty());
+}
+
+void DeviceIoTest::sector_length_must_be_whole_sectors()
+{
+    const int fd = open_image(4096);
+    QByteArray buffer(100, '\x5A');
+    QCOMPARE(_wio_read(fd, 0, buffer.data(), 100), -1LL);
+    QCOMPARE(sink->fatals(), QStringList{QStringLiteral("internal error in _wio_read")});
+    QCOMPARE(buffer, QByteArray(100, '\x5A'));
+}
+
+void DeviceIoTest::writes_loop_over_short_writes_and_eintr()
+{
+    const QString path = dir.filePath(QStringLiteral("written.img"));
+    QVERIFY(make_image(path, 65536));
+    int fd = wio_open_file(QFile::encodeName(path).constData(), true);
+    QVERIFY(fd >= 0);
+    fds.append(fd);
+    raw->mark_faulty(fd);
+    raw->short_reads = 333;
+    raw->interrupt = true;
+    const QByteArray data = pattern_bytes(0, 10000, 8);
+    QCOMPARE(wio_write(fd, (1LL << 32) + 5, data.constData(), 10000), 10000LL);
+    QByteArray back(10000, '\0');
+    QCOMPARE(__wio_read(fd, (1LL << 32) + 5, back.data(), 10000), 10000LL);
+    QCOMPARE(back, data);
+    QCOMPARE(GetLastError(), 0);
+
+    raw->fail_writes(fd);
+    QCOMPARE(wio_write(fd, 0, data.constData(), 512), -1LL);
+    QCOMPARE(GetLastError(), ENOSPC);
 }
 
 void DeviceIoTest::sparse_image_above_4_gib()

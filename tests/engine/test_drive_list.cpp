@@ -428,6 +428,10 @@ void DriveListTest::first_analyzable_row()
     none.append(hfs);
     none.append(blank);
     QCOMPARE(none.first_analyzable(), 2);
+    VDrive fat = hfs;
+    fat.file_system = QStringLiteral("FAT16");
+    none.append(fat);
+    QCOMPARE(none.first_analyzable(), 3); // a FAT drive comes before one without a file system
 }
 
 void DriveListTest::whole_disk_and_mount_lookup()
