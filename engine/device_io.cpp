@@ -91,9 +91,6 @@ int open_with_rights(const char* path, bool write)
     return result.fd;
 }
 
-// The sector-level read. `covered` receives how many bytes from the start of
-// the buffer are settled (read, or known unreadable and zero); fewer than
-// `len` only when the data ended or the request was stopped.
 } // namespace
 
 std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t len, std::uint32_t* covered)
