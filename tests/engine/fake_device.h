@@ -7,6 +7,7 @@
 #include "engine/raw_io.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -82,12 +83,15 @@ public:
         };
         hooks.open = [this](const char* path, int flags) -> int {
             QMutexLocker lock(&mutex);
-            if (refused_paths.contains(QString::fromLocal8Bit(path))) {
+            const QString wanted = QString::fromLocal8Bit(path);
+            opened.append({wanted, flags});
+            if (refused_paths.contains(wanted)) {
                 errno = EACCES;
                 return -1;
             }
+            const QString target = redirects.value(wanted, wanted);
             lock.unlock();
-            return ::open(path, flags);
+            return ::open(QFile::encodeName(target).constData(), flags);
         };
         set_raw_io_hooks(hooks);
     }
@@ -97,6 +101,13 @@ public:
     void clear_faults() { QMutexLocker lock(&mutex); faulty_fds.clear(); bad_sectors.clear(); }
     void fail_writes(int fd) { QMutexLocker lock(&mutex); failing_write_fds.insert(fd); }
     void refuse_open(const QString& path) { QMutexLocker lock(&mutex); refused_paths.insert(path); }
+    // Opening `path` opens `target` instead, so no real device is touched.
+    void redirect_open(const QString& path, const QString& target) { QMutexLocker lock(&mutex); redirects.insert(path, target); }
+    struct Open {
+        QString path;
+        int flags;
+    };
+    QList<Open> opens() const { QMutexLocker lock(&mutex); return opened; }
     // At most this many bytes per read or write call (0: no limit).
     std::atomic<size_t> short_reads{0};
     // Every other call fails with EINTR first.
@@ -149,6 +160,8 @@ private:
     QSet<int> failing_write_fds;
     QSet<std::int64_t> bad_sectors;
     QSet<QString> refused_paths;
+    QHash<QString, QString> redirects;
+    QList<Open> opened;
     bool interrupt_toggle = false;
     int attempts_on_bad = 0;
     std::atomic<int> calls{0};

@@ -11,6 +11,7 @@
 #include "platform/unmount.h"
 
 #include <QDir>
+#include <fcntl.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +149,8 @@ private slots:
     void load_from();
     void load_from_image_file();
     void unmount_every_mounted_partition();
+    void open_by_kind_data();
+    void open_by_kind();
     void texts();
 
 private:
@@ -544,6 +547,52 @@ void DriveListTest::unmount_every_mounted_partition()
     set_unmounter([&](const QString&) { return false; });
     QVERIFY(drive.load_from(QStringLiteral("sdb")));
     QVERIFY(!drive.unmount());
+}
+
+void DriveListTest::open_by_kind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("access");
+
+    QTest::newRow("partition for writing") << int(VDrive::LogicalDrive) << "sdb1" << true << "/dev/sdb1" << O_RDWR;
+    QTest::newRow("whole disk for reading") << int(VDrive::PhysicalDrive) << "mmcblk0" << false << "/dev/mmcblk0" << O_RDONLY;
+    QTest::newRow("image, asked for writing") << int(VDrive::ImageDrive) << "IMAGE" << true << "IMAGE" << O_RDONLY;
+    QTest::newRow("no drive") << int(VDrive::NoDrive) << "sdb" << false << "" << -1;
+}
+
+void DriveListTest::open_by_kind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, write);
+    QFETCH(QString, opened);
+    QFETCH(int, access);
+
+    const QString image = dir.filePath(QStringLiteral("stand_in.img"));
+    QVERIFY(make_image(image, 4096));
+    if (name == QLatin1String("IMAGE"))
+        name = opened = image;
+    FaultyRawIo raw;
+    // Device nodes are never really opened: the stand-in answers for them.
+    raw.redirect_open(QStringLiteral("/dev/") + name, image);
+    VDrive drive;
+    drive.kind = kind;
+    drive.name = name;
+    int fd = drive.open(write);
+    if (access < 0) {
+        QCOMPARE(fd, -1);
+        QVERIFY(raw.opens().isEmpty());
+        return;
+    }
+    QVERIFY(fd >= 0);
+    wio_close(fd);
+    QCOMPARE(raw.opens().size(), 1);
+    QCOMPARE(raw.opens().first().path, opened);
+    QCOMPARE(raw.opens().first().flags & O_ACCMODE, access);
+    QVERIFY(raw.opens().first().flags & O_CLOEXEC);
 }
 
 void DriveListTest::texts()
