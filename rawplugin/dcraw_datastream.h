@@ -23,8 +23,9 @@ public:
     char* gets(char* buffer, int n) override;
     int scanf_one(const char* format, void* value) override;
     int eof() override;
+    // JPEG-compressed data is read by LibRaw's own source, which goes
+    // through read() above; JPEG 2000 (RED) needs a file and is not offered.
     void* make_jas_stream() override { return nullptr; }
-    int jpeg_src(void*) override { return -1; }
 
 private:
     DCRAWFileSystem& files;

@@ -141,6 +141,19 @@ TestDng make_test_dng(const TestDngOptions& o)
             put16(raw, quint16(red ? level : blue ? level / 2 : level * 3 / 4));
         }
 
+    if (o.lossy) {
+        QImage linear(o.raw_width, o.raw_height, QImage::Format_RGB32);
+        for (int y = 0; y < o.raw_height; ++y)
+            for (int x = 0; x < o.raw_width; ++x) {
+                const int level = 20 + x * 200 / o.raw_width;
+                linear.setPixel(x, y, qRgb(level, level * 3 / 4, level / 2));
+            }
+        raw.clear();
+        QBuffer tile(&raw);
+        tile.open(QIODevice::WriteOnly);
+        linear.save(&tile, "JPEG", 95);
+    }
+
     std::vector<Entry> ifd0 = {
         longs(254, {1}),
         longs(256, {quint32(o.preview_width)}),
@@ -186,6 +199,24 @@ TestDng make_test_dng(const TestDngOptions& o)
         longs(50717, {o.white_level}),
     };
 
+    if (o.lossy) {
+        sub = {
+            longs(254, {0}),
+            longs(256, {quint32(o.raw_width)}),
+            longs(257, {quint32(o.raw_height)}),
+            shorts(258, {8, 8, 8}),
+            shorts(259, {34892}),
+            shorts(262, {34892}),
+            shorts(277, {3}),
+            shorts(284, {1}),
+            longs(322, {quint32(o.raw_width)}),
+            longs(323, {quint32(o.raw_height)}),
+            longs(324, {0}), // tile offset, set below
+            longs(325, {quint32(raw.size())}),
+            longs(50717, {255}),
+        };
+    }
+
     const quint32 ifd0_at = 8;
     const quint32 sub_at = ifd0_at + quint32(ifd_size(ifd0));
     const quint32 preview_at = sub_at + quint32(ifd_size(sub));
@@ -194,8 +225,10 @@ TestDng make_test_dng(const TestDngOptions& o)
         if (e.tag == 273) e = longs(273, {preview_at});
         if (e.tag == 330) e = longs(330, {sub_at});
     }
-    for (Entry& e : sub)
+    for (Entry& e : sub) {
         if (e.tag == 273) e = longs(273, {raw_at});
+        if (e.tag == 324) e = longs(324, {raw_at});
+    }
 
     QByteArray& out = dng.bytes;
     out.append("II");

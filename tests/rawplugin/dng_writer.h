@@ -26,6 +26,9 @@ struct TestDngOptions
     unsigned white_level = 4095;
     // Stored as the preview instead of a rendered one (no JPEG writer needed).
     QByteArray preview_jpeg;
+    // The raw image as lossy-compressed linear RGB (one JPEG tile) instead of
+    // an uncompressed mosaic; sides should be multiples of 16.
+    bool lossy = false;
 };
 
 TestDng make_test_dng(const TestDngOptions& options = TestDngOptions());

@@ -30,6 +30,7 @@ private slots:
     void converts_at_reduced_size();
     void converted_width_is_a_multiple_of_8();
     void broken_preview_does_not_stop_the_picture();
+    void decodes_jpeg_compressed_raw_data();
     void extracts_the_embedded_jpeg_unchanged();
     void truncated_raw_data_fails_to_convert();
 
@@ -196,6 +197,29 @@ void TestRawDecoderBridge::broken_preview_does_not_stop_the_picture()
     QVERIFY(image.convert(&ppm, 40, 40, 0));
     QCOMPARE(image.width, 40);
     QVERIFY(ppm.complete());
+}
+
+void TestRawDecoderBridge::decodes_jpeg_compressed_raw_data()
+{
+    // LibRaw reads the JPEG data through the same file layer.
+    TestDngOptions options;
+    options.lossy = true;
+    options.raw_width = 128;
+    options.raw_height = 96;
+    const TestDng lossy = make_test_dng(options);
+    DCRAWBuffer input(lossy.bytes.constData(), lossy.bytes.size());
+    DCRAWImage image(&input);
+    QVERIFY(image.identify());
+    QCOMPARE(image.width, 128);
+    DCRAWBuffer again(lossy.bytes.constData(), lossy.bytes.size());
+    DCRAWImage picture(&again);
+    DCRAWPPM ppm;
+    QVERIFY(picture.convert(&ppm, -1, -1, 0));
+    QVERIFY(ppm.complete());
+    QCOMPARE(ppm.width(), 128);
+    QCOMPARE(ppm.height(), 96);
+    const unsigned char* row = ppm.pixels() + 48 * 128 * 3;
+    QVERIFY2(row[1] + 20 < row[120 * 3 + 1], qPrintable(QStringLiteral("%1 %2").arg(row[1]).arg(row[120 * 3 + 1])));
 }
 
 void TestRawDecoderBridge::extracts_the_embedded_jpeg_unchanged()
