@@ -7,6 +7,9 @@
 #include "engine/fat_records.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 enum fattype_t : int {
     FAT_AUTO = -1,
@@ -49,3 +52,39 @@ extern dir_t* recovery_dir;
 
 // Recovery options the analysis reads: the FAT is not trusted at all.
 extern bool ignore_fat;
+
+// The FAT copies as held in memory (repairs go here, never to the card) and
+// the entries as found on the card; entry n lies at the byte offset of entry n.
+extern std::vector<unsigned char> fats[2];
+extern std::vector<unsigned char> ofats[2];
+// Bytes allocated for each buffer of `fats` (and of `ofats`).
+extern std::uint32_t allocated_fatsize;
+
+// The reverse FAT of one copy: the predecessor of each cluster (-1 none, the
+// highest cluster pointing at it) and how many clusters point at it.
+struct reverse_fat_t {
+    std::vector<std::int32_t> prev;
+    std::vector<std::int32_t> prev_count;
+    // Out of date: rebuilt on the next question.
+    bool dirty = true;
+};
+extern reverse_fat_t reverse_fats[2];
+
+// Byte maps over cluster numbers: clusters owned by recovered files
+// (max_cluster + 1 flags) and directory clusters already walked.
+extern std::vector<std::uint8_t> used_clusters;
+extern std::vector<std::uint8_t> visited_clusters;
+// Entries that could not be placed yet, by first cluster.
+extern std::map<int, lfn_t> lost_entries;
+// Bytes of recovered files (whole clusters) and files registered.
+extern std::int64_t nf_recovered;
+extern int nf_files;
+// The first plausible volume label met, trailing blanks removed.
+extern char volume_label[12];
+
+// Running number of generated file names; 1 after a reset.
+extern int file_number;
+// Whether cluster shifting may be tried: -1 ask, 0 no, 1 yes.
+extern int shifting_enabled;
+// In test mode the logs go beside the card image: its path and "_".
+extern std::string test_prefix;

@@ -1,0 +1,82 @@
+#include "engine/fat_chain_check.h"
+
+#include "engine/cluster_geometry.h"
+#include "engine/directory_parser.h"
+#include "engine/fat_tables.h"
+#include "engine/reverse_fat.h"
+#include "engine/volume_state.h"
+
+#include <cctype>
+#include <cstring>
+
+int check_fat_chain(int first, std::uint64_t size, bool folder)
+{
+    int counted[2] = {0, 0};
+    grow_cluster_maps();
+    for (int copy = 0; copy < 2; ++copy) {
+        if (is_chain_cluster(fat_prev(first, copy)))
+            continue; // the middle of another chain
+        std::int64_t remaining = round_to_cluster(static_cast<std::int64_t>(size));
+        chain_marks& marks = chain_marks::begin(max_cluster);
+        bool accepted = false;
+        std::int64_t cluster = first;
+        for (;;) {
+            if (!folder && remaining <= 0) {
+                accepted = true;
+                break;
+            }
+            if (!is_chain_cluster(cluster)) {
+                accepted = folder;
+                break;
+            }
+            if (marks.test_and_mark(cluster) || used_clusters[static_cast<std::size_t>(cluster)])
+                break;
+            if (folder && !is_dir_cluster(static_cast<int>(cluster), nullptr, nullptr, cluster == first))
+                break;
+            ++counted[copy];
+            cluster = fat_next(static_cast<int>(cluster), copy);
+            if (!folder)
+                remaining -= cluster_size;
+        }
+        if (accepted)
+            return copy;
+    }
+    if (!folder || (counted[0] == 0 && counted[1] == 0))
+        return -1;
+    return counted[0] > counted[1] ? 0 : 1;
+}
+
+int check_direntry(const direntry_t& entry, bool deleted_too)
+{
+    const unsigned char first_byte = entry.name[0];
+    if (first_byte == 0x00)
+        return -4;
+    if (first_byte == '.')
+        return -3;
+    if (entry.is_deleted() && !deleted_too)
+        return -3;
+    if (entry.is_long_name_piece())
+        return -3;
+    if (entry.attr & ATTR_VOLUME) {
+        if (volume_label[0] == 0 && std::isalnum(first_byte) && is_plausible_short_name(entry)) {
+            std::memcpy(volume_label, entry.name, 11);
+            volume_label[11] = 0;
+            for (int i = 10; i >= 0 && volume_label[i] == ' '; --i)
+                volume_label[i] = 0;
+        }
+        return -3;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
+    for (int i = 0; i < 11; ++i)
+        if (bytes[i] < 0x20)
+            return -4;
+    if (entry.attr & 0xC0)
+        return -2;
+    const bool folder = entry.is_directory();
+    if (!folder && entry.size() == 0)
+        return 0;
+    const int first = entry.fat();
+    if (first < 2 || first >= max_cluster)
+        return -2;
+    return check_fat_chain(first, entry.size(), folder);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Deciding which FAT copy describes an existing directory entry soundly.
+
+#include "engine/fat_records.h"
+
+#include <cstdint>
+
+// Which copy (0 or 1) holds a sound chain for an entry starting at `first`:
+// not the middle of another chain, long enough for the file's size, without
+// loops or clusters owned by recovered files, and for a folder made of
+// directory clusters. -1 when neither does (for a folder: the copy whose
+// chain went further, -1 when neither went anywhere).
+int check_fat_chain(int first, std::uint64_t size, bool folder);
+
+// Classifies an existing directory entry: -4 end of directory or garbage,
+// -3 skipped (dot entry, deleted when not asked for, long-name piece, volume
+// label, which fills volume_label), -2 unusable, 0 or 1 the FAT copy to read
+// it through (an empty file: 0), -1 no sound chain.
+int check_direntry(const direntry_t& entry, bool deleted_too);
