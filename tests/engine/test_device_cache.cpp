@@ -341,19 +341,26 @@ void DeviceCacheTest::exit_deletes_the_cache()
 {
     open_input(64 * 1024, 5);
     const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    const QString marker = dir.filePath(QStringLiteral("child_saw_the_cache"));
     QFile::remove(path);
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        // The child makes a cache and exits with it still open.
+        // The child makes a cache and exits with it still open. Its exit
+        // status is not used: a leak checker may change it.
         create_cache(input_size, true);
         reserve_cache();
-        std::exit(cache_fd != -1 && QFile::exists(path) ? 0 : 3);
+        if (cache_fd != -1 && QFile::exists(path)) {
+            QFile seen(marker);
+            if (seen.open(QIODevice::WriteOnly))
+                seen.write("yes");
+        }
+        std::exit(0);
     }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(QFile::exists(marker));
     QVERIFY(!QFile::exists(path));
 }
 
