@@ -41,6 +41,7 @@ private slots:
     void failed_fill_closes_the_cache();
     void closing_the_input_deletes_the_cache();
     void exit_deletes_the_cache();
+    void another_input_read_while_the_first_is_open();
 
 private:
     std::int64_t open_input(std::int64_t size, int seed = 0);
@@ -362,6 +363,27 @@ void DeviceCacheTest::exit_deletes_the_cache()
     QVERIFY(WIFEXITED(status));
     QVERIFY(QFile::exists(marker));
     QVERIFY(!QFile::exists(path));
+}
+
+void DeviceCacheTest::another_input_read_while_the_first_is_open()
+{
+    // A backup of card B while card A's recovery cache is still there.
+    open_input(128 * 1024, 6);
+    const int first = input;
+    create_cache(input_size, true);
+    reserve_cache();
+    QCOMPARE(count_cached(), 256);
+    const QString path = dir.filePath(QStringLiteral("other.img"));
+    QVERIFY(make_image(path, 128 * 1024, 7));
+    int second = wio_open_file(QFile::encodeName(path).constData(), false);
+    QVERIFY(second >= 0);
+    QByteArray buffer(8192, '\0');
+    QCOMPARE(wio_read(second, 4096, buffer.data(), 8192), 8192LL);
+    QCOMPARE(buffer, pattern_bytes(4096, 8192, 7));
+    QCOMPARE(cache_fd, -1);
+    QCOMPARE(wio_read(first, 4096, buffer.data(), 8192), 8192LL);
+    QCOMPARE(buffer, pattern_bytes(4096, 8192, 6));
+    wio_close(second);
 }
 
 QTEST_GUILESS_MAIN(DeviceCacheTest)
