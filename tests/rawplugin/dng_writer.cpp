@@ -141,6 +141,14 @@ TestDng make_test_dng(const TestDngOptions& o)
             put16(raw, quint16(red ? level : blue ? level / 2 : level * 3 / 4));
         }
 
+    if (o.bitmap_preview) {
+        dng.preview.clear();
+        for (int y = 0; y < o.preview_height; ++y)
+            for (int x = 0; x < o.preview_width; ++x) {
+                const QRgb c = preview.pixel(x, y);
+                dng.preview.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+            }
+    }
     if (o.lossy) {
         QImage linear(o.raw_width, o.raw_height, QImage::Format_RGB32);
         for (int y = 0; y < o.raw_height; ++y)
@@ -159,8 +167,8 @@ TestDng make_test_dng(const TestDngOptions& o)
         longs(256, {quint32(o.preview_width)}),
         longs(257, {quint32(o.preview_height)}),
         shorts(258, {8, 8, 8}),
-        shorts(259, {7}),
-        shorts(262, {6}),
+        shorts(259, {quint16(o.bitmap_preview ? 1 : 7)}),
+        shorts(262, {quint16(o.bitmap_preview ? 2 : 6)}),
         longs(273, {0}), // preview offset, set below
         shorts(274, {1}),
         shorts(277, {3}),

@@ -29,6 +29,9 @@ struct TestDngOptions
     // The raw image as lossy-compressed linear RGB (one JPEG tile) instead of
     // an uncompressed mosaic; sides should be multiples of 16.
     bool lossy = false;
+    // The preview as uncompressed 8-bit RGB instead of a JPEG; `preview`
+    // then holds those bytes.
+    bool bitmap_preview = false;
 };
 
 TestDng make_test_dng(const TestDngOptions& options = TestDngOptions());

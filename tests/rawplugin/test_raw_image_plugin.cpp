@@ -63,6 +63,7 @@ private slots:
     void jumps_to_the_embedded_thumbnail();
     void thumbnail_keys_point_at_the_preview_bytes();
     void jump_outside_the_images_is_refused();
+    void bitmap_thumbnail_is_converted();
     void a_1001_pixel_wide_picture_is_1000_wide();
     void control_characters_cannot_add_keys();
     void can_read_restores_the_device_position_data();
@@ -288,6 +289,28 @@ void TestRawImagePlugin::jump_outside_the_images_is_refused()
     QVERIFY(!reader.jumpToImage(2));
     QVERIFY(!reader.jumpToImage(-1));
     QVERIFY(reader.jumpToImage(0));
+}
+
+void TestRawImagePlugin::bitmap_thumbnail_is_converted()
+{
+    TestDngOptions options;
+    options.bitmap_preview = true;
+    TestDng bitmap = make_test_dng(options);
+    QBuffer device(&bitmap.bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QImageReader reader(&device, "raw");
+    QVERIFY(reader.canRead());
+    QCOMPARE(reader.imageCount(), 2);
+    QCOMPARE(reader.text(QStringLiteral("thumbnail_format")), QStringLiteral("raw"));
+    QCOMPARE(reader.text(QStringLiteral("thumbnail_width")), QStringLiteral("160"));
+    QVERIFY(!reader.textKeys().contains(QStringLiteral("thumbnail_offset")));
+    QVERIFY(!reader.textKeys().contains(QStringLiteral("thumbnail_size")));
+    QVERIFY(reader.jumpToImage(1));
+    const QImage thumbnail = reader.read();
+    QCOMPARE(thumbnail.size(), QSize(160, 120));
+    QCOMPARE(thumbnail.pixel(10, 10), qRgb(255, 0, 0));
+    QCOMPARE(thumbnail.pixel(150, 10), qRgb(0, 255, 0));
+    QCOMPARE(thumbnail.pixel(10, 110), qRgb(0, 0, 255));
 }
 
 void TestRawImagePlugin::a_1001_pixel_wide_picture_is_1000_wide()
