@@ -16,6 +16,8 @@ static_assert(std::endian::native == std::endian::little, "the header is stored 
 constexpr std::int64_t CIB_HEADER_SIZE = 183;
 constexpr std::int64_t CIB_TRAILER_SIZE = 7;
 constexpr std::uint8_t CIB_FLAG_TRAILER = 0x01;
+// The backup was cancelled or failed before every byte was copied.
+constexpr std::uint8_t CIB_FLAG_INCOMPLETE = 0x02;
 extern const std::uint8_t cib_magic[7];
 
 #pragma pack(push, 1)

@@ -175,8 +175,20 @@ void LibTidewhistle::resume()
     resume_threads(record);
 }
 
-void LibTidewhistle::engine_msg(const QString& text) { emit msg(text); }
-void LibTidewhistle::engine_msgbox(const QString& text) { emit msgbox(text); }
+void LibTidewhistle::engine_msg(const QString& text)
+{
+    // Nothing in the interface shows these: the log keeps them.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::msg)))
+        qInfo().noquote() << text;
+    emit msg(text);
+}
+
+void LibTidewhistle::engine_msgbox(const QString& text)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::msgbox)))
+        qWarning().noquote() << text;
+    emit msgbox(text);
+}
 void LibTidewhistle::engine_fatal(const QString& text) { emit fatal(text); }
 void LibTidewhistle::engine_information(const QString& text) { emit information(text); }
 void LibTidewhistle::engine_warning(const QString& text) { emit warning(text); }

@@ -1,0 +1,185 @@
+#include "library/image_thread.h"
+
+#include "engine/device_io.h"
+#include "engine/engine_messages.h"
+#include "engine/engine_utils.h"
+#include "library/drive_writes.h"
+#include "library/lib_tidewhistle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+ImageThread::~ImageThread()
+{
+    // The walk must end before the members it uses go.
+    terminate();
+}
+
+bool ImageThread::is_cib_filename() const
+{
+    return file_name.endsWith(QLatin1String(".cib"), Qt::CaseSensitive);
+}
+
+void ImageThread::fail(int code, const QString& message)
+{
+    file.reset();
+    set_failed();
+    report_error(message, code, QVariant(file_name));
+}
+
+QString ImageThread::refuse_destination() const
+{
+    const QFileInfo target(file_name);
+    struct stat info;
+    const QByteArray native = QFile::encodeName(target.absoluteFilePath());
+    if (stat(native.constData(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)))
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
+    const QString folder = target.absolutePath();
+    if (opened_drive.kind == VDrive::ImageDrive) {
+        if (QFileInfo(opened_drive.name).canonicalFilePath() == target.canonicalFilePath() && target.exists())
+            return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
+        return {};
+    }
+    // A folder on the card itself: its file system lives on the card's device.
+    struct stat folder_info;
+    struct stat device_info;
+    const QByteArray device = QFile::encodeName(QStringLiteral("/dev/") + opened_drive.name);
+    if (stat(QFile::encodeName(folder).constData(), &folder_info) == 0 && stat(device.constData(), &device_info) == 0 &&
+        S_ISBLK(device_info.st_mode)) {
+        const QString disk = whole_disk_name(opened_drive.name);
+        const QString parent_of_folder = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2")
+                                                       .arg(major(folder_info.st_dev))
+                                                       .arg(minor(folder_info.st_dev)))
+                                             .canonicalFilePath();
+        if (folder_info.st_dev == device_info.st_rdev ||
+            (!parent_of_folder.isEmpty() && parent_of_folder.contains(QLatin1Char('/') + disk + QLatin1Char('/'))) ||
+            parent_of_folder.endsWith(QLatin1Char('/') + disk))
+            return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+    }
+    if (!opened_drive.mount_point.isEmpty() &&
+        (folder == opened_drive.mount_point || folder.startsWith(opened_drive.mount_point + QLatin1Char('/'))))
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+    return {};
+}
+
+bool ImageThread::initialize()
+{
+    copied = 0;
+    header.reset();
+    const QString refusal = refuse_destination();
+    if (!refusal.isEmpty()) {
+        set_failed();
+        report_error(refusal, -5, QVariant(file_name));
+        return false;
+    }
+    file = std::make_unique<QFile>(file_name);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(-5, file->errorString());
+        return false;
+    }
+    if (is_cib_filename()) {
+        header = std::make_unique<cib_t>("", std::llabs(walk_end() - walk_start()));
+        if (!header->write(file.get())) {
+            const QString why = file->errorString();
+            header.reset();
+            fail(-2, why);
+            return false;
+        }
+        if (forwards())
+            MD5Init(&digest);
+    }
+    return true;
+}
+
+bool ImageThread::visiting(qint64 offset, unsigned long size)
+{
+    buffer.assign(size, 0);
+    const std::int64_t read = wio_read(drive_fd(), offset, buffer.data(), static_cast<std::uint32_t>(size));
+    const std::int64_t first = std::min(walk_start(), walk_end());
+    if (read == static_cast<std::int64_t>(size))
+        write_log(forwards() ? offset + static_cast<qint64>(size) - 512 : offset);
+    if (forwards() && header)
+        MD5Update(&digest, buffer.data(), size);
+    // Every chunk goes to its own place, whichever way the walk runs.
+    if (!file->seek(header_bytes() + (offset - first)) ||
+        file->write(reinterpret_cast<const char*>(buffer.data()), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+        fail(-2, file->errorString());
+        return false;
+    }
+    copied += static_cast<std::int64_t>(size);
+    return true;
+}
+
+void ImageThread::finalize()
+{
+    buffer.clear();
+    buffer.shrink_to_fit();
+    if (!file) {
+        header.reset();
+        return;
+    }
+    const std::int64_t span = std::llabs(walk_end() - walk_start());
+    const bool complete = copied == span;
+    if (header) {
+        std::int64_t trailer_at = header_bytes() + span;
+        if (forwards()) {
+            // What was copied is a whole card image of its own: say so.
+            header->image_size = copied;
+            trailer_at = header_bytes() + copied;
+            MD5Final(header->md5, &digest);
+        }
+        if (!complete)
+            header->flags |= CIB_FLAG_INCOMPLETE;
+        header->read_errors = nerrors;
+        if (!file->seek(trailer_at) ||
+            file->write(reinterpret_cast<const char*>(header->magic), CIB_TRAILER_SIZE) != CIB_TRAILER_SIZE) {
+            fail(-2, file->errorString());
+            header.reset();
+            return;
+        }
+        if (forwards() && !complete)
+            file->resize(trailer_at + CIB_TRAILER_SIZE);
+        if (!header->write(file.get())) {
+            fail(-2, file->errorString());
+            header.reset();
+            return;
+        }
+    }
+    // Data that never reaches the disk is a failed write too.
+    if (!file->flush() || !flush_drive_writes(file->handle())) {
+        fail(-2, file->error() != QFileDevice::NoError ? file->errorString()
+                                                       : tstring_to_qstring(get_error_desc(GetLastError())));
+    } else {
+        file->close();
+        if (file->error() != QFileDevice::NoError)
+            fail(-2, file->errorString());
+    }
+    file.reset();
+    header.reset();
+}
+
+void ImageThread::write_log(qint64 last_offset) const
+{
+    QSaveFile log(debug_path_base() + QStringLiteral("log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&log);
+    const qint64 size = opened_drive.size;
+    out << "Source:           " << opened_drive.nice_name() << ' ' << opened_drive.file_system << '\n'
+        << "Source size:      " << LibTidewhistle::str_size(size) << '\n'
+        << "Source sectors:   " << size / 512 << '\n'
+        << "Source bytes:     " << size << '\n'
+        << "Destination:      " << file_name << '\n'
+        << "Read direction:   " << (forwards() ? "->" : "<-") << '\n'
+        << "Last read sector: " << last_offset / 512 << '\n'
+        << "Last read offset: " << last_offset << '\n';
+    out.flush();
+    log.commit();
+}

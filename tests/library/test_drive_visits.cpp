@@ -1,0 +1,467 @@
+// Drive visits on image files standing in for cards: the walk, the erase, the
+// read and read/write tests, cancelling, injected failures, and the backup.
+
+#include "engine/card_image.h"
+#include "engine/device_io.h"
+#include "engine/drive.h"
+#include "engine/engine_utils.h"
+#include "engine/raw_io.h"
+#include "library/erase_thread.h"
+#include "library/image_thread.h"
+#include "library/lib_tidewhistle.h"
+#include "library/read_test_thread.h"
+#include "library/read_write_test_thread.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Records the chunks it is given; reads and writes nothing.
+class RecordingVisit : public DriveVisitingThread {
+public:
+    QList<QPair<qint64, qint64>> chunks;
+
+protected:
+    bool visiting(qint64 offset, unsigned long size) override
+    {
+        chunks << qMakePair(offset, qint64(size));
+        return true;
+    }
+};
+
+QByteArray pattern_bytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
+    return bytes;
+}
+
+QString write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+VDrive image_drive(const QString& path)
+{
+    VDrive drive;
+    drive.load_from(path);
+    return drive;
+}
+
+struct Question {
+    int code;
+    QVariant arg;
+    QString message;
+};
+
+} // namespace
+
+class DriveVisitsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void walks_in_chunks_data();
+    void walks_in_chunks();
+    void a_drive_that_does_not_open();
+    void erase_leaves_zeros();
+    void read_write_test_leaves_zeros();
+    void failed_writes_are_reported_and_the_walk_goes_on();
+    void unreadable_sectors_are_reported();
+    void read_back_mismatch_is_reported();
+    void cancel_ends_without_100();
+    void backup_data();
+    void backup();
+    void backward_backup_equals_forward();
+    void backup_log_names_the_last_chunk();
+    void unwritable_destination_fails();
+    void destination_may_not_be_the_source();
+    void cancelled_backup_is_recognisably_incomplete();
+    void backup_loads_back_as_a_drive();
+
+private:
+    // Runs the visit to its end, answering every question with 0.
+    bool run_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start, qint64 end);
+
+    LibTidewhistle* lib = nullptr;
+    QTemporaryDir dir;
+    QList<Question> questions;
+    QList<int> progress;
+    QList<bool> ends;
+};
+
+void DriveVisitsTest::initTestCase()
+{
+    thread_timing::set_handshake_delay_for_tests(1);
+}
+
+void DriveVisitsTest::cleanupTestCase()
+{
+    thread_timing::set_handshake_delay_for_tests(250);
+}
+
+void DriveVisitsTest::init()
+{
+    lib = new LibTidewhistle;
+    questions.clear();
+    progress.clear();
+    ends.clear();
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib, [this](const QString& m, int code, const QVariant& arg) {
+        questions << Question{code, arg, m};
+        lib->error_handled(0);
+    });
+    QObject::connect(lib, &LibTidewhistle::progress, lib, [this](int n) { progress << n; });
+    QObject::connect(lib, &LibTidewhistle::drive_end, lib, [this](bool c) { ends << c; });
+}
+
+void DriveVisitsTest::cleanup()
+{
+    set_raw_io_hooks(RawIoHooks());
+    delete lib;
+}
+
+bool DriveVisitsTest::run_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start, qint64 end)
+{
+    if (!thread.visit(drive, write, start, end))
+        return false;
+    QDeadlineTimer deadline(60000);
+    while ((ends.isEmpty() || !thread.isFinished()) && !deadline.hasExpired())
+        QTest::qWait(5);
+    return !ends.isEmpty();
+}
+
+void DriveVisitsTest::walks_in_chunks_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<QList<qint64>>("offsets");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("forwards") << qint64(0) << qint64(-1) << QList<qint64>{0, 262144, 524288, 786432}
+                              << QList<int>{0, 26, 52, 78, 100};
+    QTest::newRow("backwards") << qint64(-1) << qint64(0) << QList<qint64>{737856, 475712, 213568, 0}
+                               << QList<int>{0, 26, 52, 78, 100};
+}
+
+void DriveVisitsTest::walks_in_chunks()
+{
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(QList<qint64>, offsets);
+    QFETCH(QList<int>, progress);
+    const QString path = write_file(dir.filePath("walk.bin"), QByteArray(1000000, 'x'));
+    RecordingVisit visit;
+    QVERIFY(run_visit(visit, image_drive(path), false, start, end));
+    QList<qint64> seen;
+    for (const auto& chunk : visit.chunks)
+        seen << chunk.first;
+    QCOMPARE(seen, offsets);
+    QCOMPARE(visit.chunks.last().second + visit.chunks.first().second, qint64(213568 + 262144));
+    QCOMPARE(this->progress, progress);
+    QCOMPARE(ends, QList<bool>{false});
+    QVERIFY(lib->visit_end.isValid());
+    QCOMPARE(input, -1); // closed at the end
+}
+
+void DriveVisitsTest::a_drive_that_does_not_open()
+{
+    VDrive missing;
+    missing.kind = VDrive::ImageDrive;
+    missing.name = dir.filePath("no-such-card.bin");
+    ReadTestThread thread;
+    QVERIFY(!thread.visit(missing, false, 0, -1));
+    QTRY_COMPARE(questions.size(), 1);
+    QCOMPARE(questions.first().code, -5);
+    QVERIFY(!questions.first().message.isEmpty());
+    QTest::qWait(20);
+    QVERIFY(ends.isEmpty());
+}
+
+void DriveVisitsTest::erase_leaves_zeros()
+{
+    const qint64 size = 600 * 1024 + 512;
+    const QString path = write_file(dir.filePath("erase.bin"), pattern_bytes(size));
+    EraseThread thread;
+    QVERIFY(run_visit(thread, image_drive(path), true, 0, -1));
+    QCOMPARE(read_file(path), QByteArray(size, '\0'));
+    QCOMPARE(ends, QList<bool>{false});
+    QVERIFY(questions.isEmpty());
+}
+
+void DriveVisitsTest::read_write_test_leaves_zeros()
+{
+    const qint64 size = 600 * 1024;
+    const QString path = write_file(dir.filePath("rw.bin"), pattern_bytes(size));
+    ReadWriteTestThread thread;
+    QVERIFY(run_visit(thread, image_drive(path), true, 0, -1));
+    QCOMPARE(read_file(path), QByteArray(size, '\0'));
+    QVERIFY(questions.isEmpty());
+    QCOMPARE(lib->get_read_errors(), 0);
+    QCOMPARE(lib->get_write_errors(), 0);
+}
+
+void DriveVisitsTest::failed_writes_are_reported_and_the_walk_goes_on()
+{
+    const qint64 size = 3 * 262144;
+    const QString path = write_file(dir.filePath("badwrite.bin"), pattern_bytes(size));
+    RawIoHooks hooks;
+    hooks.pwrite = [](int fd, const void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        if (offset >= 262144 && offset < 2 * 262144) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pwrite(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    EraseThread thread;
+    QVERIFY(run_visit(thread, image_drive(path), true, 0, -1));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions.first().code, -2);
+    QCOMPARE(questions.first().arg.toLongLong(), 512LL);
+    QCOMPARE(questions.first().message, QString("Input/output error"));
+    QCOMPARE(ends, QList<bool>{false});
+    const QByteArray after = read_file(path);
+    QCOMPARE(after.left(262144), QByteArray(262144, '\0'));
+    QCOMPARE(after.mid(2 * 262144), QByteArray(262144, '\0'));
+    QCOMPARE(lib->get_write_errors(), 1);
+}
+
+void DriveVisitsTest::unreadable_sectors_are_reported()
+{
+    const qint64 size = 2 * 262144;
+    const QString path = write_file(dir.filePath("badread.bin"), pattern_bytes(size));
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        // Sector 700 cannot be read.
+        if (offset <= 700 * 512 && offset + std::int64_t(len) > 700 * 512) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    ReadTestThread thread;
+    QVERIFY(run_visit(thread, image_drive(path), false, 0, -1));
+    QVERIFY(!questions.isEmpty());
+    QCOMPARE(questions.first().code, -1);
+    QCOMPARE(questions.first().arg.toLongLong(), 700LL);
+    QCOMPARE(ends, QList<bool>{false});
+    QCOMPARE(progress.last(), 100);
+}
+
+void DriveVisitsTest::read_back_mismatch_is_reported()
+{
+    const qint64 size = 2 * 262144;
+    const QString path = write_file(dir.filePath("mismatch.bin"), pattern_bytes(size));
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        const ssize_t n = ::pread(fd, buf, len, offset);
+        // A card that keeps one bit set in its second chunk.
+        if (n > 0 && offset <= 262144 + 100 && offset + n > 262144 + 100)
+            static_cast<unsigned char*>(buf)[262144 + 100 - offset] |= 0x01;
+        return n;
+    };
+    set_raw_io_hooks(hooks);
+    ReadWriteTestThread thread;
+    QVERIFY(run_visit(thread, image_drive(path), true, 0, -1));
+    QCOMPARE(questions.size(), 1); // 0xFF reads back fine; 0x00 does not
+    QCOMPARE(questions.first().code, -1);
+    QCOMPARE(questions.first().message, QString());
+    QCOMPARE(questions.first().arg.toLongLong(), 512LL);
+}
+
+void DriveVisitsTest::cancel_ends_without_100()
+{
+    const QString path = write_file(dir.filePath("slow.bin"), QByteArray(64 * 262144, 'a'));
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        QThread::msleep(2);
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    ReadTestThread thread;
+    QVERIFY(thread.visit(image_drive(path), false, 0, -1));
+    QTRY_VERIFY(progress.size() >= 2);
+    thread.terminate();
+    QVERIFY(thread.isFinished());
+    QTRY_COMPARE(ends, QList<bool>{true});
+    QVERIFY(!progress.contains(100));
+}
+
+void DriveVisitsTest::backup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("card_image");
+    QTest::newRow("card image") << "backup.cib" << true;
+    QTest::newRow("capital ending is raw") << "backup.CIB" << false;
+    QTest::newRow("raw") << "backup.bin" << false;
+}
+
+void DriveVisitsTest::backup()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, card_image);
+    const QByteArray card = pattern_bytes(1050112);
+    const QString source = write_file(dir.filePath("card-" + name + ".img"), card);
+    ImageThread thread;
+    thread.set_file_name(dir.filePath(name));
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    QCOMPARE(ends, QList<bool>{false});
+    QVERIFY(questions.isEmpty());
+    const QByteArray copy = read_file(dir.filePath(name));
+    if (!card_image) {
+        QCOMPARE(copy, card);
+        return;
+    }
+    QCOMPARE(copy.size(), CIB_HEADER_SIZE + card.size() + CIB_TRAILER_SIZE);
+    cib_t header;
+    std::memcpy(&header, copy.constData(), sizeof header);
+    QVERIFY(header.is_valid());
+    QCOMPARE(qint64(header.image_size), qint64(card.size()));
+    QCOMPARE(int(header.read_errors), 0);
+    QCOMPARE(int(header.flags & CIB_FLAG_INCOMPLETE), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(header.md5), 16),
+             QCryptographicHash::hash(card, QCryptographicHash::Md5));
+    QCOMPARE(copy.mid(CIB_HEADER_SIZE, card.size()), card);
+    QCOMPARE(copy.right(CIB_TRAILER_SIZE), QByteArray(reinterpret_cast<const char*>(cib_magic), 7));
+}
+
+void DriveVisitsTest::backward_backup_equals_forward()
+{
+    const QByteArray card = pattern_bytes(1050112);
+    const QString source = write_file(dir.filePath("card-back.img"), card);
+    ImageThread thread;
+    thread.set_file_name(dir.filePath("back.cib"));
+    QVERIFY(run_visit(thread, image_drive(source), false, -1, 0));
+    const QByteArray copy = read_file(dir.filePath("back.cib"));
+    QCOMPARE(copy.mid(CIB_HEADER_SIZE, card.size()), card);
+    cib_t header;
+    std::memcpy(&header, copy.constData(), sizeof header);
+    QVERIFY(header.is_valid());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(header.md5), 16), QByteArray(16, '\0'));
+    QCOMPARE(int(header.flags & CIB_FLAG_INCOMPLETE), 0);
+    QCOMPARE(copy.right(CIB_TRAILER_SIZE), QByteArray(reinterpret_cast<const char*>(cib_magic), 7));
+}
+
+void DriveVisitsTest::backup_log_names_the_last_chunk()
+{
+    const qint64 size = 1050112;
+    const QString source = write_file(dir.filePath("card-log.img"), pattern_bytes(size));
+    ImageThread thread;
+    thread.set_file_name(dir.filePath("log.bin"));
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    const QStringList lines = QString::fromUtf8(read_file(debug_path_base() + "log")).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[4], "Destination:      " + dir.filePath("log.bin"));
+    QCOMPARE(lines[5], QString("Read direction:   ->"));
+    QCOMPARE(lines[6], QString("Last read sector: %1").arg(size / 512 - 1));
+    QCOMPARE(lines[7], QString("Last read offset: %1").arg(size - 512));
+    QCOMPARE(lines[3], QString("Source bytes:     %1").arg(size));
+}
+
+void DriveVisitsTest::unwritable_destination_fails()
+{
+    const QString source = write_file(dir.filePath("card-ro.img"), pattern_bytes(300000));
+    // A folder that is gone (a removed stick, say): no rights can help here.
+    const QString locked = dir.filePath("gone");
+    ImageThread thread;
+    thread.set_file_name(locked + "/backup.cib");
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions.first().code, -5);
+    QCOMPARE(questions.first().arg.toString(), locked + "/backup.cib");
+    QCOMPARE(ends, QList<bool>{true}); // a failure never ends as finished
+    QVERIFY(!progress.contains(100));
+}
+
+void DriveVisitsTest::destination_may_not_be_the_source()
+{
+    const QByteArray card = pattern_bytes(300000);
+    const QString source = write_file(dir.filePath("self.cib"), card);
+    ImageThread thread;
+    thread.set_file_name(source);
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions.first().code, -5);
+    QCOMPARE(read_file(source), card); // untouched
+    QCOMPARE(ends, QList<bool>{true});
+}
+
+void DriveVisitsTest::cancelled_backup_is_recognisably_incomplete()
+{
+    const QByteArray card = pattern_bytes(64 * 262144);
+    const QString source = write_file(dir.filePath("card-cancel.img"), card);
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        QThread::msleep(3);
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    for (const bool backwards : {false, true}) {
+        ends.clear();
+        progress.clear();
+        const QString name = dir.filePath(backwards ? "cancel-back.cib" : "cancel.cib");
+        ImageThread thread;
+        thread.set_file_name(name);
+        QVERIFY(thread.visit(image_drive(source), false, backwards ? -1 : 0, backwards ? 0 : -1));
+        QTRY_VERIFY(progress.size() >= 3);
+        thread.terminate();
+        QTRY_COMPARE(ends, QList<bool>{true});
+        const QByteArray copy = read_file(name);
+        cib_t header;
+        std::memcpy(&header, copy.constData(), sizeof header);
+        QVERIFY(header.is_valid());
+        QVERIFY(header.flags & CIB_FLAG_INCOMPLETE);
+        QCOMPARE(copy.right(CIB_TRAILER_SIZE), QByteArray(reinterpret_cast<const char*>(cib_magic), 7));
+        if (!backwards) {
+            // What was copied stands as a card image of its own.
+            QVERIFY(header.image_size < card.size());
+            QCOMPARE(copy.size(), CIB_HEADER_SIZE + header.image_size + CIB_TRAILER_SIZE);
+            const QByteArray part = card.left(header.image_size);
+            QCOMPARE(copy.mid(CIB_HEADER_SIZE, part.size()), part);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(header.md5), 16),
+                     QCryptographicHash::hash(part, QCryptographicHash::Md5));
+        }
+    }
+}
+
+void DriveVisitsTest::backup_loads_back_as_a_drive()
+{
+    const QByteArray card = pattern_bytes(1050112);
+    const QString source = write_file(dir.filePath("card-reload.img"), card);
+    ImageThread thread;
+    thread.set_file_name(dir.filePath("reload.cib"));
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    const VDrive reloaded = image_drive(dir.filePath("reload.cib"));
+    QCOMPARE(reloaded.kind, std::int32_t(VDrive::ImageDrive));
+    QCOMPARE(reloaded.size, qint64(card.size()));
+    int fd = reloaded.open(false);
+    QVERIFY(fd >= 0);
+    QByteArray back(card.size(), '\0');
+    QCOMPARE(wio_read_image(fd, 0, back.data(), std::uint32_t(back.size())), qint64(card.size()));
+    wio_close(fd);
+    QCOMPARE(back, card);
+}
+
+QTEST_GUILESS_MAIN(DriveVisitsTest)
+#include "test_drive_visits.moc"
