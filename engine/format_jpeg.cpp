@@ -1,0 +1,90 @@
+#include "engine/format_jpeg.h"
+
+#include "engine/file_types.h"
+#include "engine/format_bytes.h"
+
+#include <cstring>
+
+bool is_jpeg_start(const unsigned char* data, std::int64_t length)
+{
+    if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+        return false;
+    if (data[3] == 0xE1)
+        return true;
+    if (data[3] != 0xE0)
+        return false;
+    // The identifier with its NUL at offset 6, after the segment length.
+    return bytes_at(data, length, 6, "JFIF", 5) || bytes_at(data, length, 6, "JFXX", 5);
+}
+
+namespace {
+
+bool is_standalone_marker(unsigned m) { return m == 0x01 || (m >= 0xD0 && m <= 0xD9); }
+
+bool has_segment(unsigned m) { return (m >= 0xC0 && m <= 0xCF) || (m >= 0xDA && m <= 0xF0) || m == 0xFD || m == 0xFE; }
+
+} // namespace
+
+std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
+{
+    const std::int64_t len = static_cast<std::int64_t>(length);
+    const std::int64_t cap = get_max_file_size("JPG");
+    std::int64_t pos = 0;
+    int previous = -1;
+    for (;;) {
+        if (pos >= len)
+            return 0;
+        if (data[pos] != 0xFF)
+            return -1;
+        if (pos + 1 >= len)
+            return 0;
+        const unsigned m = data[pos + 1];
+        std::int64_t next = pos + 2;
+        if (is_standalone_marker(m)) {
+            // An EXIF block may hold its own thumbnail's end right before the
+            // picture goes on: an end just after APP1 is not the file's end.
+            if (m == 0xD9 && previous != 0xE1)
+                return pos + 2;
+        } else if (has_segment(m)) {
+            if (pos + 4 > len)
+                return 0;
+            const std::uint32_t field = be::get16(data + pos + 2);
+            if (field == 1)
+                return 0;
+            // The length counts its own two bytes: 0 wraps to a huge segment.
+            const std::uint32_t body = field - 2u;
+            if (static_cast<std::int64_t>(body) > cap)
+                return -1;
+            next = pos + 2 + field;
+            if (next > len)
+                return 0;
+        } else {
+            return 0;
+        }
+        previous = static_cast<int>(m);
+        // No picture runs past the largest JPEG kept: its segments or scan
+        // data going further mean this is no JPEG we can end.
+        if (next > cap)
+            return -1;
+        // Skip scan data, stuffed FF 00 pairs and fill bytes up to the next
+        // marker.
+        pos = next;
+        const std::int64_t scan_end = len < cap + 2 ? len : cap + 2;
+        for (;;) {
+            const auto* ff = pos < scan_end ? static_cast<const unsigned char*>(std::memchr(
+                                                  data + pos, 0xFF, static_cast<std::size_t>(scan_end - pos)))
+                                            : nullptr;
+            if (!ff)
+                return scan_end < len ? -1 : 0;
+            pos = ff - data;
+            if (pos + 1 >= len)
+                return 0;
+            const unsigned after = data[pos + 1];
+            if (after >= 0x01 && after <= 0xFE)
+                break;
+            ++pos;
+        }
+        if (pos > cap)
+            return -1;
+    }
+}
