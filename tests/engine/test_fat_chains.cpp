@@ -161,7 +161,9 @@ void FatChainsTest::chains_equal_mshowfat()
     QCOMPARE(check_fat_chain(int(c.first()), std::uint64_t(4 * cluster - 100), false), -1);
     QCOMPARE(check_fat_chain(int(e.first()), std::uint64_t(7 * cluster - 100), false), 0);
     const QList<qint64> d = mshowfat(image, part, QStringLiteral("DCIM/D.JPG"), &error);
-    QVERIFY2(d.last() - d.first() + 1 > d.size(), "D is meant to be fragmented");
+    // mtools fills B's hole on FAT12/16; on FAT32 it follows the free-cluster hint.
+    if (bits != 32)
+        QVERIFY2(d.last() - d.first() + 1 > d.size(), "D is meant to be fragmented");
     QCOMPARE(check_fat_chain(int(d.first()), std::uint64_t(9 * cluster - 100), false), 0);
     // The middle of a chain is no file's start.
     QCOMPARE(check_fat_chain(int(d[1]), std::uint64_t(cluster), false), -1);
