@@ -94,6 +94,7 @@ struct Geometry {
     qint64 cluster_sectors = 0;
     qint64 root_cluster = 0;
     qint64 total_sectors = 0;
+    qint64 root_slots = 0;
     int fat_bits = 0;
     QString error;
 };
@@ -113,6 +114,7 @@ inline Geometry minfo(const QString& image, qint64 offset)
     g.fats = number("fats");
     g.cluster_sectors = number("cluster size");
     g.sectors_per_fat = number("sectors per fat");
+    g.root_slots = number("max available root directory slots");
     g.total_sectors = number("small size") ? number("small size") : number("big size");
     const QString type = fields.value(QStringLiteral("disk type"));
     g.fat_bits = type.contains(QLatin1String("FAT12")) ? 12 : type.contains(QLatin1String("FAT16")) ? 16 : 32;

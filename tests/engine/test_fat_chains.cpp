@@ -5,6 +5,7 @@
 
 #include "card_image_builder.h"
 #include "engine/fat_chain_check.h"
+#include "engine/cluster_geometry.h"
 #include "engine/fat_tables.h"
 #include "engine/volume_search.h"
 #include "engine/volume_state.h"
@@ -167,6 +168,18 @@ void FatChainsTest::chains_equal_mshowfat()
     QCOMPARE(check_fat_chain(int(d.first()), std::uint64_t(9 * cluster - 100), false), 0);
     // The middle of a chain is no file's start.
     QCOMPARE(check_fat_chain(int(d[1]), std::uint64_t(cluster), false), -1);
+
+    // The DCIM folder: its clusters hold directory entries beginning with
+    // "." and "..", so its chain is sound; once its cluster is owned it is not.
+    cluster2 = bits == 32 ? root_offset : root_offset + g.root_slots * 32;
+    const QByteArray root_dir = read_bytes(image, root_offset, 512);
+    const int at = root_dir.indexOf("DCIM       ");
+    QVERIFY(at >= 0 && at % 32 == 0);
+    direntry_t dcim;
+    memcpy(&dcim, root_dir.constData() + at, sizeof dcim);
+    QCOMPARE(check_direntry(dcim, false), 0);
+    used_clusters[std::size_t(dcim.fat())] = 1;
+    QCOMPARE(check_direntry(dcim, false), -1);
     QVERIFY(sink.fatals.isEmpty());
     reset_volume();
 }
