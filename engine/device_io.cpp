@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 int input = -1;
 std::int64_t input_size = 0;
@@ -39,6 +40,15 @@ std::uint32_t read_ahead_length = 0;
 // The descriptor the window, the cache and the unreadable sectors were
 // filled from.
 int read_state_fd = -1;
+
+// Unreadable sectors found inside the device-read section are reported
+// after it is left: the report may wait for the user's answer, and the
+// other readers must not wait with it.
+struct PendingReport {
+    QString message;
+    qlonglong sector;
+};
+thread_local std::vector<PendingReport>* deferred_reports = nullptr;
 
 } // namespace
 
@@ -151,7 +161,10 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
         std::memset(bytes + position, 0, SECTOR_SIZE);
         read_error_sectors.insert(sector);
         *covered = position + SECTOR_SIZE;
-        report_error(qt_error_string(err), -1, QVariant(static_cast<qlonglong>(sector)));
+        if (deferred_reports)
+            deferred_reports->push_back({qt_error_string(err), static_cast<qlonglong>(sector)});
+        else
+            report_error(qt_error_string(err), -1, QVariant(static_cast<qlonglong>(sector)));
         ++nerrors;
         if (++failures >= MAX_SECTOR_FAILURES_PER_READ) {
             for (std::uint32_t rest = position + SECTOR_SIZE; rest < len; rest += SECTOR_SIZE)
@@ -348,14 +361,11 @@ std::int64_t _wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len
     return sector_read(fd, offset, buf, len, &covered);
 }
 
-std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
-{
-    auto* bytes = static_cast<unsigned char*>(buf);
-    enter_critical_section(cache_section);
-    struct Leave {
-        ~Leave() { leave_critical_section(cache_section); }
-    } leave;
+namespace {
 
+// wio_read inside the device-read section.
+std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, std::uint32_t len)
+{
     std::memset(bytes, 0, len);
     claim_read_state(fd);
     if (offset < 0) {
@@ -403,6 +413,21 @@ std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
             return 0; // the data ended before the requested bytes
     }
     return len;
+}
+
+} // namespace
+
+std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
+{
+    std::vector<PendingReport> reports;
+    enter_critical_section(cache_section);
+    deferred_reports = &reports;
+    const std::int64_t result = read_in_section(fd, offset, static_cast<unsigned char*>(buf), len);
+    deferred_reports = nullptr;
+    leave_critical_section(cache_section);
+    for (const PendingReport& report : reports)
+        report_error(report.message, -1, QVariant(report.sector));
+    return result;
 }
 
 std::int64_t wio_read_display(std::int64_t offset, void* buf, std::uint32_t len, bool use_range)

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -217,10 +218,15 @@ public:
     void engine_recovery_end(bool) override {}
     int engine_error(const QString& message, int code, const QVariant& arg) override
     {
+        if (on_error)
+            on_error();
         QMutexLocker lock(&mutex);
         reports.append({message, code, arg});
         return code;
     }
+
+    // Runs on every error report, before it is recorded.
+    std::function<void()> on_error;
 
 private:
     mutable QMutex mutex;

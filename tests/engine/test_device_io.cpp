@@ -4,6 +4,7 @@
 #include "engine/card_image.h"
 #include "engine/device_io.h"
 #include "engine/engine_utils.h"
+#include "engine/shared_state.h"
 #include "engine/volume_state.h"
 #include "fake_device.h"
 #include "platform/admin_open.h"
@@ -50,6 +51,7 @@ private slots:
     void window_reads_data();
     void window_reads();
     void failed_refill_is_not_served_on_repeat();
+    void reports_wait_outside_the_read_section();
     void random_reads_equal_the_file();
     void another_input_never_sees_the_first();
     void read_display_and_range();
@@ -315,6 +317,27 @@ void DeviceIoTest::failed_refill_is_not_served_on_repeat()
     QCOMPARE(wio_read(fd, 20 * 512, buffer.data(), 512), -2LL);
     QCOMPARE(wio_read(fd, 20 * 512, buffer.data(), 512), -2LL);
     QVERIFY(sink->errors().isEmpty());
+}
+
+void DeviceIoTest::reports_wait_outside_the_read_section()
+{
+    // A report may wait for the user's answer; the other readers must not
+    // wait with it.
+    const int fd = open_image(64 * 512);
+    raw->fail_sector(4);
+    input_size = 64 * 512;
+    int free_during_report = 0;
+    sink->on_error = [&] {
+        if (cache_section->tryLock()) {
+            ++free_during_report;
+            cache_section->unlock();
+        }
+    };
+    QByteArray buffer(4096, '\x5A');
+    QCOMPARE(wio_read(fd, 0, buffer.data(), 4096), 4096LL);
+    QCOMPARE(sink->error_sectors(), SectorList{4});
+    QCOMPARE(free_during_report, 1);
+    QCOMPARE(nerrors, 1);
 }
 
 void DeviceIoTest::random_reads_equal_the_file()
