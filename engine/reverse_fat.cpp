@@ -36,10 +36,14 @@ void build_reverse_fat(int copy)
     const std::size_t clusters = static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0));
     table.prev.assign(clusters, -1);
     table.prev_count.assign(clusters, 0);
-    for (std::int32_t c = 2; c < max_cluster; ++c) {
-        const int next = fat_next(c, copy);
-        if (is_chain_cluster(next)) {
-            table.prev[static_cast<std::size_t>(next)] = c; // ascending: the highest wins
+    const std::vector<unsigned char>& fat = fats[copy];
+    const int type = fat_type_index(fattype);
+    // Below this, values name clusters; anything from it on ends a chain.
+    const std::int64_t end = std::min<std::int64_t>(max_cluster, fat_largest[type] + 1);
+    for (std::int64_t c = 2; c < end && !fat.empty(); ++c) {
+        const std::int64_t next = read_fat_entry(fat.data(), fat.size(), type, c);
+        if (next >= 2 && next < end) {
+            table.prev[static_cast<std::size_t>(next)] = static_cast<std::int32_t>(c); // ascending: the highest wins
             ++table.prev_count[static_cast<std::size_t>(next)];
         }
     }
