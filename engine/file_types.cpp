@@ -10,6 +10,7 @@
 #include "engine/format_pdf.h"
 #include "engine/format_riff.h"
 #include "engine/format_x3f.h"
+#include "engine/signatures.h"
 #include "engine/tiff_reader.h"
 
 #include <strings.h>
@@ -78,8 +79,9 @@ const char* get_file_type(const unsigned char* data, int length)
     if (!data || length <= 0)
         return nullptr;
     const std::int64_t len = length;
-    // GAP: the signature table (loaded by the drive scan) is consulted
-    // before the built-in tests once it is in the engine.
+    // The signature table (loaded only by the drive scan) comes first.
+    if (const char* name = get_file_signature(data, length))
+        return name;
     if (text_at(data, len, 0, "MMMMRawT"))
         return "RAW";
     if (bytes_at(data, len, 0, ole2_header, 8))

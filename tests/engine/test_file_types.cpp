@@ -13,6 +13,7 @@
 #include "engine/format_mrw.h"
 #include "engine/format_pdf.h"
 #include "engine/format_x3f.h"
+#include "engine/signatures.h"
 
 #include <QImageWriter>
 #include <QtTest>
@@ -87,6 +88,7 @@ private slots:
     void near_misses();
     void test_order_data();
     void test_order();
+    void signature_table_comes_first();
     void pdf_search_window();
     void real_files_never_read_past_their_length();
     void uniform();
@@ -279,6 +281,31 @@ void TestFileTypes::test_order()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, type);
     QCOMPARE(type_text(type_of(bytes)), type);
+}
+
+// Rows of the signature table are tried before every built-in test, in table
+// order; a row longer than the bytes at hand is skipped.
+void TestFileTypes::signature_table_comes_first()
+{
+    auto row = [](const char* name, const QByteArray& bytes, const QByteArray& mask) {
+        signature_t s;
+        s.name = name;
+        s.bytes.assign(bytes.begin(), bytes.end());
+        for (char m : mask)
+            s.mask.push_back(m == 'x');
+        return s;
+    };
+    const QByteArray jpeg = samples::qt_image("jpeg");
+    QCOMPARE(type_text(type_of(jpeg)), QStringLiteral("JPG"));
+    signatures = {row("LONG", QByteArray(600, '\xFF'), QByteArray(600, 'x')),
+                  row("XJP", hex("ffd8ff00"), "xxx."), row("YJP", hex("ffd8ffe0"), "xxxx")};
+    QCOMPARE(type_text(type_of(jpeg)), QStringLiteral("XJP"));
+    QCOMPARE(type_text(type_of(jpeg, 3)), QStringLiteral("(null)"));
+    QCOMPARE(type_text(type_of(QByteArray(600, '\xFF'))), QStringLiteral("LONG"));
+    QCOMPARE(type_text(type_of(QByteArray(599, '\xFF'))), QStringLiteral("(null)"));
+    QCOMPARE(type_text(type_of(samples::qt_image("png"))), QStringLiteral("PNG"));
+    signatures.clear();
+    QCOMPARE(type_text(type_of(jpeg)), QStringLiteral("JPG"));
 }
 
 // The version text is searched in the first 1,024 bytes, at offsets below
