@@ -101,6 +101,8 @@ private slots:
     void estimated_cluster_size_is_a_power_of_two_data();
     void estimated_cluster_size_is_a_power_of_two();
     void huge_sectors_per_fat_stays_bounded();
+    void small_fat32_becomes_fat16();
+    void fat_ending_at_the_root_is_one_copy();
     void reset_empties_the_volume();
     void dev_log_lists_the_parameters();
 
@@ -323,6 +325,42 @@ void VolumeSearchTest::huge_sectors_per_fat_stays_bounded()
     size_from_pbr = 0;
 }
 
+void VolumeSearchTest::small_fat32_becomes_fat16()
+{
+    // 1,000,000,000 bytes whose boot record says FAT32 but whose table holds
+    // 60,000 FAT32 entries: too few clusters for FAT32.
+    QFile sparse(dir.filePath(QStringLiteral("small32.img")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(1000000000));
+    sparse.close();
+    RecordingSink sink;
+    InputImage opened(sparse.fileName());
+    reset_volume();
+    memcpy(pbr.info.fat32.fs_type, "FAT32   ", 8);
+    fat_offset[0] = 512;
+    fat_offset[1] = 512 + 240000;
+    QVERIFY(read_fats(false));
+    QCOMPARE(fattype, FAT16);
+    // Read as FAT16 the table has 120,002 entries, but FAT16 numbers end at
+    // 0xFFEF: the values above are markers, never clusters.
+    QCOMPARE(max_cluster, 0xFFF0);
+}
+
+void VolumeSearchTest::fat_ending_at_the_root_is_one_copy()
+{
+    QFile sparse(dir.filePath(QStringLiteral("rootdistance.img")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(8 << 20));
+    sparse.close();
+    RecordingSink sink;
+    InputImage opened(sparse.fileName());
+    reset_volume();
+    fat_offset[0] = 512;
+    root_offset = 512 + 8192;
+    QVERIFY(read_fats(true));
+    QCOMPARE(fatsize, 8192u);
+    QCOMPARE(fat_offset[1], qint64(-1));
+    QCOMPARE(int(pbr.bpb.fat_count), 1);
+}
+
 void VolumeSearchTest::reset_empties_the_volume()
 {
     input_size = 4'000'000'000LL;
@@ -399,6 +437,13 @@ void VolumeSearchTest::dev_log_lists_the_parameters()
     QCOMPARE(lines[10], QStringLiteral("; fat size      : 32768"));
     QCOMPARE(lines[11], QStringLiteral("; allocated fat : 65536"));
     QCOMPARE(lines[12], QStringLiteral("; max cluster   : 16386"));
+
+    // A log that cannot be created costs a line on stderr, nothing more.
+    test_mode = true;
+    test_prefix = QFile::encodeName(dir.filePath(QStringLiteral("missing/folder/card_"))).toStdString();
+    write_dev_log();
+    test_mode = false;
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/folder/card_dev.log"))));
     original_device_size = input_size = 0;
     allocated_fatsize = 0;
 }
