@@ -1,5 +1,7 @@
 #include "engine/format_pdf.h"
 
+#include <string.h> // memmem
+
 #include <cstring>
 
 namespace {
@@ -18,16 +20,20 @@ bool matches_at(const unsigned char* at, const char* pattern, std::int64_t n)
     return true;
 }
 
+// Looks for the literal start of `pattern` (up to its first '#') with memmem,
+// then checks the rest of each hit; hits start below n minus the pattern's
+// length.
 bool find_pattern(const unsigned char* data, std::int64_t n, const char* pattern)
 {
     const std::int64_t m = static_cast<std::int64_t>(std::strlen(pattern));
     if (m >= n)
         return false;
-    // Every pattern starts with '%': jump from one to the next.
+    const std::int64_t prefix = static_cast<std::int64_t>(std::strcspn(pattern, "#"));
     const std::int64_t last = n - m; // offsets below this
     for (std::int64_t offset = 0; offset < last;) {
         const auto* hit = static_cast<const unsigned char*>(
-            std::memchr(data + offset, '%', static_cast<std::size_t>(last - offset)));
+            memmem(data + offset, static_cast<std::size_t>(last - 1 - offset + prefix), pattern,
+                   static_cast<std::size_t>(prefix)));
         if (!hit)
             return false;
         if (matches_at(hit, pattern, m))
@@ -57,16 +63,11 @@ std::int64_t calc_pdf_size(const unsigned char* data, std::size_t length)
     std::int64_t end = 0;
     for (std::int64_t offset = eof_search_start; offset + 5 <= len;) {
         const auto* hit = static_cast<const unsigned char*>(
-            std::memchr(data + offset, '%', static_cast<std::size_t>(len - 4 - offset)));
+            memmem(data + offset, static_cast<std::size_t>(len - offset), "%%EOF", 5));
         if (!hit)
             break;
-        const std::int64_t at = hit - data;
-        if (std::memcmp(hit, "%%EOF", 5) == 0) {
-            end = at + 5;
-            offset = at + 5;
-        } else {
-            offset = at + 1;
-        }
+        end = hit - data + 5;
+        offset = end;
     }
     if (end == 0)
         return 0;
