@@ -98,6 +98,7 @@ private slots:
     void prefixes_are_never_overread();
     void jpeg_segment_beyond_the_cap();
     void x3f_property_section();
+    void crw_search_is_bounded();
     void mpeg_reader_bits();
 };
 
@@ -248,6 +249,22 @@ void TestFileSize::x3f_property_section()
     QCOMPARE(size_of(ahead), qint64(0));
     // Too short to hold any property section.
     QCOMPARE(size_of(x3f, 5000), qint64(0));
+}
+
+// Data built so that every candidate end points at the same long table whose
+// last entry fails: the backward search gives up ("unknown") instead of
+// checking the table again for every position.
+void TestFileSize::crw_search_is_bounded()
+{
+    QByteArray crw = hex("49491a000000");
+    crw.append(QByteArray(26 - crw.size(), '\0'));
+    const int entries = 60000;
+    samples::put_le16(crw, entries);
+    crw.append(QByteArray(10 * (entries - 1), '\0'));
+    samples::put_le16(crw, 0x8000);
+    crw.append(QByteArray(8, '\0'));
+    crw.append(QByteArray(4 << 20, '\0'));
+    QCOMPARE(size_of(crw), qint64(0));
 }
 
 // The reader: most significant bit first, zeros past the end while the
