@@ -2,6 +2,7 @@
 
 #include "engine/cluster_geometry.h"
 #include "engine/engine_messages.h"
+#include "engine/file_types.h"
 #include "engine/volume_state.h"
 
 #include <algorithm>
@@ -431,7 +432,7 @@ bool grow_tiff_buffer(std::vector<unsigned char>& buffer, std::int64_t first_clu
     if (wanted <= static_cast<std::int64_t>(buffer.size()))
         return true;
     const std::int64_t rounded = (wanted + unit - 1) / unit * unit;
-    if (rounded >= TIFF_MAX_FILE_SIZE) {
+    if (rounded >= get_max_file_size("TIF")) {
         release(buffer);
         return false;
     }

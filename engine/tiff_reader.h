@@ -92,10 +92,6 @@ struct tiff_tag_request {
     std::int32_t found = 0;
 };
 
-// The largest TIF file the size search grows its buffer to. Stands in for the
-// per-type size cap of file typing until that exists (same value).
-constexpr std::int64_t TIFF_MAX_FILE_SIZE = 102400000;
-
 // Directories plus entries one walk may read before it gives up: far beyond
 // any real picture, small enough that no file makes the reader hang.
 constexpr std::int64_t TIFF_WALK_BUDGET = std::int64_t(1) << 18;
@@ -168,6 +164,7 @@ const char* get_raw_type_from_exif(const unsigned char* tiff, std::int64_t len, 
 // receives the buffer (a whole number of clusters) and the result is its
 // size; on failure (cluster size unknown, the file would reach the TIF cap or
 // run past the last cluster, a read fails) `out` is empty and the result 0.
+// The cap is file typing's largest size of a TIF file.
 std::int64_t calc_tiff_minsize(const unsigned char* first_cluster_data, std::int64_t first_cluster,
                                std::vector<unsigned char>& out);
 // Grows `buffer` (the data from `first_cluster` on) to hold `wanted` bytes,

@@ -4,6 +4,7 @@
 // dates, and the minimum size of a TIFF file read cluster by cluster.
 
 #include "engine/device_io.h"
+#include "engine/file_types.h"
 #include "engine/tiff_reader.h"
 #include "engine/volume_state.h"
 
@@ -862,7 +863,7 @@ void TiffReaderTest::minimum_size_data()
         }
         {
             TiffBuilder t(be);
-            t.add_ifd({raw_entry(0x0111, TIFF_BYTE, 100, static_cast<std::uint32_t>(TIFF_MAX_FILE_SIZE - 100))});
+            t.add_ifd({raw_entry(0x0111, TIFF_BYTE, 100, static_cast<std::uint32_t>(get_max_file_size("TIF") - 100))});
             QTest::addRow("at the size cap, %s", order) << t.bytes << qint64(0);
         }
         {
@@ -924,7 +925,7 @@ void TiffReaderTest::minimum_size_needs_a_cluster_size()
 
     cluster_size = 512;
     max_cluster = 100;
-    QVERIFY(!grow_tiff_buffer(out, 10, TIFF_MAX_FILE_SIZE));
+    QVERIFY(!grow_tiff_buffer(out, 10, get_max_file_size("TIF")));
     QVERIFY(out.empty());
     cluster_size = 0;
 }
