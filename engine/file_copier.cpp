@@ -1,0 +1,160 @@
+#include "engine/file_copier.h"
+
+#include "engine/engine_messages.h"
+#include "engine/engine_utils.h"
+#include "engine/file_reader.h"
+#include "engine/volume_state.h"
+
+#include "platform/pause_gate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void report_write_error(const char* path, int error)
+{
+    msgbox(INTS("File %s: write error %d"), path, error);
+}
+
+// Writes all of `length` bytes; 0 or the errno of the failing call.
+int write_all(int fd, const unsigned char* data, std::int64_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        length -= n;
+    }
+    return 0;
+}
+
+int create_file(const char* path, int* error)
+{
+    int fd;
+    do {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    *error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+// Closing reports a failure of the last writes; it counts as a write error.
+int close_file(int fd)
+{
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+std::int64_t copy_block_size()
+{
+    const std::int64_t cluster = cluster_size ? cluster_size : 512;
+    const std::int64_t wanted = 8 * 1024 * 1024;
+    return (wanted + cluster - 1) / cluster * cluster;
+}
+
+bool write_file(const char* path, const unsigned char* buffer, std::int64_t length)
+{
+    int error = 0;
+    const int fd = create_file(path, &error);
+    if (fd < 0) {
+        SetLastError(error);
+        report_write_error(path, error);
+        return false;
+    }
+    error = write_all(fd, buffer, length);
+    const int close_error = close_file(fd);
+    if (!error)
+        error = close_error;
+    if (error) {
+        SetLastError(error);
+        report_write_error(path, error);
+        return false;
+    }
+    return true;
+}
+
+bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
+                              const char* path, bool)
+{
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(std::max<std::int64_t>(size, 0)));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ENOMEM);
+        return false;
+    }
+    if (!read_file(buffer.data(), size, first, fat_copy, shift))
+        return false;
+    return write_file(path, buffer.data(), size);
+}
+
+bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* path,
+               bool through_memory)
+{
+    if (through_memory)
+        return copy_file_through_memory(size, first, fat_copy, shift, path);
+    int error = 0;
+    const int fd = create_file(path, &error);
+    if (fd < 0) {
+        SetLastError(error);
+        report_write_error(path, error);
+        return false;
+    }
+    const std::int64_t block = copy_block_size();
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::min(block, std::max<std::int64_t>(size, 1))));
+    std::int64_t done = 0;
+    std::int64_t cluster = first;
+    while (done < size) {
+        pause_point();
+        const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
+        if (fat_copy == -1) {
+            if (read_contiguous(buffer.data(), amount, first, shift, done) != amount) {
+                error = GetLastError() ? GetLastError() : EIO;
+                break;
+            }
+        } else {
+            if (cluster == 0) { // the chain ended before the file did
+                error = EIO;
+                break;
+            }
+            std::int64_t walked = 0;
+            const std::int64_t next = read_chain(buffer.data(), amount, cluster, fat_copy, shift, false, &walked);
+            if (next == -1) {
+                error = GetLastError() ? GetLastError() : EIO;
+                break;
+            }
+            if (walked < amount) { // the chain ended inside this block
+                error = write_all(fd, buffer.data(), walked);
+                done += error ? 0 : walked;
+                if (!error)
+                    error = EIO;
+                break;
+            }
+            cluster = next;
+        }
+        error = write_all(fd, buffer.data(), amount);
+        if (error)
+            break;
+        done += amount;
+    }
+    const int close_error = close_file(fd);
+    if (!error)
+        error = close_error;
+    if (error || done < size) {
+        SetLastError(error ? error : EIO);
+        report_write_error(path, error ? error : EIO);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Copying a recovered file out of the card into a new file. Copies stream in
+// blocks of whole clusters (8 MB or a little more), so memory stays bounded
+// whatever the file's size; every byte of the card is read once.
+
+#include <cstdint>
+
+// Copies the file to `path`. `through_memory` reads the whole file first (for
+// small files the caller already holds in mind). True when every byte was
+// written; otherwise "File %s: write error %d" has been said once.
+bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* path,
+               bool through_memory);
+bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
+                              const char* path, bool unused = false);
+// Writes `length` bytes to a new file at `path`.
+bool write_file(const char* path, const unsigned char* buffer, std::int64_t length);
+
+// Bytes per block of a streamed copy: 8 MB rounded up to whole clusters.
+std::int64_t copy_block_size();
