@@ -47,21 +47,37 @@ node_key key_of(const dir_t& node)
 
 // Nodes by the clusters their data touches (cluster numbers of unshifted
 // positions). Nodes touching bytes outside the cluster range are kept in a
-// list of their own and always tried.
+// list of their own and always tried. Every walk stamps the nodes it meets
+// with their depth-first place, so nodes that left the tree are never
+// answered.
 class file_index {
 public:
-    // Brings the index up to date with the subtree walked (`nodes` in depth-first order).
-    void update(const std::vector<dir_t*>& nodes)
+    // Walks the subtree from `top`, brings the index up to date with it and
+    // returns its nodes in depth-first order.
+    const std::vector<dir_t*>& walk(dir_t& top)
     {
+        ++stamp;
+        order.clear();
         const auto geometry = std::make_tuple(cluster2, cluster_size, max_cluster, fattype, fat_change_count());
         bool rebuild = geometry != indexed_geometry;
-        std::vector<dir_t*> fresh;
-        for (dir_t* node : nodes) {
-            const auto found = known.find(node);
-            if (found == known.end())
-                fresh.push_back(node);
-            else if (found->second != key_of(*node))
+        fresh.clear();
+        std::vector<dir_t*> stack{&top};
+        while (!stack.empty()) {
+            dir_t* current = stack.back();
+            stack.pop_back();
+            const node_key key = key_of(*current);
+            auto [it, inserted] = known.try_emplace(current, known_node{key, 0, 0});
+            if (inserted)
+                fresh.push_back(current);
+            else if (it->second.key != key)
                 rebuild = true;
+            it->second.stamp = stamp;
+            it->second.place = order.size();
+            order.push_back(current);
+            const std::size_t count = current->child_count();
+            for (std::size_t i = count; i-- > 0;)
+                if (dir_t* kid = current->child(i))
+                    stack.push_back(kid);
         }
         if (rebuild) {
             known.clear();
@@ -69,26 +85,41 @@ public:
             links.clear();
             outside.clear();
             indexed_geometry = geometry;
-            fresh = nodes;
+            for (std::size_t i = 0; i < order.size(); ++i)
+                known[order[i]] = known_node{key_of(*order[i]), stamp, i};
+            fresh = order;
         }
         for (dir_t* node : fresh)
             add(node);
+        return order;
     }
 
+    // Calls `visit(node, place)` for the nodes of the last walk whose data
+    // may hold bytes of `cluster`.
     template <typename Visit>
     void candidates(std::int64_t cluster, Visit&& visit) const
     {
+        const auto offer = [&](const dir_t* node) {
+            const auto found = known.find(node);
+            if (found != known.end() && found->second.stamp == stamp)
+                visit(found->second.place);
+        };
         if (cluster >= 0 && static_cast<std::size_t>(cluster) < heads.size())
             for (std::int32_t at = heads[static_cast<std::size_t>(cluster)]; at != -1; at = links[static_cast<std::size_t>(at)].second)
-                visit(links[static_cast<std::size_t>(at)].first);
+                offer(links[static_cast<std::size_t>(at)].first);
         for (const dir_t* node : outside)
-            visit(node);
+            offer(node);
     }
 
 private:
+    struct known_node {
+        node_key key;
+        std::uint64_t stamp;
+        std::size_t place;
+    };
+
     void add(dir_t* node)
     {
-        known[node] = key_of(*node);
         bool out = false;
         std::int64_t last_key = -1;
         const auto note = [&](std::int64_t key) {
@@ -118,10 +149,13 @@ private:
     }
 
     std::tuple<std::int64_t, std::uint32_t, std::int32_t, int, std::uint64_t> indexed_geometry{-1, 0, -1, -1, 0};
-    std::unordered_map<const dir_t*, node_key> known;
+    std::unordered_map<const dir_t*, known_node> known;
     std::vector<std::int32_t> heads;
     std::vector<std::pair<const dir_t*, std::int32_t>> links;
     std::vector<const dir_t*> outside;
+    std::vector<dir_t*> order;
+    std::vector<dir_t*> fresh;
+    std::uint64_t stamp = 0;
 };
 
 QMutex index_mutex;
@@ -145,33 +179,19 @@ bool check_file(const direntry_t& entry, int copy, std::int64_t shift, std::int6
 
 dir_t* find_file(dir_t& node, std::int64_t offset, std::int64_t* position)
 {
-    // The subtree in depth-first order, each node with its place in it.
-    std::vector<dir_t*> order;
-    std::unordered_map<const dir_t*, std::size_t> place;
-    std::vector<dir_t*> stack{&node};
-    while (!stack.empty()) {
-        dir_t* current = stack.back();
-        stack.pop_back();
-        place.emplace(current, order.size());
-        order.push_back(current);
-        const std::vector<dir_t*> kids = current->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            stack.push_back(*it);
-    }
-
     QMutexLocker lock(&index_mutex);
-    cluster_index.update(order);
+    const std::vector<dir_t*>& order = cluster_index.walk(node);
     dir_t* best = nullptr;
     std::size_t best_place = 0;
     std::int64_t best_position = 0;
-    cluster_index.candidates(calc_cluster_num(offset), [&](const dir_t* candidate) {
-        const auto found = place.find(candidate);
-        if (found == place.end() || (best && found->second >= best_place))
+    cluster_index.candidates(calc_cluster_num(offset), [&](std::size_t place) {
+        if (best && place >= best_place)
             return;
+        const dir_t* candidate = order[place];
         std::int64_t at = 0;
         if (check_file(*candidate, candidate->fat_copy, candidate->shift, offset, &at)) {
-            best = order[found->second];
-            best_place = found->second;
+            best = order[place];
+            best_place = place;
             best_position = at;
         }
     });
