@@ -60,6 +60,8 @@ ParseResult parse_line(char* line, signature_t& row)
 bool read_signatures_from_file(const char* path)
 {
     signatures.clear();
+    if (!path)
+        return false;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), &std::fclose);
     if (!file)
         return false;
