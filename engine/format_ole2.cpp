@@ -142,7 +142,8 @@ const char* find_doc_file_type(const unsigned char* data, std::size_t length)
         name[n] = 0;
         if (std::strcmp(name, "WordDocument") == 0)
             return "DOC";
-        if (std::strcmp(name, "WorkBook") == 0 || std::strcmp(name, "Book") == 0)
+        // Excel 97 and later name the stream "Workbook".
+        if (std::strcmp(name, "WorkBook") == 0 || std::strcmp(name, "Workbook") == 0 || std::strcmp(name, "Book") == 0)
             return "XLS";
         if (std::strcmp(name, "PowerPoint Document") == 0)
             return "PPT";

@@ -173,6 +173,10 @@ void TestOle2::kinds_data()
         xls.entries = named_streams({QStringLiteral("\x05SummaryInformation"), "WorkBook"});
         QTest::newRow(qPrintable("WorkBook " + s)) << xls.build() << "XLS";
 
+        CompoundFile excel97(ss);
+        excel97.entries = named_streams({QStringLiteral("\x05SummaryInformation"), "Workbook"});
+        QTest::newRow(qPrintable("Excel 97 Workbook " + s)) << excel97.build() << "XLS";
+
         CompoundFile book(ss);
         book.entries = named_streams({"Book", "Ole"});
         QTest::newRow(qPrintable("Book " + s)) << book.build() << "XLS";
