@@ -159,8 +159,13 @@ void VolumeSearchTest::layouts()
     QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
     QCOMPARE(g.fats, qint64(l.fats));
 
-    if (l.active)
+    if (l.active) {
         QVERIFY(patch(image, 446, QByteArray(1, char(0x80))));
+        // A stale boot record before the partition: the scan jumps over it
+        // to the active partition's start.
+        if (l.fats == 2)
+            QVERIFY(patch(image, 100 * 512, read_bytes(image, part, 512)));
+    }
     if (l.zero_boot) {
         QVERIFY(patch(image, part, QByteArray(512, '\0')));
         if (l.fat == 32)
