@@ -45,6 +45,7 @@ const Layout layouts[] = {
     {"FAT16 partition at sector 2048", 16, 64 << 20, 0, 2048, false, 2, "", false, false, false, ""},
     {"FAT16 active partition at sector 8192", 16, 64 << 20, 0, 8192, true, 2, "", false, false, false, ""},
     {"FAT32 active partition at sector 8192", 32, 96 << 20, 1, 8192, true, 2, "", false, false, false, ""},
+    {"active partition past the first tenth of a small card", 16, 32 << 20, 0, 8192, true, 2, "", false, false, false, ""},
     {"one FAT only", 16, 32 << 20, 0, 0, false, 1, "", false, false, false, ""},
     {"one FAT behind a partition table", 16, 64 << 20, 0, 2048, true, 1, "", false, false, false, ""},
     {"labelled card with DCIM and a system folder", 16, 32 << 20, 0, 0, false, 2, "CAMERA", true, false, false, ""},
