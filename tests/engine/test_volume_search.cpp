@@ -10,6 +10,7 @@
 #include "engine/shared_state.h"
 #include "engine/volume_search.h"
 #include "engine/volume_state.h"
+#include "fake_device.h"
 #include "fat_volume_fixture.h"
 
 #include <QFile>
@@ -96,6 +97,7 @@ private slots:
     void cleanup();
     void layouts_data();
     void layouts();
+    void failing_card_is_still_read();
     void garbage_hidden_sectors_do_not_stretch_the_scan();
     void stop_request_ends_the_scan();
     void reading_fats_without_a_cluster_size_is_not_fatal();
@@ -218,6 +220,40 @@ void VolumeSearchTest::layouts()
     if (!l.zero_boot)
         QVERIFY(sink.messages.contains(QStringLiteral("Found Partition Boot Record at 0x%1 (sector %2)...").arg(hex(part)).arg(part / 512)));
     QVERIFY(sink.messages.contains(QStringLiteral("Found Root Directory at 0x%1 (sector %2)...").arg(hex(expected_root)).arg(expected_root / 512)));
+}
+
+void VolumeSearchTest::failing_card_is_still_read()
+{
+    CardImageBuilder card;
+    card.set_size(32 << 20).set_fat(16)
+        .add_jpeg(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), QSize(1024, 768), 1)
+        .add_file(QStringLiteral("DCIM/100TEST/MVI_0002.MOV"), QByteArray(400000, 'm'));
+    const auto built = card.build(dir.filePath(QStringLiteral("failing.img")));
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const Geometry g = minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 fat0 = g.reserved * 512;
+    const qint64 fat_bytes = g.sectors_per_fat * 512;
+
+    fake_device::FaultyRawIo raw;
+    fake_device::RecordingSink sink;
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    raw.mark_faulty(input);
+    // Copy 2's first sector, a sector inside copy 1 and one of the root's
+    // neighbours cannot be read.
+    raw.fail_sector((fat0 + fat_bytes) / 512);
+    raw.fail_sector(fat0 / 512 + 3);
+    raw.fail_sector((fat0 + 2 * fat_bytes) / 512 + 5);
+    analyse();
+    QVERIFY(sink.fatals().isEmpty());
+    QVERIFY(!sink.error_sectors().isEmpty());
+    QCOMPARE(pbr_offset, qint64(0));
+    QCOMPARE(fat_offset[0], fat0);
+    QCOMPARE(fat_offset[1], fat0 + fat_bytes);
+    QCOMPARE(root_offset, fat0 + 2 * fat_bytes);
+    QCOMPARE(fattype, int(FAT16));
+    raw.clear_faults();
 }
 
 void VolumeSearchTest::garbage_hidden_sectors_do_not_stretch_the_scan()
