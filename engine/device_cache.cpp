@@ -234,6 +234,17 @@ void drop_cache_of(int fd)
         close_cache_file(true);
 }
 
+void forget_cached(int fd, std::int64_t offset, std::uint32_t length)
+{
+    if (cache_fd == -1 || fd != cache_owner || offset < 0 || length == 0)
+        return;
+    const std::uint64_t first = static_cast<std::uint64_t>(offset) / SECTOR_SIZE;
+    const std::uint64_t end = std::min<std::uint64_t>(
+        (static_cast<std::uint64_t>(offset) + length + SECTOR_SIZE - 1) / SECTOR_SIZE, cached_sectors.size());
+    for (std::uint64_t sector = first; sector < end; ++sector)
+        cached_sectors[sector] = false;
+}
+
 void close_cache(bool unlink_file)
 {
     enter_critical_section(cache_section);

@@ -42,6 +42,9 @@ void close_cache(bool unlink);
 void drop_cache_of(int fd);
 // Closes and deletes the cache.
 void term();
+// The device's bytes at [offset, offset + length) of `fd` changed: the cache
+// no longer holds them. The caller holds cache_section.
+void forget_cached(int fd, std::int64_t offset, std::uint32_t length);
 
 // Tests replace the free-space question of the cache's folder; an empty
 // function restores the real one.

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -39,7 +40,7 @@ std::uint32_t read_ahead_length = 0;
 
 // The descriptor the window, the cache and the unreadable sectors were
 // filled from.
-int read_state_fd = -1;
+std::atomic<int> read_state_fd{-1};
 
 // Unreadable sectors found inside the device-read section are reported
 // after it is left: the report may wait for the user's answer, and the
@@ -49,6 +50,30 @@ struct PendingReport {
     qlonglong sector;
 };
 thread_local std::vector<PendingReport>* deferred_reports = nullptr;
+
+// A write to the input makes what the window and the cache hold of those
+// bytes stale.
+void forget_written(int fd, std::int64_t offset, std::uint32_t length)
+{
+    // Writes to other files (the cache's own among them, made inside the
+    // section) have nothing to do here.
+    if (fd != read_state_fd)
+        return;
+    enter_critical_section(cache_section);
+    if (fd == read_state_fd) {
+        if (read_ahead_length > 0 && offset < read_ahead_offset + read_ahead_length
+            && offset + length > read_ahead_offset) {
+            read_ahead_offset = -1;
+            read_ahead_length = 0;
+        }
+        forget_cached(fd, offset, length);
+    }
+    leave_critical_section(cache_section);
+}
+
+const struct WriteListenerInstaller {
+    WriteListenerInstaller() { set_write_listener(&forget_written); }
+} write_listener_installer;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine_utils.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex hooks_mutex;
 RawIoHooks hooks;
+std::atomic<WriteListener> write_listener{nullptr};
 
 // A copy, so a test that swaps the hooks never pulls one out from under a reader.
 RawIoHooks current_hooks()
@@ -86,6 +88,11 @@ std::int64_t __wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t le
     return done;
 }
 
+void set_write_listener(WriteListener listener)
+{
+    write_listener.store(listener);
+}
+
 std::int64_t wio_write(int fd, std::int64_t offset, const void* buf, std::uint32_t len)
 {
     const RawIoHooks h = current_hooks();
@@ -111,6 +118,9 @@ std::int64_t wio_write(int fd, std::int64_t offset, const void* buf, std::uint32
             done += static_cast<std::uint32_t>(n);
         }
     }
+    if (done > 0)
+        if (WriteListener listener = write_listener.load())
+            listener(fd, offset, done);
     SetLastError(err);
     if (err != 0 && done == 0)
         return -1;

@@ -28,6 +28,11 @@ int __wio_open_file(const char* path, bool write);
 // the end of the data or after an error that struck mid-way), 0 at the end,
 // -1 on error. Bytes the read did not deliver are 0xFF.
 std::int64_t __wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len);
+// Told after every write that wrote something, so the layers above forget
+// what they kept of those bytes.
+using WriteListener = void (*)(int fd, std::int64_t offset, std::uint32_t length);
+void set_write_listener(WriteListener listener);
+
 // Writes `len` bytes at `offset`: the bytes written, or -1 when nothing was.
 std::int64_t wio_write(int fd, std::int64_t offset, const void* buf, std::uint32_t len);
 // lseek(2).

@@ -42,6 +42,7 @@ private slots:
     void closing_the_input_deletes_the_cache();
     void exit_deletes_the_cache();
     void another_input_read_while_the_first_is_open();
+    void written_bytes_are_not_served_from_the_cache();
 
 private:
     std::int64_t open_input(std::int64_t size, int seed = 0);
@@ -384,6 +385,25 @@ void DeviceCacheTest::another_input_read_while_the_first_is_open()
     QCOMPARE(wio_read(first, 4096, buffer.data(), 8192), 8192LL);
     QCOMPARE(buffer, pattern_bytes(4096, 8192, 6));
     wio_close(second);
+}
+
+void DeviceCacheTest::written_bytes_are_not_served_from_the_cache()
+{
+    const QString path = dir.filePath(QStringLiteral("tested.img"));
+    QVERIFY(make_image(path, 128 * 1024, 8));
+    input = wio_open_file(QFile::encodeName(path).constData(), true);
+    QVERIFY(input >= 0);
+    input_size = 128 * 1024;
+    create_cache(input_size, true);
+    reserve_cache();
+    QCOMPARE(count_cached(), 256);
+    const QByteArray ones(2048, '\xFF');
+    QCOMPARE(wio_write(input, 10 * 512 + 100, ones.constData(), 2048), 2048LL);
+    QCOMPARE(count_cached(), 256 - 5);
+    QByteArray buffer(4096, '\0');
+    QCOMPARE(wio_read(input, 10 * 512, buffer.data(), 4096), 4096LL);
+    QCOMPARE(buffer, pattern_bytes(10 * 512, 100, 8) + ones + pattern_bytes(10 * 512 + 2148, 4096 - 2148, 8));
+    QCOMPARE(count_cached(), 256);
 }
 
 QTEST_GUILESS_MAIN(DeviceCacheTest)

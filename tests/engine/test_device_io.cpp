@@ -61,6 +61,7 @@ private slots:
     void plain_image_tail_is_readable();
     void sector_length_must_be_whole_sectors();
     void writes_loop_over_short_writes_and_eintr();
+    void written_bytes_are_read_back_not_the_window();
     void sparse_image_above_4_gib();
 
     void size_of_files_and_devices();
@@ -491,6 +492,22 @@ void DeviceIoTest::writes_loop_over_short_writes_and_eintr()
     raw->fail_writes(fd);
     QCOMPARE(wio_write(fd, 0, data.constData(), 512), -1LL);
     QCOMPARE(GetLastError(), ENOSPC);
+}
+
+void DeviceIoTest::written_bytes_are_read_back_not_the_window()
+{
+    const QString path = dir.filePath(QStringLiteral("erased.img"));
+    QVERIFY(make_image(path, 64 * 1024));
+    int fd = wio_open_file(QFile::encodeName(path).constData(), true);
+    QVERIFY(fd >= 0);
+    fds.append(fd);
+    input_size = 64 * 1024;
+    QByteArray buffer(512, '\0');
+    QCOMPARE(wio_read(fd, 8192, buffer.data(), 512), 512LL);
+    const QByteArray zeros(1024, '\0');
+    QCOMPARE(wio_write(fd, 8192 + 256, zeros.constData(), 1024), 1024LL);
+    QCOMPARE(wio_read(fd, 8192, buffer.data(), 512), 512LL);
+    QCOMPARE(buffer, pattern_bytes(8192, 256) + QByteArray(256, '\0'));
 }
 
 void DeviceIoTest::sparse_image_above_4_gib()
