@@ -122,7 +122,7 @@ AdminOpenResult open_device_with_admin_rights(const QString& path, bool write, c
         return result;
     }
     const QString chown = find_tool("chown");
-    if (chown.isEmpty() || user.isEmpty() || !run_as_root(chown, {user, path})) {
+    if (chown.isEmpty() || user.isEmpty() || !run_as_root(chown, {QStringLiteral("--"), user, path})) {
         result.error = EACCES;
         return result;
     }
