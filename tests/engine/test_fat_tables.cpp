@@ -109,6 +109,7 @@ private slots:
     void chain_printer();
     void find_file_matches_a_depth_first_walk();
     void find_file_follows_tree_and_fat_changes();
+    void random_tables_never_crash();
 };
 
 void FatTablesTest::cleanup()
@@ -635,6 +636,49 @@ void FatTablesTest::find_file_follows_tree_and_fat_changes()
     // Nodes that went away are never answered.
     tree.clear_children();
     QCOMPARE(find_file(tree, calc_cluster_pos(10), &position), nullptr);
+}
+
+void FatTablesTest::random_tables_never_crash()
+{
+    // Garbage tables of every type, with max_cluster sometimes past what the
+    // buffer holds: every walk ends and stays inside the tables.
+    RecordingSink sink;
+    QRandomGenerator rng(99);
+    for (int round = 0; round < 60; ++round) {
+        const int type = int(rng.bounded(3));
+        make_volume(type, 2 + int(rng.bounded(3000)));
+        for (auto& copy : fats)
+            for (auto& byte : copy)
+                byte = static_cast<unsigned char>(rng.bounded(8) == 0 ? 0xFF : rng.bounded(256));
+        if (rng.bounded(3) == 0)
+            max_cluster = int(fat_entry_limit(std::int64_t(fats[0].size()), type)) + int(rng.bounded(4));
+        grow_cluster_maps();
+        const unsigned char* copies[2] = {fats[0].data(), fats[1].data()};
+        choose_fat_type(copies, fats[0].size(), true);
+        build_reverse_fat(0);
+        build_reverse_fat(1);
+        dir_t tree;
+        for (int i = 0; i < 20; ++i) {
+            const int first = int(rng.bounded(std::uint32_t(max_cluster + 10)));
+            const std::uint32_t size = rng.bounded(200000u);
+            check_fat_chain(first, size, false);
+            calc_last_cluster(first, int(rng.bounded(2)));
+            char text[64];
+            print_fat_chain(first, 1000, text, sizeof text, rng.bounded(2));
+            dir_t* node = tree.add_entry(file_entry("IMG_0001JPG", first, size), 0);
+            node->fat_copy = int(rng.bounded(3)) - 1;
+            if (rng.bounded(4) == 0)
+                mark_as_used(first, size, node->fat_copy, false);
+        }
+        std::int64_t position = 0;
+        for (int i = 0; i < 20; ++i)
+            find_file(tree, cluster2 + std::int64_t(rng.bounded(std::uint32_t(max_cluster) * 512u)), &position);
+        cluster_iterator_t it;
+        int steps = 0;
+        while (it.next())
+            QVERIFY(++steps <= max_cluster);
+    }
+    QVERIFY(sink.fatals.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(FatTablesTest)
