@@ -100,6 +100,7 @@ private slots:
     void failing_card_is_still_read();
     void garbage_hidden_sectors_do_not_stretch_the_scan();
     void stop_request_ends_the_scan();
+    void hostile_boot_records_never_crash();
     void reading_fats_without_a_cluster_size_is_not_fatal();
     void estimated_cluster_size_is_a_power_of_two_data();
     void estimated_cluster_size_is_a_power_of_two();
@@ -291,6 +292,60 @@ void VolumeSearchTest::stop_request_ends_the_scan()
     QCOMPARE(get_size_from_pbr(), qint64(0));
     QCOMPARE(pbr_offset, qint64(-1));
     QCOMPARE(fat_offset[0], qint64(-1));
+}
+
+void VolumeSearchTest::hostile_boot_records_never_crash()
+{
+    // Random partition tables and boot records (signed, with random fields)
+    // in front of random FAT-looking sectors: the search ends, stays inside
+    // its window and allocates nothing absurd.
+    const QString path = dir.filePath(QStringLiteral("hostile.img"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(16 << 20));
+    file.close();
+    QRandomGenerator rng(2024);
+    const auto random_bytes = [&](int count) {
+        QByteArray bytes(count, '\0');
+        for (char& c : bytes)
+            c = char(rng.bounded(256));
+        return bytes;
+    };
+    RecordingSink sink;
+    for (int round = 0; round < 40; ++round) {
+        QByteArray boot = random_bytes(512);
+        boot[0] = char(0xEB);
+        boot[510] = 0x55;
+        boot[511] = char(0xAA);
+        boot[11] = 0; // 512 bytes per sector
+        boot[12] = 2;
+        if (round % 2) { // a partition table pointing somewhere in the card
+            boot[0] = 0;
+            boot[1] = 0;
+            for (int e = 0; e < 4; ++e) {
+                char* entry = boot.data() + 446 + 16 * e;
+                entry[0] = char(e == 0 ? 0x80 : 0);
+                qToLittleEndian(quint32(rng.bounded(40000u)), entry + 8);
+                qToLittleEndian(quint32(rng.bounded(40000u)), entry + 12);
+            }
+        }
+        QVERIFY(patch(path, 0, boot));
+        for (int k = 0; k < 6; ++k) {
+            QByteArray fat = random_bytes(512);
+            fat[0] = char(0xF8);
+            fat[1] = char(0xFF);
+            fat[2] = char(0xFF);
+            QVERIFY(patch(path, qint64(rng.bounded(3000u)) * 512, fat));
+        }
+        InputImage opened(path);
+        size_from_pbr = get_size_from_pbr();
+        cluster_size = pbr.bpb.sectors_per_cluster * 512u;
+        read_fats(false);
+        QVERIFY(sink.fatals.isEmpty());
+        QVERIFY(allocated_fatsize <= 1u << 20);
+        QVERIFY(root_offset < input_size / 10 + (1 << 20));
+        QVERIFY(max_cluster >= 0);
+    }
+    size_from_pbr = 0;
 }
 
 void VolumeSearchTest::reading_fats_without_a_cluster_size_is_not_fatal()
