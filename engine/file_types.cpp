@@ -30,6 +30,13 @@ std::int64_t max_file_size = 716800000;
 
 namespace {
 
+// The first directory lies before `limit` bytes into the file.
+bool tiff_directory_within(const unsigned char* data, std::size_t len, std::int64_t limit)
+{
+    tiff_header_t header;
+    return load_tiff_header(data, len, &header) != TIFF_NO_HEADER && static_cast<std::int64_t>(header.first_ifd) < limit;
+}
+
 const unsigned char ole2_header[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 const unsigned char png_header[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 const unsigned char dss_header[16] = {0x02, 0x64, 0x73, 0x73, 0x01, 0x00, 0x01, 0x00,
@@ -112,7 +119,11 @@ const char* get_file_type(const unsigned char* data, int length)
         return "MPG";
     // TIFF and the raw formats built on it; registration names raw files by
     // their camera make.
-    if (is_tiff_file(data, static_cast<std::size_t>(length)))
+    // Many writers put the first directory at the end of the file, far past
+    // the sector at hand: such a TIFF still starts here, as long as its
+    // directory lies within the largest TIFF we recover.
+    if (is_tiff_file(data, static_cast<std::size_t>(length), false) &&
+        tiff_directory_within(data, static_cast<std::size_t>(length), get_max_file_size("TIF")))
         return "TIF";
     if (is_crw_header(data, len))
         return "CRW";

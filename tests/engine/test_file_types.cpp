@@ -129,6 +129,8 @@ void TestFileTypes::types_data()
     QTest::newRow("ASF") << padded(hex("3026b2758e66cf11a6d900aa0062ce6c")) << "ASF";
     QTest::newRow("TIFF little-endian") << padded(hex("49492a0008000000")) << "TIF";
     QTest::newRow("TIFF big-endian") << padded(hex("4d4d002a00000008")) << "TIF";
+    // Writers that put the directory at the end: it lies far past the sector.
+    QTest::newRow("TIFF directory past the sector") << padded(hex("49492a0000020100")) << "TIF";
     QTest::newRow("ORF") << padded(hex("4949524f08000000")) << "TIF";
     QTest::newRow("RW2") << padded(hex("4949550008000000")) << "TIF";
     QTest::newRow("CRW little-endian") << padded(hex("49491a000000") + "HEAPCCDR") << "CRW";
@@ -172,7 +174,8 @@ void TestFileTypes::truncated_headers_data()
     QTest::newRow("MOV") << samples::mov_file("moov") << "MOV" << 8;
     QTest::newRow("ASF") << hex("3026b2758e66cf11a6d900aa0062ce6c") << "ASF" << 16;
     QTest::newRow("MPG") << samples::mpeg1_stream() << "MPG" << 24;
-    QTest::newRow("TIFF") << hex("49492a0008000000") << "TIF" << 9;
+    // The 8-byte header is enough: the directory may lie anywhere after it.
+    QTest::newRow("TIFF") << hex("49492a0008000000") << "TIF" << 8;
     QTest::newRow("CRW") << hex("49491a000000") << "CRW" << 6;
     QTest::newRow("MRW") << hex("004d524d") << "MRW" << 4;
     QTest::newRow("RAF") << QByteArray("FUJIFILMCCD-RAW ") << "RAF" << 16;
@@ -224,8 +227,7 @@ void TestFileTypes::near_misses_data()
     QTest::newRow("TIFF directory at 7") << padded(hex("49492a0007000000"));
     QTest::newRow("TIFF mixed order") << padded(hex("49 4d 2a 00 08 00 00 00"));
     QTest::newRow("TIFF magic 43") << padded(hex("49492b0008000000"));
-    // Only the bytes at hand count: a first directory past them is not seen.
-    QTest::newRow("TIFF directory past the data") << padded(hex("49492a0000020000"));
+    QTest::newRow("TIFF directory past the largest TIFF") << padded(hex("49492a00ffffff7f"));
     QTest::newRow("CRW wrong length") << padded(hex("49491a000001"));
     QTest::newRow("CRW mixed order") << padded(hex("4d4d1a000000"));
     QTest::newRow("MRW MRN") << padded(hex("004d524e"));
