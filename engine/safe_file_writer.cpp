@@ -1,0 +1,204 @@
+#include "engine/safe_file_writer.h"
+
+#include "engine/engine_messages.h"
+#include "engine/engine_utils.h"
+#include "engine/file_copier.h"
+#include "engine/file_reader.h"
+
+#include "platform/pause_gate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Writes all of `length` bytes; 0 or the errno of the failing call.
+int write_all(int fd, const unsigned char* data, std::int64_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        length -= n;
+    }
+    return 0;
+}
+
+bool is_one_component(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    const std::string text(name);
+    return text != "." && text != ".." && text.find('/') == std::string::npos;
+}
+
+std::string temporary_name()
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random(std::random_device{}());
+    char text[64];
+    std::snprintf(text, sizeof text, ".tidewhistle-%d-%u-%08x.part", static_cast<int>(::getpid()),
+                  counter.fetch_add(1), static_cast<unsigned>(random()));
+    return text;
+}
+
+int open_folder(const char* folder)
+{
+    int fd;
+    do {
+        fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Gives the finished temporary its name; 0 or the error number.
+int publish(int dir_fd, const std::string& temp, const char* name, bool replace)
+{
+    if (replace)
+        return ::renameat(dir_fd, temp.c_str(), dir_fd, name) == 0 ? 0 : errno;
+    if (::renameat2(dir_fd, temp.c_str(), dir_fd, name, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // File systems without the no-replace rename: a hard link fails on an
+    // existing name; where links are not offered either, look first.
+    if (::linkat(dir_fd, temp.c_str(), dir_fd, name, 0) == 0) {
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    struct stat st;
+    if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(dir_fd, temp.c_str(), dir_fd, name) == 0 ? 0 : errno;
+}
+
+// Runs `fill` on a new temporary file in `folder` and publishes it as `name`.
+bool write_through_temporary(const char* folder, const char* name, bool replace,
+                             const std::function<int(int)>& fill)
+{
+    const std::string shown = std::string(folder ? folder : "") + "/" + (name ? name : "");
+    auto fail = [&](int error, bool say) {
+        SetLastError(error);
+        if (say)
+            msgbox(INTS("File %s: write error %d"), shown.c_str(), error);
+        return false;
+    };
+    if (!folder || !is_one_component(name))
+        return fail(EINVAL, true);
+    const int dir_fd = open_folder(folder);
+    if (dir_fd < 0)
+        return fail(errno, true);
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = temporary_name();
+        fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dir_fd);
+        return fail(error, true);
+    }
+    int error = fill(fd);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error)
+        error = publish(dir_fd, temp, name, replace);
+    if (error)
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+    ::close(dir_fd);
+    if (error)
+        return fail(error, error != EEXIST);
+    return true;
+}
+
+// Streams the file's bytes into `fd` in blocks of whole clusters.
+int stream_file(int fd, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift)
+{
+    if (size <= 0)
+        return 0;
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(std::min(copy_block_size(), size)));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    std::int64_t done = 0;
+    std::int64_t cluster = first;
+    while (done < size) {
+        pause_point();
+        const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
+        if (fat_copy == -1) {
+            if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
+                return GetLastError() ? GetLastError() : EIO;
+        } else {
+            if (cluster == 0) // the chain ended before the file did
+                return EIO;
+            std::int64_t walked = 0;
+            const std::int64_t next = read_chain(buffer.data(), amount, cluster, fat_copy, shift, false, &walked);
+            if (next == -1)
+                return GetLastError() ? GetLastError() : EIO;
+            if (walked < amount)
+                return EIO;
+            cluster = next;
+        }
+        if (const int error = write_all(fd, buffer.data(), amount))
+            return error;
+        done += amount;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool copy_file_into(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* folder,
+                    const char* name, bool replace)
+{
+    return write_through_temporary(folder, name, replace,
+                                   [&](int fd) { return stream_file(fd, size, first, fat_copy, shift); });
+}
+
+bool write_file_into(const char* folder, const char* name, const unsigned char* data, std::int64_t length,
+                     bool replace)
+{
+    return write_through_temporary(folder, name, replace,
+                                   [&](int fd) { return data || length == 0 ? write_all(fd, data, length) : EINVAL; });
+}
+
+int reserve_file_name(const char* folder, const char* name)
+{
+    if (!folder || !is_one_component(name))
+        return EINVAL;
+    const int dir_fd = open_folder(folder);
+    if (dir_fd < 0)
+        return errno;
+    int fd;
+    do {
+        fd = ::openat(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    const int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    ::close(dir_fd);
+    return error;
+}

@@ -1,0 +1,123 @@
+#include "library/file_names.h"
+
+#include "engine/safe_file_writer.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+
+namespace {
+
+int utf8_size(const QString& text)
+{
+    return static_cast<int>(text.toUtf8().size());
+}
+
+// Drops whole characters from the end of `text` until it takes at most
+// `limit` bytes.
+QString cut_to_bytes(QString text, int limit)
+{
+    while (!text.isEmpty() && utf8_size(text) > limit) {
+        qsizetype cut = text.size() - 1;
+        if (cut > 0 && text[cut].isLowSurrogate() && text[cut - 1].isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
+    return text;
+}
+
+// base + tail + extension within `limit` bytes, the base giving way.
+QString fit_name(const QString& base, const QString& tail, const QString& extension, int limit)
+{
+    QString ext = extension;
+    // An absurd extension is not worth keeping whole.
+    if (utf8_size(ext) > 32)
+        ext = cut_to_bytes(ext, 32);
+    const int room = limit - utf8_size(tail) - utf8_size(ext);
+    QString kept = cut_to_bytes(base, std::max(room, 1));
+    if (kept.isEmpty())
+        kept = QStringLiteral("_");
+    return cut_to_bytes(kept + tail + ext, limit);
+}
+
+void split_name(const QString& name, QString* base, QString* extension)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        *base = name;
+        extension->clear();
+    } else {
+        *base = name.left(dot);
+        *extension = name.mid(dot);
+    }
+}
+
+} // namespace
+
+QString extension_of(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString sanitize_file_name(const QString& name, int limit)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control)
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    bool only_dots = true;
+    for (const QChar c : out)
+        only_dots = only_dots && c == QLatin1Char('.');
+    if (out.isEmpty() || only_dots)
+        out = QStringLiteral("UNNAMED");
+    if (utf8_size(out) > limit) {
+        QString base, extension;
+        split_name(out, &base, &extension);
+        out = fit_name(base, QString(), extension, limit);
+    }
+    return out;
+}
+
+QString unique_file_name(const QDir& folder, QString& name, int* error)
+{
+    if (error)
+        *error = 0;
+    QSet<QString> taken;
+    const QStringList listing =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : listing)
+        taken.insert(entry);
+
+    QString base, extension;
+    split_name(name, &base, &extension);
+    const QByteArray where = QFile::encodeName(folder.path());
+    for (int n = 0; n <= max_unique_names; ++n) {
+        const QString candidate =
+            n == 0 ? name : fit_name(base, QStringLiteral(" (%1)").arg(n), extension, max_name_bytes);
+        if (taken.contains(candidate))
+            continue;
+        const int result = reserve_file_name(where.constData(), QFile::encodeName(candidate).constData());
+        if (result == 0) {
+            name = candidate;
+            return candidate;
+        }
+        if (result != EEXIST) {
+            if (error)
+                *error = result;
+            errno = result;
+            return QString();
+        }
+        taken.insert(candidate);
+    }
+    if (error)
+        *error = EEXIST;
+    errno = EEXIST;
+    return QString();
+}

@@ -1,0 +1,624 @@
+#include "library/tw_file_engine.h"
+
+#include "engine/dir_node.h"
+#include "engine/engine_utils.h"
+#include "engine/file_reader.h"
+#include "engine/file_types.h"
+#include "engine/safe_file_writer.h"
+#include "engine/volume_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <private/qabstractfileengine_p.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <vector>
+
+const QString tw_scheme = QStringLiteral("tidewhistle:");
+
+namespace {
+
+const QString any_dir_prefix = QStringLiteral("tidewhistle:*/");
+
+// Node copies behind node names, by id. Ids are never reused, so a stale
+// name can only ever name nothing.
+struct NodeRegistry {
+    QMutex mutex;
+    QHash<quint64, std::shared_ptr<dir_t>> nodes;
+    quint64 next_id = 1;
+};
+
+NodeRegistry& registry()
+{
+    static NodeRegistry instance;
+    return instance;
+}
+
+std::shared_ptr<dir_t> registered_node(quint64 id)
+{
+    NodeRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.nodes.value(id);
+}
+
+// A tree node handed out without ownership: the tree owns it.
+std::shared_ptr<dir_t> unowned(dir_t* node)
+{
+    return node ? std::shared_ptr<dir_t>(std::shared_ptr<dir_t>(), node) : nullptr;
+}
+
+// The id of a node name's ":0x<hex>" ending; false when it is malformed.
+bool parse_node_id(const QString& name, QString* display, quint64* id)
+{
+    const QString rest = name.mid(any_dir_prefix.size());
+    const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    const QString number = rest.mid(colon + 1);
+    if (display)
+        *display = rest.left(colon);
+    if (number.size() < 3 || number.size() > 18 || !number.startsWith(QLatin1String("0x")))
+        return false;
+    for (qsizetype i = 2; i < number.size(); ++i) {
+        const char16_t c = number[i].unicode();
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    bool ok = false;
+    *id = number.mid(2).toULongLong(&ok, 16);
+    return ok;
+}
+
+bool is_folder(const dir_t* node)
+{
+    return node && is_dir_entry(node);
+}
+
+} // namespace
+
+QString strip_tw_scheme(const QString& path)
+{
+    return path.mid(tw_scheme.size());
+}
+
+bool remove_tw_scheme(QString& path)
+{
+    if (!path.startsWith(tw_scheme))
+        return false;
+    path.remove(0, tw_scheme.size());
+    return true;
+}
+
+bool is_root_path(const QString& path)
+{
+    if (!path.startsWith(tw_scheme))
+        return false;
+    if (path.size() == tw_scheme.size())
+        return true;
+    const QChar next = path[tw_scheme.size()];
+    return next == QLatin1Char('/') || next == QLatin1Char('\\');
+}
+
+bool is_any_dir_path(const QString& path)
+{
+    return path.startsWith(any_dir_prefix);
+}
+
+QString strip_any_dir_prefix(const QString& path)
+{
+    return path.mid(tw_scheme.size() + 2);
+}
+
+QStringList split_path(const QString& text)
+{
+    return text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+unsigned long take_number_suffix(QString& component, bool* valid)
+{
+    if (valid)
+        *valid = true;
+    const qsizetype colon = component.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 0;
+    const QString suffix = component.mid(colon + 1);
+    component.truncate(colon);
+    // C notation read as far as it goes, but it must begin with a digit: a
+    // sign or letters name nothing instead of wrapping to a huge count.
+    int base = 10;
+    qsizetype i = 0;
+    if (suffix.startsWith(QLatin1String("0x")) || suffix.startsWith(QLatin1String("0X"))) {
+        base = 16;
+        i = 2;
+    } else if (suffix.startsWith(QLatin1Char('0'))) {
+        base = 8;
+    }
+    if (suffix.isEmpty() || !suffix[0].isDigit() || (base == 16 && i >= suffix.size())) {
+        if (valid)
+            *valid = false;
+        return 0;
+    }
+    unsigned long value = 0;
+    for (; i < suffix.size(); ++i) {
+        const char16_t c = suffix[i].unicode();
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        if (digit >= base)
+            break;
+        if (value > (std::numeric_limits<unsigned long>::max() - digit) / base) {
+            if (valid)
+                *valid = false;
+            return 0;
+        }
+        value = value * base + digit;
+    }
+    return value;
+}
+
+QString dir_display_name(const dir_t* node)
+{
+    if (!node)
+        return QString();
+    if (node == recovery_dir && recovery_dir)
+        return QCoreApplication::translate("LibTidewhistle", "Recovered files");
+    QString name = QString::fromStdString(node->lfn());
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char(':') || c.unicode() == 0)
+            c = QLatin1Char('_');
+    return name;
+}
+
+dir_t* find_dir_by_path(const QStringList& components)
+{
+    dir_t* node = &root;
+    for (QString component : components) {
+        bool valid = true;
+        unsigned long n = take_number_suffix(component, &valid);
+        if (!valid)
+            return nullptr;
+        dir_t* taken = nullptr;
+        for (dir_t* child : node->children()) {
+            if (dir_display_name(child) != component)
+                continue;
+            if (n == 0) {
+                taken = child;
+                break;
+            }
+            --n;
+        }
+        if (!taken)
+            return nullptr;
+        node = taken;
+    }
+    return node;
+}
+
+dir_t* dir_of_vdir(const QDir& dir)
+{
+    const QString path = dir.path();
+    if (!is_root_path(path))
+        return nullptr;
+    return find_dir_by_path(split_path(strip_tw_scheme(path)));
+}
+
+QString join_tw_path(const QStringList& components, const dir_t* entry, bool drop_last)
+{
+    const QString base = tw_scheme + QLatin1Char('/');
+    if (entry == &root)
+        return base;
+    QStringList parts = components;
+    if (drop_last && !parts.isEmpty())
+        parts.removeLast();
+    return base + parts.join(QLatin1Char('/'));
+}
+
+QStringList tw_fat_components(const QString& path, bool folder_only)
+{
+    if (is_root_path(path)) {
+        QStringList parts = split_path(strip_tw_scheme(path));
+        for (QString& part : parts)
+            take_number_suffix(part);
+        if (folder_only && !parts.isEmpty())
+            parts.removeLast();
+        return parts;
+    }
+    if (is_any_dir_path(path)) {
+        if (folder_only)
+            return {};
+        QString display;
+        quint64 id = 0;
+        parse_node_id(path, &display, &id);
+        if (display.isNull())
+            display = strip_any_dir_prefix(path);
+        return {display};
+    }
+    return {};
+}
+
+QString tw_to_fat_name(const QString& path, bool folder_only)
+{
+    return tw_fat_components(path, folder_only).join(QLatin1Char('\\'));
+}
+
+QString dir_virtual_path(const dir_t& node)
+{
+    auto copy = std::make_shared<dir_t>(node);
+    NodeRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const quint64 id = r.next_id++;
+    r.nodes.insert(id, copy);
+    return any_dir_prefix + dir_display_name(copy.get()) + QStringLiteral(":0x") + QString::number(id, 16);
+}
+
+void release_virtual_path(const QString& path)
+{
+    quint64 id = 0;
+    if (!is_any_dir_path(path) || !parse_node_id(path, nullptr, &id))
+        return;
+    NodeRegistry& r = registry();
+    std::shared_ptr<dir_t> dropped;
+    QMutexLocker lock(&r.mutex);
+    dropped = r.nodes.take(id);
+    lock.unlock(); // the copy dies outside the lock
+}
+
+int registered_node_count()
+{
+    NodeRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return static_cast<int>(r.nodes.size());
+}
+
+std::shared_ptr<dir_t> resolve_tw_name(const QString& path)
+{
+    if (is_root_path(path))
+        return unowned(find_dir_by_path(split_path(strip_tw_scheme(path))));
+    if (is_any_dir_path(path)) {
+        quint64 id = 0;
+        if (!parse_node_id(path, nullptr, &id))
+            return nullptr;
+        return registered_node(id);
+    }
+    return nullptr;
+}
+
+QDateTime fat_date_time(std::uint16_t date, std::uint16_t time)
+{
+    const int hour = time >> 11, minute = (time >> 5) & 63, second = (time & 31) * 2;
+    const int year = (date >> 9) + 1980, month = (date >> 5) & 15, day = date & 31;
+    const QDate d(year, month, day);
+    const QTime t(hour, minute, second);
+    if (month == 0 || day == 0 || !d.isValid() || !t.isValid())
+        return QDateTime();
+    return QDateTime(d, t, Qt::LocalTime);
+}
+
+QStringList tw_entry_names(const dir_t* folder)
+{
+    QStringList names;
+    if (!is_folder(folder))
+        return names;
+    QHash<QString, int> seen;
+    for (const dir_t* child : folder->children()) {
+        const QString name = dir_display_name(child);
+        const int count = seen.value(name, 0);
+        seen.insert(name, count + 1);
+        names << (count == 0 ? name : name + QLatin1Char(':') + QString::number(count));
+    }
+    return names;
+}
+
+bool is_tw_file(const QFile& file)
+{
+    const QString name = file.fileName();
+    return is_root_path(name) || is_any_dir_path(name);
+}
+
+std::shared_ptr<dir_t> tw_entry(const QFile& file)
+{
+    return resolve_tw_name(file.fileName());
+}
+
+// ---------------------------------------------------------------------------
+
+class TidewhistleFileEngine : public QAbstractFileEngine {
+public:
+    explicit TidewhistleFileEngine(const QString& name) { setFileName(name); }
+    ~TidewhistleFileEngine() override = default;
+
+    void setFileName(const QString& name) override;
+    bool open(QIODevice::OpenMode mode, std::optional<QFile::Permissions> permissions) override;
+    bool close() override;
+    bool flush() override { return true; }
+    bool syncToDisk() override { return true; }
+    qint64 size() const override { return entry ? qint64(entry->size()) : 0; }
+    qint64 pos() const override { return position; }
+    bool seek(qint64 offset) override;
+    bool isSequential() const override { return false; }
+    qint64 read(char* out, qint64 max_length) override;
+    qint64 readLine(char* out, qint64 max_length) override { return QAbstractFileEngine::readLine(out, max_length); }
+    qint64 write(const char*, qint64) override;
+    bool copy(const QString& new_name) override;
+    bool remove() override { return refuse(); }
+    bool rename(const QString&) override { return refuse(); }
+    bool renameOverwrite(const QString&) override { return refuse(); }
+    bool link(const QString&) override { return refuse(); }
+    bool mkdir(const QString&, bool, std::optional<QFile::Permissions>) const override { return false; }
+    bool rmdir(const QString&, bool) const override { return false; }
+    bool setSize(qint64) override { return refuse(); }
+    bool setPermissions(uint) override { return refuse(); }
+    bool setFileTime(const QDateTime&, FileTime) override { return refuse(); }
+    bool caseSensitive() const override { return true; }
+    bool isRelativePath() const override { return false; }
+    QStringList entryList(QDir::Filters filters, const QStringList& names) const override;
+    FileFlags fileFlags(FileFlags type) const override;
+    QString fileName(FileName kind) const override;
+    uint ownerId(FileOwner) const override { return uint(-2); }
+    QString owner(FileOwner) const override { return QString(); }
+    QDateTime fileTime(FileTime) const override;
+    QByteArray id() const override { return file_name.toUtf8(); }
+    Iterator* beginEntryList(QDir::Filters filters, const QStringList& names) override;
+    Iterator* endEntryList() override { return nullptr; }
+    bool supportsExtension(Extension) const override { return false; }
+
+    std::shared_ptr<dir_t> node() const { return entry; }
+
+private:
+    bool refuse()
+    {
+        setError(QFile::PermissionsError, QStringLiteral("Recovered files are read only"));
+        return false;
+    }
+
+    QString file_name;
+    QStringList components;
+    QString display_name;
+    std::shared_ptr<dir_t> entry;
+    std::vector<unsigned char> data;
+    bool is_open = false;
+    qint64 position = 0;
+};
+
+class TidewhistleFileEngineIterator : public QAbstractFileEngineIterator {
+public:
+    TidewhistleFileEngineIterator(QDir::Filters filters, const QStringList& names, QStringList entries)
+        : QAbstractFileEngineIterator(filters, names), list(std::move(entries))
+    {
+    }
+    QString next() override
+    {
+        if (!hasNext())
+            return QString();
+        ++index;
+        return currentFilePath();
+    }
+    bool hasNext() const override { return index + 1 < list.size(); }
+    QString currentFileName() const override
+    {
+        return index >= 0 && index < list.size() ? list[index] : QString();
+    }
+
+private:
+    QStringList list;
+    qsizetype index = -1;
+};
+
+class TidewhistleFileEngineHandler : public QAbstractFileEngineHandler {
+public:
+    QAbstractFileEngine* create(const QString& name) const override
+    {
+        // Every other name goes to Qt's own engines at once.
+        if (!is_root_path(name) && !is_any_dir_path(name))
+            return nullptr;
+        return new TidewhistleFileEngine(name);
+    }
+};
+
+void TidewhistleFileEngine::setFileName(const QString& name)
+{
+    close();
+    file_name = name;
+    components.clear();
+    display_name.clear();
+    entry.reset();
+    if (is_root_path(name)) {
+        components = split_path(strip_tw_scheme(name));
+        entry = unowned(find_dir_by_path(components));
+        display_name = entry ? dir_display_name(entry.get()) : QString();
+    } else if (is_any_dir_path(name)) {
+        quint64 id = 0;
+        QString display;
+        if (parse_node_id(name, &display, &id))
+            entry = registered_node(id);
+        display_name = display;
+    }
+}
+
+bool TidewhistleFileEngine::open(QIODevice::OpenMode mode, std::optional<QFile::Permissions>)
+{
+    if (mode & (QIODevice::WriteOnly | QIODevice::Append | QIODevice::Truncate | QIODevice::NewOnly)) {
+        setError(QFile::OpenError, QStringLiteral("Recovered files are read only"));
+        return false;
+    }
+    if (!entry || is_folder(entry.get())) {
+        setError(QFile::OpenError, QStringLiteral("No such recovered file"));
+        return false;
+    }
+    const std::int64_t size = entry->size();
+    // A damaged entry may claim up to 4 GB; no file of its type is larger
+    // than its maximum, so nothing beyond that is ever allocated.
+    const std::string ext = entry->get_ext();
+    const std::int64_t cap = get_max_file_size(ext.c_str());
+    if (cap > 0 && size > cap) {
+        setError(QFile::OpenError, QStringLiteral("The recovered file is larger than a file of its type can be"));
+        return false;
+    }
+    try {
+        // Zero-filled: bytes a short chain leaves unread stay zeros.
+        data.assign(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        setError(QFile::OpenError, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        return false;
+    }
+    if (!read_file(data.data(), size, entry->fat(), entry->fat_copy, entry->shift)) {
+        std::vector<unsigned char>().swap(data);
+        setError(QFile::ReadError, QStringLiteral("The recovered file could not be read"));
+        return false;
+    }
+    position = 0;
+    is_open = true;
+    return true;
+}
+
+bool TidewhistleFileEngine::close()
+{
+    if (!is_open)
+        return false;
+    std::vector<unsigned char>().swap(data);
+    is_open = false;
+    position = 0;
+    return true;
+}
+
+bool TidewhistleFileEngine::seek(qint64 offset)
+{
+    if (offset < 0 || offset > size())
+        return false;
+    position = offset;
+    return true;
+}
+
+qint64 TidewhistleFileEngine::read(char* out, qint64 max_length)
+{
+    if (!is_open || !out || max_length < 0)
+        return -1;
+    const qint64 total = static_cast<qint64>(data.size());
+    const qint64 left = position < total ? total - position : 0;
+    const qint64 n = std::min(left, max_length);
+    if (n > 0)
+        std::memcpy(out, data.data() + position, static_cast<size_t>(n));
+    if (max_length > n)
+        std::memset(out + n, 0, static_cast<size_t>(max_length - n));
+    position += n;
+    return n;
+}
+
+qint64 TidewhistleFileEngine::write(const char*, qint64)
+{
+    setError(QFile::WriteError, QStringLiteral("Recovered files are read only"));
+    return -1;
+}
+
+bool TidewhistleFileEngine::copy(const QString& new_name)
+{
+    if (!entry || is_folder(entry.get())) {
+        setError(QFile::CopyError, QStringLiteral("No such recovered file"));
+        return false;
+    }
+    const QFileInfo target(new_name);
+    const QByteArray folder = QFile::encodeName(QDir::toNativeSeparators(target.absolutePath()));
+    const QByteArray name = QFile::encodeName(target.fileName());
+    // Never replaces what is there: the name must still be free.
+    if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
+                        name.constData(), false)) {
+        setError(QFile::CopyError, get_error_desc(GetLastError()).qstring());
+        return false;
+    }
+    return true;
+}
+
+QStringList TidewhistleFileEngine::entryList(QDir::Filters, const QStringList&) const
+{
+    return tw_entry_names(entry.get());
+}
+
+QAbstractFileEngine::FileFlags TidewhistleFileEngine::fileFlags(FileFlags type) const
+{
+    FileFlags flags;
+    if (!entry)
+        return flags;
+    const bool folder = is_folder(entry.get());
+    if (type & PermsMask) {
+        // What an ordinary file or folder of the user's would show.
+        flags |= ReadOwnerPerm | WriteOwnerPerm | ReadUserPerm | WriteUserPerm | ReadGroupPerm | ReadOtherPerm;
+        if (folder)
+            flags |= ExeOwnerPerm | ExeUserPerm | ExeGroupPerm | ExeOtherPerm;
+    }
+    if (type & TypesMask)
+        flags |= folder ? DirectoryType : FileType;
+    if (type & FlagsMask) {
+        flags |= ExistsFlag;
+        if (entry.get() == &root)
+            flags |= RootFlag;
+    }
+    return flags;
+}
+
+QString TidewhistleFileEngine::fileName(FileName kind) const
+{
+    const bool node_name = is_any_dir_path(file_name);
+    switch (kind) {
+    case DefaultName:
+        return file_name;
+    case BaseName:
+        return display_name;
+    case PathName:
+    case AbsolutePathName:
+    case CanonicalPathName:
+        return node_name ? tw_scheme + QLatin1Char('*') : join_tw_path(components, entry.get(), true);
+    case AbsoluteName:
+    case CanonicalName:
+        return node_name ? file_name : join_tw_path(components, entry.get(), false);
+    case AbsoluteLinkTarget:
+    case BundleName:
+    case JunctionName:
+    default:
+        return QString();
+    }
+}
+
+QDateTime TidewhistleFileEngine::fileTime(FileTime) const
+{
+    if (!entry || entry.get() == &root)
+        return QDateTime();
+    return fat_date_time(entry->mdate(), entry->mtime());
+}
+
+QAbstractFileEngine::Iterator* TidewhistleFileEngine::beginEntryList(QDir::Filters filters,
+                                                                      const QStringList& names)
+{
+    return new TidewhistleFileEngineIterator(filters, names, entryList(filters, names));
+}
+
+void install_tw_file_engine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Lives for the whole run, as Qt expects of a handler.
+        static TidewhistleFileEngineHandler handler;
+    });
+}
+
+namespace {
+// The scheme works from start-up on, before any name of it is used.
+const bool installed = (install_tw_file_engine(), true);
+}

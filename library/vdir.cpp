@@ -1,0 +1,69 @@
+#include "library/vdir.h"
+
+#include "engine/dir_node.h"
+#include "engine/engine_messages.h"
+#include "engine/engine_utils.h"
+#include "library/target_path.h"
+#include "library/tw_file_engine.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+VDir::VDir() : QDir(tw_scheme) {}
+
+VDir::VDir(const QString& path) : QDir(path) {}
+
+VDir::VDir(const QDir& dir) : QDir(dir) {}
+
+VDir::VDir(const VDir& other) : IDirFile(), QDir(other) {}
+
+VDir& VDir::operator=(const VDir& other)
+{
+    QDir::operator=(other);
+    return *this;
+}
+
+VDir::~VDir() = default;
+
+dir_t* VDir::node() const
+{
+    return dir_of_vdir(*this);
+}
+
+int VDir::save(const QVariant& args)
+{
+    const QList<QVariant> list = args.toList();
+    const QString destination = list.value(0).toString();
+    const bool create_folders = list.value(1).toBool();
+    const QStringList folders = create_folders ? tw_fat_components(path(), false) : QStringList();
+    QDir target;
+    if (!make_target_path(target, destination, folders)) {
+        const QString message = get_error_desc(errno).qstring();
+        return report_error(message, -14, QVariant(folders.isEmpty() ? QString() : folders.last()));
+    }
+    return 0;
+}
+
+QString VDir::fat_fullname() const
+{
+    return tw_to_fat_name(path(), false);
+}
+
+QFileInfoList VDir::fat_entryInfoList() const
+{
+    QFileInfoList infos;
+    QString folder = path();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // The engine's listing keeps the tree's order, where QDir would sort.
+    for (const QString& name : tw_entry_names(dir_of_vdir(*this)))
+        infos << QFileInfo(folder + name);
+    return infos;
+}
+
+bool VDir::checked() const
+{
+    const dir_t* entry = node();
+    return entry && entry->check_state.load() != 0;
+}

@@ -1,0 +1,329 @@
+#include "library/vfile.h"
+
+#include "engine/dir_node.h"
+#include "engine/engine_messages.h"
+#include "engine/engine_utils.h"
+#include "engine/file_types.h"
+#include "engine/render_file_image.h"
+#include "engine/safe_file_writer.h"
+#include "engine/shared_state.h"
+#include "library/dir_icon.h"
+#include "library/file_names.h"
+#include "library/lib_tidewhistle.h"
+#include "library/target_path.h"
+#include "library/thumbnail_reader.h"
+#include "library/tw_file_engine.h"
+
+#include "rawplugin/dcraw_buffer.h"
+#include "rawplugin/dcraw_image.h"
+#include "rawplugin/dcraw_iodevice.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString system_error_text(int error)
+{
+    return get_error_desc(error).qstring();
+}
+
+// The tree node a copy was made from: its parent's child at its row, when that
+// child is still the same entry. The copy itself otherwise.
+dir_t* tree_node_of(dir_t* node)
+{
+    dir_t* parent = node->parent;
+    if (!parent || node->row < 0)
+        return node;
+    dir_t* original = parent->child(static_cast<std::size_t>(node->row));
+    if (!original || original == node)
+        return node;
+    const bool same = original->fat() == node->fat() && original->size() == node->size() &&
+                      original->fat_copy == node->fat_copy && original->long_name() == node->long_name() &&
+                      std::memcmp(original->name, node->name, 11) == 0;
+    return same ? original : node;
+}
+
+void remove_reservation(const QDir& folder, const QString& name)
+{
+    QFile::remove(folder.filePath(name));
+}
+
+int report_save_error(const QString& message, const QString& data)
+{
+    return report_error(message, -14, QVariant(data));
+}
+
+QString last_component(const QStringList& components)
+{
+    return components.isEmpty() ? QString() : components.last();
+}
+
+} // namespace
+
+std::shared_ptr<dir_t> get_dir(const QFile& file)
+{
+    return tw_entry(file);
+}
+
+void hide_failed_node(dir_t* node)
+{
+    if (!node)
+        return;
+    dir_t* target = tree_node_of(node);
+    if (target->hidden.exchange(1) == 0) {
+        int ticked = 2;
+        if (target->check_state.compare_exchange_strong(ticked, 0))
+            --checked_file_count;
+        --total_file_count;
+    }
+    if (target != node) {
+        node->hidden = 1;
+        node->check_state = target->check_state.load();
+    }
+}
+
+VFile::VFile(const QString& name) : QFile(name) {}
+
+VFile::VFile(const dir_t& node) : QFile(dir_virtual_path(node)), owns_name(true) {}
+
+VFile::~VFile()
+{
+    close();
+    if (owns_name)
+        release_virtual_path(fileName());
+}
+
+std::shared_ptr<dir_t> VFile::node() const
+{
+    return get_dir(*this);
+}
+
+int VFile::thumbnailize()
+{
+    return thumbnailize(QVariant());
+}
+
+int VFile::thumbnailize(const QVariant&)
+{
+    const std::shared_ptr<dir_t> entry = node();
+    if (!entry || !is_file_entry(entry.get()))
+        return 0;
+    if (metadatas && metadatas->exists(entry.get()))
+        return 0;
+    SIZE used;
+    const QImage image =
+        render_file_image(*entry, entry->fat_copy, entry->shift, SIZE{400, 400}, &used);
+    QImage reported;
+    if (image.isNull()) {
+        // Only pictures were expected to render: movies, sound and documents
+        // keep their type's icon and stay visible.
+        const std::string ext = render_extension(*entry);
+        if (hide_failed_thumbnails && ::is_picture_file(ext.c_str()))
+            hide_failed_node(entry.get());
+        if (metadatas)
+            metadatas->add_thumbtype(entry.get(), RenderFailed);
+    } else if (used.width >= 1 && used.width <= 200) {
+        if (metadatas)
+            metadatas->add_thumbtype(entry.get(), EmbeddedIgnored);
+    } else {
+        reported = metadatas ? metadatas->add_thumbnail(entry.get(), image) : image;
+    }
+    QString name = fileName();
+    if (is_any_dir_path(name))
+        name = fat_fullname();
+    if (LibTidewhistle::lib)
+        LibTidewhistle::lib->_file_thumbnailed(name, reported);
+    return 0;
+}
+
+int VFile::save(const QVariant& args)
+{
+    const QList<QVariant> list = args.toList();
+    const QString destination = list.value(0).toString();
+    const bool create_folders = list.value(1).toBool();
+    const QStringList folders = create_folders ? tw_fat_components(fileName(), true) : QStringList();
+
+    QDir target;
+    if (!make_target_path(target, destination, folders))
+        return report_save_error(system_error_text(errno), last_component(folders));
+
+    const std::shared_ptr<dir_t> entry = node();
+    QString name = sanitize_file_name(fat_filename());
+    if (!entry || is_dir_entry(entry.get()))
+        return report_save_error(system_error_text(ENOENT), name);
+    int error = 0;
+    if (unique_file_name(target, name, &error).isNull())
+        return report_save_error(system_error_text(error), name);
+    // The reserved name is replaced in one step by the finished copy.
+    const QByteArray folder = QFile::encodeName(target.path());
+    if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
+                        QFile::encodeName(name).constData(), true)) {
+        const int copy_error = GetLastError();
+        remove_reservation(target, name);
+        return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
+    }
+    return 0;
+}
+
+int VFile::maximum_thumbnail_width_height(const QVariant&)
+{
+    std::unique_ptr<QImageReader> reader(load_thumbnail_image(fileName()));
+    if (!reader || !LibTidewhistle::lib)
+        return 0;
+    const int width = reader->text(QStringLiteral("thumbnail_width")).toInt();
+    const int height = reader->text(QStringLiteral("thumbnail_height")).toInt();
+    LibTidewhistle& lib = *LibTidewhistle::lib;
+    if (width > lib.max_thumbnail_width || height > lib.max_thumbnail_height) {
+        lib.max_thumbnail_width = width;
+        lib.max_thumbnail_height = height;
+    }
+    return 0;
+}
+
+int VFile::save_thumbnail(const QVariant& args)
+{
+    const QString destination = args.toList().value(0).toString();
+    std::unique_ptr<QImageReader> reader(load_thumbnail_image(fileName()));
+    if (!reader)
+        return 0;
+    QString format = reader->text(QStringLiteral("thumbnail_format"));
+    if (format == QLatin1String("raw"))
+        format = QStringLiteral("tiff");
+
+    QDir target;
+    if (!make_target_path(target, destination, QStringList()))
+        return report_save_error(system_error_text(errno), last_component(tw_fat_components(fileName(), true)));
+
+    const std::shared_ptr<dir_t> entry = node();
+    const qint64 file_size = entry ? qint64(entry->size()) : 0;
+    const qint64 offset = reader->text(QStringLiteral("thumbnail_offset")).toLongLong();
+    const qint64 length = reader->text(QStringLiteral("thumbnail_size")).toLongLong();
+
+    QByteArray bytes;
+    bool ok = false;
+    if (offset != 0 && length != 0) {
+        // Checked against the file before anything is allocated.
+        if (offset > 0 && length > 0 && offset <= file_size && length <= file_size - offset) {
+            QFile again(fileName());
+            if (again.open(QIODevice::ReadOnly) && again.seek(offset)) {
+                bytes = again.read(length);
+                ok = bytes.size() == length;
+            }
+        }
+    } else if (format == QLatin1String("jpeg")) {
+        QFile again(fileName());
+        const QByteArray whole = again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        if (!whole.isEmpty()) {
+            DCRAWBuffer input(whole.constData(), whole.size());
+            QBuffer output(&bytes);
+            if (output.open(QIODevice::WriteOnly)) {
+                DCRAWIODevice sink(&output);
+                DCRAWImage image(&input);
+                ok = image.convert(&sink, -1, -1, 1);
+                output.close();
+            }
+        }
+    } else {
+        QImage image;
+        if (reader->read(&image)) {
+            QBuffer output(&bytes);
+            const QByteArray writer_format = format == QLatin1String("jpeg") ? "jpeg" : format.toLatin1();
+            ok = output.open(QIODevice::WriteOnly) && QImageWriter(&output, writer_format).write(image);
+        }
+    }
+    const QString wanted = sanitize_file_name(fat_filename() + QLatin1Char('.') + format);
+    if (!ok || bytes.isEmpty())
+        return report_save_error(QCoreApplication::translate("LibTidewhistle", "The embedded thumbnail cannot be read"),
+                                 wanted);
+
+    QString name = wanted;
+    int error = 0;
+    if (unique_file_name(target, name, &error).isNull())
+        return report_save_error(system_error_text(error), wanted);
+    if (!write_file_into(QFile::encodeName(target.path()).constData(), QFile::encodeName(name).constData(),
+                         reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), true)) {
+        const int write_error = GetLastError();
+        remove_reservation(target, name);
+        return report_save_error(system_error_text(write_error ? write_error : EIO), name);
+    }
+    return 0;
+}
+
+int VFile::rebuild(const QVariant& args)
+{
+    (void)args.toList().value(0).toString();
+    return 0;
+}
+
+QIcon VFile::icon() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry ? dir_icon(entry.get()) : QIcon();
+}
+
+QImage VFile::thumbnail() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry ? cached_thumbnail(entry.get()) : QImage();
+}
+
+QString VFile::str_size() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    const qint64 bytes = entry ? qint64(entry->size()) : 0;
+    return QStringLiteral("%1 (%L2 %3)")
+        .arg(LibTidewhistle::str_size(bytes))
+        .arg(bytes)
+        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"));
+}
+
+bool VFile::is_picture_file() const
+{
+    const QString name = fat_filename();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray ext = (dot < 0 ? name : name.mid(dot + 1)).toLocal8Bit();
+    return ::is_picture_file(ext.constData());
+}
+
+QString VFile::extension() const
+{
+    return extension_of(fat_filename());
+}
+
+QString VFile::fat_filename() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    if (entry)
+        return dir_display_name(entry.get());
+    const QStringList parts = tw_fat_components(fileName(), false);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+QString VFile::fat_dirname() const
+{
+    return tw_to_fat_name(fileName(), true);
+}
+
+QString VFile::fat_fullname() const
+{
+    return tw_to_fat_name(fileName(), false);
+}
+
+bool VFile::checked() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry && entry->check_state.load() != 0;
+}
+
+bool VFile::is_tw_file() const
+{
+    return ::is_tw_file(*this);
+}

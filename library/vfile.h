@@ -1,0 +1,68 @@
+#pragma once
+// A recovered file seen as a QFile on a "tidewhistle:" name: either a tree
+// path or the private node name of a copy of one node (made when the file
+// is built from a node, released with the file).
+
+#include "library/idir_file.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class dir_t;
+
+class VFile : public QFile, public IDirFile {
+public:
+    explicit VFile(const QString& name);
+    explicit VFile(const dir_t& node);
+    ~VFile() override;
+    VFile(const VFile&) = delete;
+    VFile& operator=(const VFile&) = delete;
+
+    // Renders and caches the thumbnail once per cache entry; reports it with
+    // file_thumbnailed. Always 0.
+    int thumbnailize(const QVariant& args) override;
+    int thumbnailize();
+    // Copies the file into the destination folder (argument 0), below its
+    // FAT folders when "Create folders" (argument 1) is set. A failure is
+    // reported with -14 and the answer returned.
+    int save(const QVariant& args) override;
+    // Keeps the largest embedded thumbnail size of raw files in the library.
+    int maximum_thumbnail_width_height(const QVariant& args) override;
+    // Writes a raw file's embedded thumbnail into the folder (argument 0).
+    int save_thumbnail(const QVariant& args) override;
+    // "Rebuild JPEG pictures": nothing says how a picture is rebuilt, so the
+    // copy made by save stands as it is.
+    int rebuild(const QVariant& args) override;
+
+    QIcon icon() const;
+    QImage thumbnail() const;
+    // "12 MB (12,345,678 bytes)".
+    QString str_size() const;
+    bool is_picture_file() const;
+    QString extension() const;
+    // The entry's display name.
+    QString fat_filename() const;
+    // The FAT folder path ("DCIM\100CANON"); empty at the top and for node names.
+    QString fat_dirname() const;
+    QString fat_fullname() const;
+    bool checked() const;
+    bool is_tw_file() const;
+    // The node behind the file; null when the name names nothing.
+    std::shared_ptr<dir_t> node() const;
+
+private:
+    bool owns_name = false;
+};
+
+// The node behind a file of the scheme (null for others or unknown names).
+std::shared_ptr<dir_t> get_dir(const QFile& file);
+
+// Marks a node whose picture could not be rendered as hidden and unticks it.
+// The file counts drop only when the hidden flag goes from 0 to 1, so a retry
+// or a node rendered again after leaving the cache never lowers them twice.
+// A copy (as queued for thumbnailing) marks its tree node too.
+void hide_failed_node(dir_t* node);
