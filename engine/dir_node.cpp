@@ -189,6 +189,18 @@ void dir_t::clear_children()
     // Destroyed outside the lock: a child's destructor clears its own children.
 }
 
+void dir_t::remove_last_child()
+{
+    std::unique_ptr<dir_t> dropped;
+    {
+        std::unique_lock lock(tree_mutex);
+        if (kids.empty())
+            return;
+        dropped = std::move(kids.back());
+        kids.pop_back();
+    }
+}
+
 bool is_dir_entry(const dir_t* node)
 {
     return node == &root || (node->attr & ATTR_DIRECTORY) != 0;

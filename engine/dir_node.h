@@ -75,6 +75,8 @@ public:
     void update_checked_from_children();
     // Drops every child (no other thread may hold a child then).
     void clear_children();
+    // Drops the last child and its subtree (no other thread may hold them).
+    void remove_last_child();
 
 private:
     // Copies a subtree while the caller holds the tree lock for reading.

@@ -35,3 +35,10 @@ char volume_label[12] = {};
 int file_number = 1;
 int shifting_enabled = -1;
 std::string test_prefix;
+
+std::string input_name;
+bool expert_mode = false;
+bool truncate_uniform = false;
+int nf_dirs = 0;
+int nf_crippled = 0;
+int nf_contig = 0;

@@ -88,3 +88,15 @@ extern int file_number;
 extern int shifting_enabled;
 // In test mode the logs go beside the card image: its path and "_".
 extern std::string test_prefix;
+
+// The input's display name, for the analysis texts.
+extern std::string input_name;
+// Recovery options the passes read: the boot record is never trusted as it
+// is (expert mode), and files end at the first uniform cluster past their cap.
+extern bool expert_mode;
+extern bool truncate_uniform;
+// Statistics of one recovery: folders walked, existing entries rejected,
+// files made by the contiguous passes.
+extern int nf_dirs;
+extern int nf_crippled;
+extern int nf_contig;

@@ -1,0 +1,83 @@
+#include "engine/existing_files.h"
+
+#include "engine/cluster_geometry.h"
+#include "engine/engine_messages.h"
+#include "platform/pause_gate.h"
+#include "engine/fat_chain_check.h"
+#include "engine/fat_tables.h"
+#include "engine/found_file.h"
+#include "engine/long_name_builder.h"
+#include "engine/lost_entries.h"
+#include "engine/volume_state.h"
+
+#include <cstring>
+#include <vector>
+
+int read_existing_files(dir_t& dir, int entries, int first, int depth)
+{
+    const std::int64_t length = first < 1 ? static_cast<std::int64_t>(entries) * 32 : cluster_size;
+    if (length <= 0 || depth > MAX_DIRECTORY_DEPTH)
+        return 0;
+    ++nf_dirs;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(length));
+    long_name_builder names;
+    int count = 0;
+    const int per_piece = static_cast<int>(length / 32);
+    std::int64_t cluster = first;
+    bool done = false;
+    while (!done && !cancelled()) {
+        pause_point();
+        const bool in_range = cluster >= 2 && cluster < max_cluster;
+        if (entries < 1 && !in_range)
+            break;
+        if (in_range) {
+            const auto at = static_cast<std::size_t>(cluster);
+            if (at < visited_clusters.size()) {
+                if (visited_clusters[at])
+                    break;
+                visited_clusters[at] = 1;
+            }
+        }
+        cread(cluster, buffer.data(), static_cast<std::uint32_t>(length), cluster_shift, true);
+        for (int i = 0; i < per_piece && !cancelled(); ++i) {
+            direntry_t e;
+            std::memcpy(&e, buffer.data() + static_cast<std::size_t>(i) * 32, sizeof e);
+            if (e.is_long_name_piece()) {
+                names.add_piece(e);
+                continue;
+            }
+            const std::string long_name = names.take_for(e);
+            const int check = check_direntry(e, false);
+            if (check == -4) {
+                done = true;
+                break;
+            }
+            if (check == -3)
+                continue;
+            if (check == -2) {
+                ++nf_crippled;
+                continue;
+            }
+            if (check == -1) {
+                lfn_t lost(e, long_name);
+                note_lost_entry(lost);
+                ++nf_crippled;
+                continue;
+            }
+            if (e.size() != 0 && e.fat() == dir.fat())
+                continue;
+            if (!content_matches_extension(e))
+                continue;
+            dir_t* node = dir.add_unique_entry(lfn_t(e, long_name), cluster_shift, check);
+            if (is_file_entry(node)) {
+                if (register_found_file(*node, true))
+                    ++count;
+            } else {
+                count += read_existing_files(*node, static_cast<int>(node->size()), node->fat(), depth + 1);
+            }
+        }
+        entries -= per_piece;
+        cluster = fat_next(static_cast<int>(cluster), dir.fat_copy == 1 ? 1 : 0);
+    }
+    return count;
+}

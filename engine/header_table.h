@@ -1,0 +1,35 @@
+#pragma once
+// Where the cluster scan met file headers and uniform clusters. The
+// contiguous passes and the shifted passes walk these lists instead of
+// reading the card again.
+//
+// One sorted list per sector index inside a cluster (a header at byte
+// k x 512 of cluster c is in list k under c), filled in cluster order by the
+// scan, and one bit per cluster for uniform clusters: a few bytes per header
+// and one bit per cluster, whatever the card's size.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct header_hit_t {
+    std::int32_t cluster;
+    std::int32_t type_index; // into header_type_names()
+};
+
+// Empties the tables for clusters of `sectors_per_cluster` sectors.
+void clear_header_tables(std::uint32_t sectors_per_cluster);
+// Records a header of `type` at sector `sector` of `cluster`. Clusters come
+// in ascending order per sector index (a cluster met again replaces nothing).
+void record_header(std::int32_t cluster, std::uint32_t sector, const char* type);
+void note_uniform_cluster(std::int32_t cluster);
+bool is_uniform_cluster(std::int32_t cluster);
+
+// The header type recorded for `cluster` at byte `shift` of it (-1: the
+// current cluster_shift), or null.
+const char* cluster_signature_name(std::int32_t cluster, std::int32_t shift);
+// The headers recorded at sector index `sector`, by cluster.
+const std::vector<header_hit_t>& headers_at(std::uint32_t sector);
+std::uint32_t header_sector_count();
+// The type names met, in order of first appearance.
+const std::vector<const char*>& header_type_names();

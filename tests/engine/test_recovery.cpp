@@ -1,0 +1,296 @@
+// The whole recovery on cards built with mkfs.fat and mtools: live and
+// deleted files in nested folders with long names, the same cards quick-
+// formatted again, files that start inside clusters, and inputs that are a
+// single file.
+
+#include "recovery_fixture.h"
+
+#include "format_samples.h"
+
+#include "engine/header_table.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace fat_fixture;
+using namespace recovery_fixture;
+
+namespace {
+
+QByteArray picture(int seed, QSize size = QSize(160, 120))
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    test_support::CardImageBuilder::make_picture(size, seed).save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+bool quick_format(const QString& image, int fat_bits)
+{
+    QProcess mkfs;
+    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (tool.isEmpty())
+        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
+    mkfs.start(tool, {QStringLiteral("-F"), QString::number(fat_bits), image});
+    return mkfs.waitForFinished(60000) && mkfs.exitCode() == 0;
+}
+
+const FoundFile* find_named(const std::vector<FoundFile>& files, const QString& name, const QByteArray& bytes)
+{
+    for (const FoundFile& f : files)
+        if (f.path.section(QLatin1Char('/'), -1).compare(name, Qt::CaseInsensitive) == 0 && node_bytes(f.node) == bytes)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void live_and_deleted_files_data();
+    void live_and_deleted_files();
+    void quick_formatted_card_data();
+    void quick_formatted_card();
+    void files_inside_clusters_need_the_shifting_answer_data();
+    void files_inside_clusters_need_the_shifting_answer();
+    void single_picture_is_the_test_file();
+    void huge_input_with_a_picture_header();
+    void cancelled_recovery_ends_once();
+
+private:
+    std::unique_ptr<EndCountingSink> sink;
+};
+
+void RecoveryTest::init()
+{
+    sink = std::make_unique<EndCountingSink>();
+    set_quick_options();
+    clear_recovery_hooks();
+}
+
+void RecoveryTest::cleanup()
+{
+    clear_recovery_hooks();
+    reset_volume();
+    sink.reset();
+}
+
+void RecoveryTest::live_and_deleted_files_data()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("FAT12") << 12 << qint64(4 << 20);
+    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
+    QTest::newRow("FAT32") << 32 << qint64(40 << 20);
+}
+
+void RecoveryTest::live_and_deleted_files()
+{
+    QFETCH(int, fat);
+    QFETCH(qint64, size);
+    test_support::CardImageBuilder card;
+    card.set_size(size).set_fat(fat);
+    const QStringList live = {"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/IMG_0002.JPG",
+                              "Holiday pictures/Beach at sunset, first evening.jpg",
+                              "Holiday pictures/Day two/Mountain walk with everyone.jpg"};
+    const QStringList deleted = {"DCIM/100CANON/IMG_0003.JPG", "DCIM/100CANON/DSCN0042.JPG",
+                                 "Holiday pictures/Deleted by mistake, sorry.jpg"};
+    int seed = 1;
+    // Deleted files are added first so each lies in one stretch, as a
+    // camera writes them.
+    for (const QString& path : deleted)
+        card.add_file(path, picture(seed++, QSize(320, 240)));
+    for (const QString& path : live)
+        card.add_file(path, picture(seed++, QSize(320, 240)));
+    for (const QString& path : deleted)
+        card.delete_file(path);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(!sink->last_cancelled);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+
+    const std::vector<FoundFile> files = all_files(root);
+    for (const QString& path : live) {
+        const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) { return f.path == path; });
+        QVERIFY2(it != files.end(), qPrintable(path));
+        QVERIFY2(node_bytes(it->node) == card.contents(path), qPrintable(path));
+    }
+    for (const QString& path : deleted) {
+        const QString name = path.section(QLatin1Char('/'), -1);
+        QVERIFY2(find_named(files, name, card.contents(path)), qPrintable(path));
+    }
+}
+
+void RecoveryTest::quick_formatted_card_data()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("FAT12") << 12 << qint64(4 << 20);
+    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
+    QTest::newRow("FAT32") << 32 << qint64(40 << 20);
+}
+
+void RecoveryTest::quick_formatted_card()
+{
+    QFETCH(int, fat);
+    QFETCH(qint64, size);
+    const QList<QPair<QString, QByteArray>> exact = {
+        {"PICTURE.JPG", picture(7, QSize(400, 300))},
+        {"MOVIE.AVI", samples::avi_file()},
+        {"SOUND.WAV", samples::wav_file(30001)},
+        {"CLIP.MPG", samples::mpeg1_stream()},
+        {"PAPER.PDF", samples::pdf_file()},
+    };
+    const QList<QPair<QString, QByteArray>> prefixed = {
+        {"DRAWING.PNG", samples::qt_image("PNG", 120, 90)},
+        {"ANIM.GIF", samples::gif_file()},
+        {"SCAN.TIF", samples::qt_image("TIFF", 120, 90)},
+    };
+    test_support::CardImageBuilder card;
+    card.set_size(size).set_fat(fat);
+    for (const auto& [name, bytes] : exact + prefixed) {
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        card.add_file(name, bytes);
+    }
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(built.path, fat));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    for (const auto& [name, bytes] : exact) {
+        const QString ext = name.section(QLatin1Char('.'), -1);
+        const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) {
+            return f.path.endsWith(QLatin1Char('.') + ext) && node_bytes(f.node) == bytes;
+        });
+        QVERIFY2(found, qPrintable(name));
+    }
+    for (const auto& [name, bytes] : prefixed) {
+        const QString ext = name.section(QLatin1Char('.'), -1);
+        const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) {
+            return f.path.endsWith(QLatin1Char('.') + ext) && node_bytes(f.node).startsWith(bytes);
+        });
+        QVERIFY2(found, qPrintable(name));
+    }
+}
+
+void RecoveryTest::files_inside_clusters_need_the_shifting_answer_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void RecoveryTest::files_inside_clusters_need_the_shifting_answer()
+{
+    QFETCH(bool, answer);
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const Geometry g = minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 data_start = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+    const qint64 cluster_bytes = g.cluster_sectors * 512;
+    // Two pictures written one sector into clusters, as a card whose
+    // clusters were misjudged by a sector holds them.
+    const QByteArray first = picture(21, QSize(300, 200));
+    const QByteArray second = picture(22, QSize(300, 200));
+    const qint64 first_at = data_start + 40 * cluster_bytes + 512;
+    const qint64 second_at = data_start + 200 * cluster_bytes + 512;
+    QVERIFY(patch(built.path, first_at, first));
+    QVERIFY(patch(built.path, second_at, second));
+
+    int questions = 0;
+    recovery_hooks_t hooks;
+    hooks.ask_shifting = [&] {
+        ++questions;
+        shifting_enabled = answer ? 1 : 0;
+    };
+    set_recovery_hooks(hooks);
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QCOMPARE(questions, 1);
+    const std::vector<FoundFile> files = recovery_dir ? all_files(*recovery_dir) : std::vector<FoundFile>();
+    int recovered = 0;
+    for (const FoundFile& f : files) {
+        const QByteArray bytes = node_bytes(f.node);
+        recovered += bytes == first || bytes == second;
+    }
+    QCOMPARE(recovered, answer ? 2 : 0);
+    if (answer) {
+        const QString text = QStringLiteral("Shifting clusters by 512 bytes - 2 potential file headers found");
+        QVERIFY2(sink->messages.contains(text), qPrintable(sink->messages.join('\n')));
+    }
+}
+
+void RecoveryTest::single_picture_is_the_test_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    const QByteArray bytes = picture(5, QSize(640, 480));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    InputImage opened(path);
+    run_recovery(path);
+    QCOMPARE(sink->ends, 1);
+    QCOMPARE(int(root.child_count()), 1);
+    const dir_t* node = root.child(0);
+    QCOMPARE(QString::fromStdString(node->lfn()), QStringLiteral("TESTFILE.JPG"));
+    QCOMPARE(node_bytes(node), bytes);
+}
+
+void RecoveryTest::huge_input_with_a_picture_header()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.img");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(picture(6, QSize(64, 48)));
+    // Sparse: only the picture takes room on the disk.
+    QVERIFY(file.resize(4LL * 1024 * 1024 * 1024 + 100 * 1024 * 1024));
+    file.close();
+    InputImage opened(path);
+    QVERIFY(input_size > 0xFFFFFFFFLL);
+    run_recovery(path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+    QCOMPARE(int(root.child_count()), 1);
+    QVERIFY(root.child(0)->size() > 0);
+}
+
+void RecoveryTest::cancelled_recovery_ends_once()
+{
+    test_support::CardImageBuilder card;
+    card.set_size(4 << 20).set_fat(12).add_file("A.JPG", picture(1));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    InputImage opened(built.path);
+    sink->stop = true;
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(sink->last_cancelled);
+    QVERIFY(sink->fatals.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(RecoveryTest)
+#include "test_recovery.moc"
