@@ -25,7 +25,8 @@ public:
     int engine_error(const QString& message, int code, const QVariant& arg) override
     {
         errors << Report{message, code, arg};
-        return answer ? answer : code;
+        (void)code;
+        return answer;
     }
     struct Report {
         QString message;

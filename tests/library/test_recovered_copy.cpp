@@ -1,0 +1,408 @@
+// Copying recovered files out of a card image built by mtools: names from
+// the card, however hostile, become safe components inside the destination;
+// existing files are never replaced; failures are reported once with -14 and
+// leave nothing partial behind.
+
+#include "recovered_card_fixture.h"
+
+#include "engine/shared_state.h"
+#include "library/file_names.h"
+#include "library/scalls.h"
+#include "library/target_path.h"
+#include "library/tw_file_engine.h"
+#include "library/vdir.h"
+#include "library/vfile.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using recovered_card::child_named;
+
+namespace {
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below `folder`, relative, sorted.
+QStringList tree_of(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QVariant args(const QString& destination, bool create_folders)
+{
+    return QVariant(QList<QVariant>{destination, create_folders});
+}
+
+// A copy of a card file's entry under a new long name, below `parent`.
+dir_t* renamed_copy(dir_t* parent, const dir_t* source, const std::string& long_name)
+{
+    lfn_t entry = *source;
+    entry.set_long_name(long_name);
+    dir_t* node = parent->add_entry(entry, 0);
+    node->fat_copy = source->fat_copy;
+    return node;
+}
+
+struct Counter : IDirFile {
+    int thumbnailize(const QVariant&) override { return ++calls == fail_at ? 5 : 0; }
+    int save(const QVariant&) override { return ++calls == fail_at ? 5 : 0; }
+    int calls = 0;
+    int fail_at = -1;
+};
+
+} // namespace
+
+class RecoveredCopyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void call_lists_stop_at_the_first_result();
+    void flat_copies_get_numbered_variants();
+    void folders_follow_the_fat_path();
+    void copies_are_ordinary_files();
+    void sanitised_names_data();
+    void sanitised_names();
+    void target_path_stays_inside_data();
+    void target_path_stays_inside();
+    void hostile_card_names_stay_inside_data();
+    void hostile_card_names_stay_inside();
+    void link_in_the_destination_is_not_followed();
+    void failing_destination_reports_once();
+    void failed_copy_leaves_nothing();
+    void unique_names_are_bounded();
+
+private:
+    QString fresh_destination();
+
+    test_support::CardImageBuilder card;
+    std::unique_ptr<recovered_card::ErrorSink> sink;
+    std::unique_ptr<recovered_card::Volume> volume;
+    QTemporaryDir work;
+    int destinations = 0;
+    dir_t* hostile = nullptr;
+};
+
+void RecoveredCopyTest::initTestCase()
+{
+    install_tw_file_engine();
+    card.set_size(8 << 20).set_fat(12)
+        .add_jpeg("IMG.JPG", QSize(320, 240), 1)
+        .add_file("DATA", "plain bytes")
+        .add_jpeg("DCIM/100CANON/IMG.JPG", QSize(320, 240), 2)
+        .add_file("DCIM/100CANON/CLIP.MOV", QByteArray(3000, 'm'))
+        .make_folder("EMPTY");
+    sink = std::make_unique<recovered_card::ErrorSink>();
+    volume = std::make_unique<recovered_card::Volume>();
+    const QString error = volume->open(card);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(work.isValid());
+    // Hand-patched names go below this folder.
+    hostile = renamed_copy(&root, child_named(&root, "EMPTY"), "HOSTILE");
+}
+
+void RecoveredCopyTest::cleanupTestCase()
+{
+    volume.reset();
+    sink.reset();
+}
+
+void RecoveredCopyTest::init()
+{
+    sink->errors.clear();
+    sink->messages.clear();
+    sink->answer = 0;
+}
+
+QString RecoveredCopyTest::fresh_destination()
+{
+    const QString path = work.filePath(QStringLiteral("dest%1/out").arg(++destinations));
+    QDir().mkpath(path);
+    return path;
+}
+
+void RecoveredCopyTest::call_lists_stop_at_the_first_result()
+{
+    Counter target;
+    QCOMPARE(SCalls<IDirFile>().run(&target), 0);
+    SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::thumbnailize, {}),
+                           SCall<IDirFile>(&IDirFile::save, {QString("x"), true}),
+                           SCall<IDirFile>(&IDirFile::thumbnailize, {})};
+    target.fail_at = 2;
+    QCOMPARE(calls.run(&target), 5);
+    QCOMPARE(target.calls, 2);
+    target.calls = 0;
+    target.fail_at = -1;
+    QCOMPARE(calls.run(&target), 0);
+    QCOMPARE(target.calls, 3);
+    // The list given is the very value the operation receives.
+    QCOMPARE(calls.at(1).args.toList().value(0).toString(), QStringLiteral("x"));
+}
+
+void RecoveredCopyTest::flat_copies_get_numbered_variants()
+{
+    const QString dest = fresh_destination();
+    QCOMPARE(VFile("tidewhistle:/IMG.JPG").save(args(dest, false)), 0);
+    QCOMPARE(VFile("tidewhistle:/IMG.JPG").save(args(dest, false)), 0);
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, false)), 0);
+    QCOMPARE(VFile("tidewhistle:/DATA").save(args(dest, false)), 0);
+    QCOMPARE(VFile("tidewhistle:/DATA").save(args(dest, false)), 0);
+    QCOMPARE(tree_of(dest), QStringList({"DATA", "DATA (1)", "IMG (1).JPG", "IMG (2).JPG", "IMG.JPG"}));
+    QCOMPARE(read_all(dest + "/IMG.JPG"), card.contents("IMG.JPG"));
+    QCOMPARE(read_all(dest + "/IMG (2).JPG"), card.contents("DCIM/100CANON/IMG.JPG"));
+    QCOMPARE(read_all(dest + "/DATA (1)"), QByteArray("plain bytes"));
+    QVERIFY(sink->errors.isEmpty());
+    // A file made from a node copy is saved under its display name.
+    VFile copy(*child_named(&root, "DATA"));
+    QCOMPARE(copy.save(args(dest, true)), 0);
+    QVERIFY(QFileInfo::exists(dest + "/DATA (2)"));
+}
+
+void RecoveredCopyTest::folders_follow_the_fat_path()
+{
+    const QString dest = fresh_destination();
+    for (const char* folder : {"tidewhistle:/DCIM", "tidewhistle:/DCIM/100CANON", "tidewhistle:/EMPTY"})
+        QCOMPARE(VDir(QString::fromLatin1(folder)).save(args(dest, true)), 0);
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), 0);
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/CLIP.MOV").save(args(dest, true)), 0);
+    QCOMPARE(tree_of(dest), QStringList({"DCIM", "DCIM/100CANON", "DCIM/100CANON/CLIP.MOV",
+                                         "DCIM/100CANON/IMG.JPG", "EMPTY"}));
+    QCOMPARE(read_all(dest + "/DCIM/100CANON/CLIP.MOV"), QByteArray(3000, 'm'));
+    // "Create folders" off: folders make nothing below the destination.
+    const QString flat = fresh_destination();
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/DCIM")).save(args(flat, false)), 0);
+    QVERIFY(tree_of(flat).isEmpty());
+}
+
+void RecoveredCopyTest::copies_are_ordinary_files()
+{
+    const QString dest = fresh_destination();
+    QCOMPARE(VFile("tidewhistle:/DATA").save(args(dest, false)), 0);
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(dest + "/DATA").constData(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, mode_t(0666 & ~mask));
+    // No temporary stays behind.
+    QCOMPARE(tree_of(dest), QStringList({"DATA"}));
+}
+
+void RecoveredCopyTest::sanitised_names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "IMG_0001.JPG" << "IMG_0001.JPG";
+    QTest::newRow("dot") << "." << "UNNAMED";
+    QTest::newRow("dot-dot") << ".." << "UNNAMED";
+    QTest::newRow("empty") << "" << "UNNAMED";
+    QTest::newRow("backslashes") << "..\\..\\x" << ".._.._x";
+    QTest::newRow("slash") << "a/b" << "a_b";
+    QTest::newRow("control characters") << QString("a\x01" "b\x1f" "c\x7f") << "a_b_c_";
+    QTest::newRow("NUL") << QString(QChar(0)) + "x" << "_x";
+    QTest::newRow("dot file stays a name") << ".hidden" << ".hidden";
+}
+
+void RecoveredCopyTest::sanitised_names()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(sanitize_file_name(name), expected);
+}
+
+void RecoveredCopyTest::target_path_stays_inside_data()
+{
+    QTest::addColumn<QStringList>("components");
+    QTest::addColumn<QString>("expected"); // relative to the destination
+    QTest::newRow("none") << QStringList() << "";
+    QTest::newRow("fat path") << QStringList({"DCIM", "100CANON"}) << "DCIM/100CANON";
+    QTest::newRow("dot-dot") << QStringList({"..", ".."}) << "UNNAMED/UNNAMED";
+    QTest::newRow("backslash path") << QStringList({"..\\..\\x"}) << ".._.._x";
+    QTest::newRow("slash inside") << QStringList({"a/b", "/etc"}) << "a_b/_etc";
+    QTest::newRow("empty and dot") << QStringList({"", "."}) << "UNNAMED/UNNAMED";
+}
+
+void RecoveredCopyTest::target_path_stays_inside()
+{
+    QFETCH(QStringList, components);
+    QFETCH(QString, expected);
+    const QString dest = fresh_destination();
+    QDir target;
+    QVERIFY(make_target_path(target, dest, components));
+    QCOMPARE(QDir(dest).relativeFilePath(target.path()), expected.isEmpty() ? QString(".") : expected);
+    QVERIFY(QFileInfo(target.path()).isDir());
+    QVERIFY(QFileInfo(target.path()).canonicalFilePath().startsWith(QFileInfo(dest).canonicalFilePath()));
+}
+
+void RecoveredCopyTest::hostile_card_names_stay_inside_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("dot-dot") << ".." << "..";
+    QTest::newRow("dot") << "." << ".";
+    QTest::newRow("backslash climb") << "..\\..\\x" << "..\\..\\y.JPG";
+    QTest::newRow("slash") << "a/b" << "/etc/passwd";
+    QTest::newRow("control characters") << QString("c\x01\x1b[2J") << QString("f\x07\x0a.JPG");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("300 accented letters") << QString(300, QChar(0xE9)) << QString(300, QChar(0xE9)) + ".JPG";
+}
+
+void RecoveredCopyTest::hostile_card_names_stay_inside()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    const dir_t* source = child_named(&root, "IMG.JPG");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* hostile_folder = renamed_copy(hostile, child_named(&root, "EMPTY"), folder.toStdString());
+    renamed_copy(hostile_folder, source, file.toStdString());
+    renamed_copy(hostile_folder, source, file.toStdString());
+    renamed_copy(hostile, source, file.toStdString());
+
+    const QString dest = fresh_destination();
+    const QString outside = QFileInfo(dest).path();
+    QFile sentinel(outside + "/sentinel");
+    QVERIFY(sentinel.open(QIODevice::WriteOnly));
+    sentinel.write("keep");
+    sentinel.close();
+
+    // The entries as a visit meets them, folders before their files.
+    const QStringList names = tw_entry_names(hostile);
+    QCOMPARE(names.size(), 2);
+    const QString folder_path = QStringLiteral("tidewhistle:/HOSTILE/") + names.at(0);
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save(args(dest, true)), 0);
+    QCOMPARE(VDir(folder_path).save(args(dest, true)), 0);
+    for (const QString& name : tw_entry_names(hostile_folder))
+        QCOMPARE(VFile(folder_path + "/" + name).save(args(dest, true)), 0);
+    QCOMPARE(VFile(QStringLiteral("tidewhistle:/HOSTILE/") + names.at(1)).save(args(dest, true)), 0);
+    // And once more flat, from a node copy.
+    QCOMPARE(VFile(*hostile->child(1)).save(args(dest, false)), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+
+    // Nothing outside changed; every file inside holds the card's bytes.
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"out", "sentinel"}));
+    QCOMPARE(read_all(outside + "/sentinel"), QByteArray("keep"));
+    const QString canonical = QFileInfo(dest).canonicalFilePath() + "/";
+    int files = 0;
+    for (const QString& entry : tree_of(dest)) {
+        const QFileInfo info(dest + "/" + entry);
+        QVERIFY2(info.canonicalFilePath().startsWith(canonical), qPrintable(entry));
+        QVERIFY(!info.isSymLink());
+        for (const QString& part : entry.split('/')) {
+            QVERIFY(part != "." && part != ".." && !part.isEmpty());
+            QVERIFY(part.toUtf8().size() <= max_name_bytes);
+            for (const QChar c : part)
+                QVERIFY(c.unicode() >= 0x20 && c != QLatin1Char('\\'));
+        }
+        if (info.isFile()) {
+            ++files;
+            QCOMPARE(read_all(info.filePath()), card.contents("IMG.JPG"));
+        }
+    }
+    QCOMPARE(files, 4);
+}
+
+void RecoveredCopyTest::link_in_the_destination_is_not_followed()
+{
+    const QString dest = fresh_destination();
+    const QString elsewhere = work.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, dest + "/DCIM"));
+    sink->answer = -14;
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), -14);
+    QCOMPARE(sink->errors.size(), 1);
+    QCOMPARE(sink->errors.first().code, -14);
+    QVERIFY(tree_of(elsewhere).isEmpty());
+}
+
+void RecoveredCopyTest::failing_destination_reports_once()
+{
+    // The destination is a file: no folder can be made there.
+    const QString dest = work.filePath("a-file");
+    QFile blocker(dest);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sink->answer = -14; // the interface stops the visit
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), -14);
+    QCOMPARE(sink->errors.size(), 1);
+    QCOMPARE(sink->errors.first().data.toString(), QStringLiteral("100CANON"));
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/DCIM")).save(args(dest, true)), -14);
+    QCOMPARE(sink->errors.size(), 2);
+    QCOMPARE(sink->errors.last().data.toString(), QStringLiteral("DCIM"));
+    // Go on: the answer 0 lets the visit continue.
+    sink->answer = 0;
+    QCOMPARE(VFile("tidewhistle:/DATA").save(args(dest, false)), 0);
+    QCOMPARE(sink->errors.size(), 3);
+    QCOMPARE(sink->errors.last().data.toString(), QString());
+    QCOMPARE(QFileInfo(dest).size(), qint64(0));
+}
+
+void RecoveredCopyTest::failed_copy_leaves_nothing()
+{
+    dir_t* node = child_named(&root, "DATA");
+    QVERIFY(node);
+    const std::uint32_t real = node->size();
+    node->set_size(200000); // the chain is one cluster long
+    sink->answer = -14;
+    const QString dest = fresh_destination();
+    QCOMPARE(VFile("tidewhistle:/DATA").save(args(dest, false)), -14);
+    node->set_size(real);
+    QCOMPARE(sink->errors.size(), 1);
+    QCOMPARE(sink->errors.first().data.toString(), QStringLiteral("DATA"));
+    QVERIFY(tree_of(dest).isEmpty());
+}
+
+void RecoveredCopyTest::unique_names_are_bounded()
+{
+    const QString dest = fresh_destination();
+    QDir folder(dest);
+    QString name = "N.JPG";
+    QCOMPARE(unique_file_name(folder, name), QStringLiteral("N.JPG"));
+    QCOMPARE(name, QStringLiteral("N.JPG"));
+    // The name is reserved: the next call sees it taken.
+    QString again = "N.JPG";
+    QCOMPARE(unique_file_name(folder, again), QStringLiteral("N (1).JPG"));
+    QString plain = "README";
+    QCOMPARE(unique_file_name(folder, plain), QStringLiteral("README"));
+    plain = "README";
+    QCOMPARE(unique_file_name(folder, plain), QStringLiteral("README (1)"));
+    // A folder counts as taken too.
+    QVERIFY(folder.mkdir("SUB"));
+    QString sub = "SUB";
+    QCOMPARE(unique_file_name(folder, sub), QStringLiteral("SUB (1)"));
+    // Long names stay within the limit with their number and extension.
+    QString longest = sanitize_file_name(QString(300, QChar(0xE9)) + ".JPG");
+    QVERIFY(longest.toUtf8().size() <= max_name_bytes);
+    QVERIFY(longest.endsWith(".JPG"));
+    const QString first = unique_file_name(folder, longest);
+    QString second_name = first;
+    const QString second = unique_file_name(folder, second_name);
+    QVERIFY(second.endsWith(" (1).JPG"));
+    QVERIFY(second.toUtf8().size() <= max_name_bytes);
+    // A folder that cannot be written fails at once, with its error.
+    int error = 0;
+    QString missing = "X";
+    QVERIFY(unique_file_name(QDir(dest + "/nowhere"), missing, &error).isNull());
+    QCOMPARE(error, ENOENT);
+}
+
+QTEST_GUILESS_MAIN(RecoveredCopyTest)
+#include "test_recovered_copy.moc"
