@@ -2,7 +2,11 @@
 
 #include "engine/engine_utils.h"
 #include "engine/shared_state.h"
+#include "engine/device_io.h"
+#include "engine/volume_state.h"
+#include "library/recovery_thread.h"
 #include "library/synchronize.h"
+#include "library/thumbnailing_task.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -11,6 +15,8 @@
 
 LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
+RecoveryThread* recovery_thread = nullptr;
+ThumbnailingTask* thumbnailing_task = nullptr;
 
 LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 {
@@ -21,6 +27,10 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
     error_dispatcher = dispatcher.get();
     thumbnails = std::make_unique<MutexedMetadatas>();
     metadatas = thumbnails.get();
+    thumbnailer = std::make_unique<ThumbnailingTask>();
+    thumbnailing_task = thumbnailer.get();
+    recoverer = std::make_unique<RecoveryThread>(recovery_stop, thumbnailer.get());
+    recovery_thread = recoverer.get();
     register_thread_port();
     installSynchronize();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -33,6 +43,12 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 
 LibTidewhistle::~LibTidewhistle()
 {
+    recoverer->terminate();
+    thumbnailer->terminate();
+    recoverer.reset();
+    thumbnailer.reset();
+    recovery_thread = nullptr;
+    thumbnailing_task = nullptr;
     set_engine_sink(nullptr);
     while (!suspend_records.empty())
         resume();
@@ -80,6 +96,38 @@ void LibTidewhistle::_drive_end(bool cancelled)
 void LibTidewhistle::_validate_sizes(uint drive_size, uint fat_type, uint cluster_size)
 {
     emit validate_sizes(drive_size, fat_type, cluster_size);
+}
+
+void LibTidewhistle::_enable_shifting()
+{
+    emit enable_shifting();
+}
+
+bool LibTidewhistle::has_sizes_receiver() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::validate_sizes));
+}
+
+bool LibTidewhistle::has_shifting_receiver() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::enable_shifting));
+}
+
+void LibTidewhistle::sizes_validated(uint drive_size, uint fat_type, uint cluster_size_)
+{
+    input_size = static_cast<qint64>(drive_size) * 1024000;
+    if (!ignore_fat)
+        forced_fattype = static_cast<int>(fat_type);
+    // A cluster size of 0 would make every cluster position the same.
+    if (cluster_size_ != 0)
+        ::cluster_size = cluster_size_;
+    recoverer->wake();
+}
+
+void LibTidewhistle::shifting_enabled(bool enabled)
+{
+    ::shifting_enabled = enabled ? 1 : 0;
+    recoverer->wake();
 }
 
 void LibTidewhistle::_file_visited(const QString& file)

@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+class RecoveryThread;
+class ThumbnailingTask;
+
 class LibTidewhistle : public QObject, private EngineSink {
     Q_OBJECT
 
@@ -66,6 +69,18 @@ public:
     void _file_visited(const QString& file);
     void _error_handler(const QString& message, int code, const QVariant& arg);
     void _file_thumbnailed(const QString& file, const QImage& thumbnail);
+    void _enable_shifting();
+    // Whether the interface listens for the recovery's questions.
+    bool has_sizes_receiver() const;
+    bool has_shifting_receiver() const;
+
+    // The answer to validate_sizes: the card size in units of 1,024,000
+    // bytes (0 ends the recovery as cancelled), the FAT type (kept when the
+    // FAT is ignored) and the cluster size (0 is refused); wakes the
+    // recovery thread.
+    void sizes_validated(uint drive_size, uint fat_type, uint cluster_size);
+    // The answer to enable_shifting; wakes the recovery thread.
+    void shifting_enabled(bool enabled);
 
     int get_total_file_count() const;
     int get_checked_file_count() const;
@@ -148,6 +163,8 @@ private:
 
     std::unique_ptr<ErrorDispatcher> dispatcher;
     std::unique_ptr<MutexedMetadatas> thumbnails;
+    std::unique_ptr<ThumbnailingTask> thumbnailer;
+    std::unique_ptr<RecoveryThread> recoverer;
     std::vector<SuspendRecord> suspend_records;
 };
 
@@ -156,3 +173,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::VisitOptions)
 
 // The library's error dispatcher (owned by the library object).
 extern ErrorDispatcher* error_dispatcher;
+// The recovery's workers (owned by the library object).
+extern RecoveryThread* recovery_thread;
+extern ThumbnailingTask* thumbnailing_task;

@@ -1,0 +1,82 @@
+#include "library/thumbnailing_task.h"
+
+#include "library/thread_registry.h"
+#include "platform/pause_gate.h"
+
+#include <QMutexLocker>
+
+ThumbnailingTask::ThumbnailingTask(QObject* parent) : WakeableThread(parent) {}
+
+ThumbnailingTask::~ThumbnailingTask()
+{
+    terminate();
+    wait();
+}
+
+void ThumbnailingTask::set_renderer(Renderer new_renderer)
+{
+    QMutexLocker lock(&renderer_mutex);
+    renderer = std::move(new_renderer);
+}
+
+void ThumbnailingTask::enqueue(const dir_t* entry)
+{
+    if (!entry)
+        return;
+    // Queued first: a task that is just leaving its loop still finds it
+    // when it runs again.
+    queue.enqueue(*entry);
+    start_if_needed();
+}
+
+void ThumbnailingTask::prepend(const dir_t* entry)
+{
+    if (!entry)
+        return;
+    queue.prepend(*entry);
+    start_if_needed();
+}
+
+void ThumbnailingTask::start_if_needed()
+{
+    if (!isRunning())
+        QThread::start(QThread::LowPriority);
+}
+
+void ThumbnailingTask::terminate()
+{
+    stopping = true;
+    queue.terminate();
+    if (isRunning()) {
+        if (QThread::currentThread() == thread())
+            wait_for_thread(this);
+        else
+            wait(); // another worker serves no interface-thread calls
+    }
+    stopping = false;
+}
+
+void ThumbnailingTask::run()
+{
+    register_thread_port();
+    dir_t entry;
+    while (!stopping.load()) {
+        pause_point();
+        if (!queue.dequeue(entry)) {
+            // An empty wake: a stop, or a count an earlier stop left.
+            if (stopping.load())
+                break;
+            continue;
+        }
+        if (stopping.load())
+            break;
+        Renderer render;
+        {
+            QMutexLocker lock(&renderer_mutex);
+            render = renderer;
+        }
+        if (render)
+            render(entry);
+    }
+    unregister_thread();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The worker that makes the thumbnails of the files a recovery finds, one
+// at a time in the order queued, at low priority, until it is stopped.
+
+#include "engine/dir_node.h"
+#include "library/mutexed_queue.h"
+#include "library/wakeable_thread.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+
+class ThumbnailingTask : public WakeableThread {
+public:
+    // Makes, caches and announces one node's thumbnail.
+    using Renderer = std::function<void(const dir_t& node)>;
+
+    explicit ThumbnailingTask(QObject* parent = nullptr);
+    ~ThumbnailingTask() override;
+
+    // Sets what is done for each node taken from the queue (nothing without one).
+    void set_renderer(Renderer renderer);
+
+    // Appends a copy of the node, then makes sure the task runs.
+    void enqueue(const dir_t* entry);
+    // The same, at the front of the queue.
+    void prepend(const dir_t* entry);
+    void start_if_needed();
+    // Drops everything queued and, when the task runs, stops it after the
+    // thumbnail in progress and waits for it.
+    void terminate();
+    int queued() const { return queue.size(); }
+
+    // Set by the library while it holds the task paused.
+    bool suspended = false;
+
+protected:
+    void run() override;
+
+private:
+    MutexedQueue<dir_t> queue;
+    std::atomic<bool> stopping{false};
+    mutable QMutex renderer_mutex;
+    Renderer renderer;
+};
