@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using tree_builder::add;
 
 class TwNamesTest : public QObject {
@@ -37,6 +41,7 @@ private slots:
     void fat_names();
     void fat_dates();
     void refused_operations_fail_without_ending_the_program();
+    void names_are_safe_from_several_threads();
 
 private:
     QHash<QString, dir_t*> nodes;
@@ -340,6 +345,33 @@ void TwNamesTest::refused_operations_fail_without_ending_the_program()
     QVERIFY(!QDir("tidewhistle:/").rmdir("A"));
     QVERIFY(!QDir("tidewhistle:/").exists("NEW"));
     QVERIFY(QDir("tidewhistle:/A").exists());
+}
+
+void TwNamesTest::names_are_safe_from_several_threads()
+{
+    // Thumbnailing, visiting and the interface make and drop names at once.
+    const int before = registered_node_count();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const dir_t* node = nodes.value(t % 2 ? "C" : "DCIM/100CANON/IMG.JPG");
+            for (int i = 0; i < 200; ++i) {
+                VFile file(*node);
+                const std::shared_ptr<dir_t> copy = file.node();
+                if (!copy || copy->fat() != node->fat() || !QFileInfo(file.fileName()).isFile())
+                    ++wrong;
+                if (resolve_tw_name("tidewhistle:/DCIM/100CANON/IMG.JPG").get() != nodes.value("DCIM/100CANON/IMG.JPG"))
+                    ++wrong;
+                if (QFileInfo("tidewhistle:A").exists())
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(registered_node_count(), before);
 }
 
 QTEST_GUILESS_MAIN(TwNamesTest)
