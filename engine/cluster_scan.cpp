@@ -15,38 +15,63 @@
 #include "engine/volume_state.h"
 
 #include <algorithm>
-#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace {
 
 // Bytes read at once: large enough that the device streams.
-constexpr std::uint32_t SCAN_READ = 1024 * 1024;
+constexpr std::uint32_t SCAN_READ = 4 * 1024 * 1024;
 
-// First bytes of the built-in headers (MOV and MTS are told by byte 4).
-const std::array<bool, 256> header_first_bytes = [] {
-    std::array<bool, 256> table{};
-    for (const int c : {int('M'), 0xD0, int('{'), 0x89, int('I'), int('B'), 0xFF, int('G'), int('R'), 0x02, 0x30, 0x00, int('F'), int('D'), int('8')})
-        table[c] = true;
+// The first two bytes of the built-in headers (MOV and MTS are told by the
+// bytes from offset 4): RAW, TIFF and its raw kinds, CRW, MP3, OLE2, RTF,
+// PNG, BMP, JPEG, GIF, RIFF, DSS, ASF, MPEG, MRW, RAF, X3F, RDC, PSD.
+const std::vector<bool> header_starts = [] {
+    std::vector<bool> table(65536, false);
+    static const unsigned char pairs[][2] = {
+        {'M', 'M'}, {'I', 'I'}, {'I', 'D'}, {0xD0, 0xCF}, {'{', '\\'}, {0x89, 'P'}, {'B', 'M'}, {0xFF, 0xD8},
+        {'G', 'I'}, {'R', 'I'}, {0x02, 'd'}, {0x30, 0x26}, {0x00, 0x00}, {0x00, 'M'}, {'F', 'U'}, {'F', 'O'},
+        {'D', 'S'}, {'8', 'B'}};
+    for (const auto& pair : pairs)
+        table[static_cast<std::size_t>(pair[0]) << 8 | pair[1]] = true;
     return table;
 }();
 
 // PDF texts ("%PDF-", "%!PS-") start somewhere in the first 1,024 bytes of
-// the sector typed: their positions in the cluster, found once.
+// the sector typed: their positions in the cluster, found once. Random data
+// holds a '%' every 256 bytes, so sixteen bytes are compared at a time.
+bool pdf_text_at(const unsigned char* p)
+{
+    return std::memcmp(p, "%PDF-", 5) == 0 || std::memcmp(p, "%!PS-", 5) == 0;
+}
+
 void pdf_marks(const unsigned char* data, std::uint32_t length, std::vector<std::uint32_t>& marks)
 {
     marks.clear();
-    const unsigned char* p = data;
-    const unsigned char* end = data + length;
-    while (p + 5 <= end) {
-        p = static_cast<const unsigned char*>(std::memchr(p, '%', static_cast<std::size_t>(end - p - 4)));
-        if (!p)
-            break;
-        if (std::memcmp(p, "%PDF-", 5) == 0 || std::memcmp(p, "%!PS-", 5) == 0)
-            marks.push_back(static_cast<std::uint32_t>(p - data));
-        ++p;
+    if (length < 5)
+        return;
+    const std::uint32_t last = length - 5; // a text starts at or before this
+    std::uint32_t at = 0;
+#if defined(__SSE2__)
+    const __m128i percent = _mm_set1_epi8('%');
+    for (; at + 16 <= length; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent)));
+        while (mask) {
+            const std::uint32_t i = at + static_cast<std::uint32_t>(__builtin_ctz(mask));
+            if (i <= last && pdf_text_at(data + i))
+                marks.push_back(i);
+            mask &= mask - 1;
+        }
     }
+#endif
+    for (; at <= last; ++at)
+        if (data[at] == '%' && pdf_text_at(data + at))
+            marks.push_back(at);
 }
 
 bool pdf_near(const std::vector<std::uint32_t>& marks, std::uint32_t sector_start)
@@ -84,6 +109,13 @@ bool may_be_directory(const unsigned char* data, std::uint32_t length)
     return 2 * plausible >= considered;
 }
 
+// One stretch of clusters read at once.
+struct scan_read_t {
+    std::int64_t first = 0;
+    std::uint32_t count = 0;
+    std::vector<unsigned char> data;
+};
+
 std::int64_t window_last_cluster()
 {
     if (!wio_read_range.in_force() || cluster_size == 0)
@@ -119,15 +151,17 @@ int found_directory(dir_t& found, std::int32_t cluster, const unsigned char* dat
 
 bool may_start_file(const unsigned char* sector, std::int64_t length)
 {
-    if (length < 1)
+    if (length < 2)
         return false;
-    if (header_first_bytes[sector[0]])
+    if (header_starts[static_cast<std::size_t>(sector[0]) << 8 | sector[1]])
         return true;
-    if (length >= 8) {
-        const unsigned char b4 = sector[4];
-        return b4 == 'f' || b4 == 'm' || b4 == 'p' || b4 == 's' || b4 == 0x47;
-    }
-    return false;
+    if (length < 8)
+        return false;
+    const unsigned char* atom = sector + 4;
+    if ((atom[0] == 'f' && atom[1] == 't') || (atom[0] == 'm' && (atom[1] == 'd' || atom[1] == 'o')) ||
+        (atom[0] == 'p' && atom[1] == 'n') || (atom[0] == 's' && atom[1] == 'k'))
+        return true;
+    return atom[0] == 0x47 && length >= 219;
 }
 
 int scan_clusters(dir_t& found, bool directories)
@@ -135,31 +169,50 @@ int scan_clusters(dir_t& found, bool directories)
     if (cluster_size < 512)
         return 0;
     const std::uint32_t per_read = std::max<std::uint32_t>(1, SCAN_READ / cluster_size);
-    std::vector<unsigned char> block(static_cast<std::size_t>(per_read) * cluster_size);
     std::vector<std::uint32_t> marks;
     const bool table_types = !signatures.empty();
     const std::uint32_t sectors = cluster_size / 512;
     // The cluster past the data area holds nothing of the volume.
     const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
-    int added = 0;
-    std::int64_t c = std::max<std::int64_t>(wio_read_range.first_cluster, 2);
-    while (c <= last && !cancelled()) {
-        if (should_skip(static_cast<int>(c))) {
-            ++c;
-            continue;
-        }
-        pause_point();
-        wio_read_range.progress(c);
+
+    // The next stretch of clusters nobody owns, from `from` on.
+    const auto plan = [&](std::int64_t from, scan_read_t& read) {
+        while (from <= last && should_skip(static_cast<int>(from)))
+            ++from;
+        if (from > last)
+            return false;
         std::uint32_t n = 1;
-        while (n < per_read && c + n <= last && !should_skip(static_cast<int>(c + n)))
+        while (n < per_read && from + n <= last && !should_skip(static_cast<int>(from + n)))
             ++n;
-        cread(c, block.data(), n * cluster_size, 0, true);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const auto cluster = static_cast<std::int32_t>(c + i);
+        read.first = from;
+        read.count = n;
+        read.data.resize(static_cast<std::size_t>(per_read) * cluster_size);
+        return true;
+    };
+    const auto fetch = [](scan_read_t* read) {
+        cread(read->first, read->data.data(), read->count * cluster_size, 0, true);
+    };
+
+    int added = 0;
+    scan_read_t current;
+    scan_read_t next;
+    bool have = plan(std::max<std::int64_t>(wio_read_range.first_cluster, 2), current);
+    if (have)
+        fetch(&current);
+    while (have && !cancelled()) {
+        pause_point();
+        wio_read_range.progress(current.first);
+        // The card reads the next stretch while this one is typed.
+        const bool have_next = plan(current.first + current.count, next);
+        std::future<void> reading;
+        if (have_next)
+            reading = std::async(std::launch::async, fetch, &next);
+        for (std::uint32_t i = 0; i < current.count; ++i) {
+            const auto cluster = static_cast<std::int32_t>(current.first + i);
             // A folder recovered a moment ago may own clusters of this read.
-            if (i > 0 && should_skip(cluster))
+            if (should_skip(cluster))
                 continue;
-            const unsigned char* data = block.data() + static_cast<std::size_t>(i) * cluster_size;
+            const unsigned char* data = current.data.data() + static_cast<std::size_t>(i) * cluster_size;
             if (is_uniform(data, static_cast<int>(cluster_size))) {
                 note_uniform_cluster(cluster);
                 continue;
@@ -176,7 +229,10 @@ int scan_clusters(dir_t& found, bool directories)
             if (directories && may_be_directory(data, cluster_size))
                 added += found_directory(found, cluster, data);
         }
-        c += n;
+        if (reading.valid())
+            reading.wait();
+        std::swap(current, next);
+        have = have_next;
     }
     return added;
 }
