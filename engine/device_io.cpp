@@ -421,6 +421,20 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
         }
         if (current >= input_size)
             break; // the request crosses the end of the input: the rest reads as zeros
+        // A long aligned stretch goes straight into the caller's buffer: the
+        // window would only copy it once more.
+        if (current % SECTOR_SIZE == 0 && len - done >= READ_AHEAD_SIZE && input_size - current >= READ_AHEAD_SIZE) {
+            const std::uint32_t length = static_cast<std::uint32_t>(
+                std::min<std::int64_t>(len - done, input_size - current) / SECTOR_SIZE * SECTOR_SIZE);
+            std::uint32_t covered = 0;
+            const std::int64_t got = sector_read(fd, current, bytes + done, length, &covered);
+            if (got <= 0)
+                return got;
+            if (covered == 0)
+                return 0;
+            done += covered;
+            continue;
+        }
         // Whole sectors, so a bad sector is never blamed on its neighbour.
         const std::int64_t start = current / SECTOR_SIZE * SECTOR_SIZE;
         const std::int64_t rest = input_size - start;
