@@ -1,0 +1,186 @@
+// Recovery benchmark (a development tool, not part of the application):
+//   recover_bench [--options HEX] [--no-copy] CARD_IMAGE OUTPUT_FOLDER
+// Runs the recovery library on a card image with the given option bits
+// (default: the quick recovery's, without thumbnails and without the device
+// cache), answers its questions with fixed answers (the sizes the analysis
+// proposes; shifting yes), copies every recovered file into OUTPUT_FOLDER
+// with its folders, and prints one "name: value" per line.
+
+#include "engine/device_cache.h"
+#include "engine/device_io.h"
+#include "engine/dir_node.h"
+#include "engine/file_copier.h"
+#include "engine/shared_state.h"
+#include "engine/volume_state.h"
+#include "library/lib_tidewhistle.h"
+#include "library/recovery_thread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr unsigned quick_options = 0x52f;
+constexpr unsigned default_options = quick_options & ~0x20u & ~0x2u;
+
+int usage()
+{
+    std::fprintf(stderr, "usage: recover_bench [--options HEX] [--no-copy] CARD_IMAGE OUTPUT_FOLDER\n");
+    return 2;
+}
+
+// A name not taken yet in `folder`: "name", "name 2", "name 3", ...
+QString free_name(const QDir& folder, const QString& name)
+{
+    if (!folder.exists(name))
+        return folder.filePath(name);
+    const QFileInfo info(name);
+    for (int n = 2;; ++n) {
+        const QString candidate = info.completeSuffix().isEmpty()
+                                      ? QStringLiteral("%1 %2").arg(info.baseName()).arg(n)
+                                      : QStringLiteral("%1 %2.%3").arg(info.baseName()).arg(n).arg(info.completeSuffix());
+        if (!folder.exists(candidate))
+            return folder.filePath(candidate);
+    }
+}
+
+struct CopyTotals {
+    long long files = 0;
+    long long bytes = 0;
+    long long failed = 0;
+};
+
+void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTotals& totals)
+{
+    struct Pending {
+        const dir_t* node;
+        QString folder;
+    };
+    std::vector<Pending> pending{{&top, destination}};
+    while (!pending.empty()) {
+        const Pending current = pending.back();
+        pending.pop_back();
+        const QDir folder(current.folder);
+        for (const dir_t* kid : current.node->children()) {
+            const QString name = QString::fromStdString(kid->lfn());
+            if (is_dir_entry(kid)) {
+                const QString sub = folder.filePath(name);
+                if (copy)
+                    folder.mkpath(name);
+                pending.push_back({kid, sub});
+                continue;
+            }
+            ++totals.files;
+            totals.bytes += kid->size();
+            if (!copy)
+                continue;
+            const QString target = free_name(folder, name);
+            if (!copy_file(kid->size(), kid->fat(), kid->fat_copy, kid->shift, QFile::encodeName(target).constData(), false))
+                ++totals.failed;
+        }
+    }
+}
+
+long peak_memory_kb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    unsigned options = default_options;
+    bool copy = true;
+    QStringList paths;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--options") && i + 1 < args.size()) {
+            bool ok = false;
+            options = args[++i].toUInt(&ok, 16);
+            if (!ok)
+                return usage();
+        } else if (args[i] == QLatin1String("--no-copy")) {
+            copy = false;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            paths << args[i];
+        }
+    }
+    if (paths.size() != 2)
+        return usage();
+    const QString image = paths[0];
+    const QString output = paths[1];
+    if (copy && !QDir().mkpath(output)) {
+        std::fprintf(stderr, "recover_bench: cannot make %s\n", qPrintable(output));
+        return 1;
+    }
+
+    LibTidewhistle lib;
+    QObject::connect(&lib, &LibTidewhistle::validate_sizes, &lib,
+                     [&lib](uint size, uint type, uint cluster) { lib.sizes_validated(size, type, cluster); });
+    QObject::connect(&lib, &LibTidewhistle::enable_shifting, &lib, [&lib] { lib.shifting_enabled(true); });
+    bool was_cancelled = false;
+    QEventLoop loop;
+    QObject::connect(&lib, &LibTidewhistle::recovery_end, &loop, [&](bool cancelled_) {
+        was_cancelled = cancelled_;
+        loop.quit();
+    });
+
+    input = wio_open_file(QFile::encodeName(image).constData(), false);
+    if (input == -1) {
+        std::fprintf(stderr, "recover_bench: cannot open %s\n", qPrintable(image));
+        return 1;
+    }
+    // The options as the library's recover() sets them.
+    input_name = QFile::encodeName(image).toStdString();
+    input_size = (options & LibTidewhistle::AutoSize) ? wio_getsize(input, true, 0) : 0;
+    original_device_size = wio_getsize(input, true, 0);
+    forced_fattype = FAT_AUTO;
+    cache_input = (options & LibTidewhistle::CacheInput) != 0;
+    fast_read = (options & LibTidewhistle::FastRead) != 0;
+    ignore_fat = (options & LibTidewhistle::RecoverFat) == 0;
+    expert_mode = (options & LibTidewhistle::ExpertMode) != 0;
+    ask_sizes = (options & LibTidewhistle::ValidateSizes) != 0;
+    truncate_uniform = (options & LibTidewhistle::TruncateUniform) != 0;
+    hide_failed_thumbnails = (options & LibTidewhistle::HideFailedThumbnails) != 0;
+    test_mode = (options & LibTidewhistle::TestMode) != 0;
+    render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
+
+    QElapsedTimer timer;
+    timer.start();
+    recovery_thread->start_recovery();
+    loop.exec();
+    recovery_thread->wait();
+    const double analysis = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+
+    timer.restart();
+    CopyTotals totals;
+    copy_tree(root, output, copy, totals);
+    const double copying = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+
+    std::printf("card: %s\n", qPrintable(image));
+    std::printf("card_bytes: %lld\n", static_cast<long long>(original_device_size));
+    std::printf("options: 0x%x\n", options);
+    std::printf("cancelled: %s\n", was_cancelled ? "yes" : "no");
+    std::printf("files: %lld\n", totals.files);
+    std::printf("bytes: %lld\n", totals.bytes);
+    std::printf("copy_failures: %lld\n", totals.failed);
+    std::printf("analysis_seconds: %.3f\n", analysis);
+    std::printf("copy_seconds: %.3f\n", copying);
+    std::printf("peak_memory_kb: %ld\n", peak_memory_kb());
+    wio_close(input);
+    return 0;
+}
