@@ -4,6 +4,7 @@
 #include "engine/exif_guard.h"
 #include "engine/file_reader.h"
 #include "engine/file_types.h"
+#include "engine/read_size_cap.h"
 #include "engine/shared_state.h"
 #include "engine/thumb_decoder.h"
 #include "engine/tiff_reader.h"
@@ -63,10 +64,7 @@ QImage render_file_image(const lfn_t& entry, int fat_copy, unsigned long shift, 
     const std::int64_t size = entry.size();
     if (size > max_non_picture_render_size && !is_picture_file(ext.c_str()) && !test_mode)
         return QImage();
-    // A damaged entry may claim 4 GB: nothing above its type's largest size
-    // is ever allocated.
-    const std::int64_t cap = get_max_file_size(ext.c_str());
-    if (size <= 0 || (cap > 0 && size > cap))
+    if (size <= 0 || size > in_memory_size_cap(ext.c_str()))
         return QImage();
 
     std::vector<unsigned char> data;

@@ -3,7 +3,7 @@
 #include "engine/dir_node.h"
 #include "engine/engine_utils.h"
 #include "engine/file_reader.h"
-#include "engine/file_types.h"
+#include "engine/read_size_cap.h"
 #include "engine/safe_file_writer.h"
 #include "engine/volume_state.h"
 
@@ -463,11 +463,10 @@ bool TidewhistleFileEngine::open(QIODevice::OpenMode mode, std::optional<QFile::
         return false;
     }
     const std::int64_t size = entry->size();
-    // A damaged entry may claim up to 4 GB; no file of its type is larger
-    // than its maximum, so nothing beyond that is ever allocated.
+    // A damaged entry may claim up to 4 GB: nothing beyond what a file of its
+    // type can be is ever allocated.
     const std::string ext = entry->get_ext();
-    const std::int64_t cap = get_max_file_size(ext.c_str());
-    if (cap > 0 && size > cap) {
+    if (size > in_memory_size_cap(ext.c_str())) {
         setError(QFile::OpenError, QStringLiteral("The recovered file is larger than a file of its type can be"));
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "recovered_card_fixture.h"
 
+#include "engine/read_size_cap.h"
 #include "engine/shared_state.h"
 #include "library/tw_file_engine.h"
 #include "library/vfile.h"
@@ -60,6 +61,8 @@ private slots:
     void copy_never_replaces_an_existing_file();
     void short_chain_opens_zero_filled_and_copy_fails_cleanly();
     void oversized_entry_is_not_allocated();
+    void size_caps_data();
+    void size_caps();
 
 private:
     test_support::CardImageBuilder card;
@@ -281,6 +284,31 @@ void TwFileAccessTest::oversized_entry_is_not_allocated()
     QVERIFY(!file.open(QIODevice::ReadOnly));
     QCOMPARE(QFileInfo("tidewhistle:/A.JPG").size(), qint64(0xFFFFFFF0u));
     node->set_size(real);
+}
+
+void TwFileAccessTest::size_caps_data()
+{
+    QTest::addColumn<QByteArray>("ext");
+    QTest::addColumn<qint64>("cap");
+    // Camera raw files and JPEGs outgrow the general limit: pictures may take
+    // the largest picture size.
+    QTest::newRow("raw") << QByteArray("NEF") << qint64(102400000);
+    QTest::newRow("jpeg") << QByteArray("JPG") << qint64(102400000);
+    QTest::newRow("tif") << QByteArray("TIF") << qint64(102400000);
+    QTest::newRow("movie") << QByteArray("MOV") << qint64(716800000);
+    QTest::newRow("other") << QByteArray("BIN") << qint64(21504000);
+}
+
+void TwFileAccessTest::size_caps()
+{
+    QFETCH(QByteArray, ext);
+    QFETCH(qint64, cap);
+    // Without a volume, the type decides; with one, its data area too.
+    const std::uint32_t kept = cluster_size;
+    cluster_size = 0;
+    QCOMPARE(in_memory_size_cap(ext.constData()), cap);
+    cluster_size = kept;
+    QCOMPARE(in_memory_size_cap(ext.constData()), std::min<qint64>(cap, qint64(max_cluster - 2) * cluster_size));
 }
 
 QTEST_GUILESS_MAIN(TwFileAccessTest)
