@@ -1,11 +1,18 @@
 #include "library/thumbnailing_task.h"
 
 #include "library/thread_registry.h"
+#include "library/vfile.h"
 #include "platform/pause_gate.h"
 
 #include <QMutexLocker>
 
-ThumbnailingTask::ThumbnailingTask(QObject* parent) : WakeableThread(parent) {}
+ThumbnailingTask::ThumbnailingTask(QObject* parent) : WakeableThread(parent)
+{
+    renderer = [](const dir_t& node) {
+        VFile file(node);
+        file.thumbnailize();
+    };
+}
 
 ThumbnailingTask::~ThumbnailingTask()
 {

@@ -19,7 +19,8 @@ public:
     explicit ThumbnailingTask(QObject* parent = nullptr);
     ~ThumbnailingTask() override;
 
-    // Sets what is done for each node taken from the queue (nothing without one).
+    // Sets what is done for each node taken from the queue; by default its
+    // thumbnail is rendered, cached and announced (VFile::thumbnailize).
     void set_renderer(Renderer renderer);
 
     // Appends a copy of the node, then makes sure the task runs.
