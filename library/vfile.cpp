@@ -7,6 +7,7 @@
 #include "engine/render_file_image.h"
 #include "engine/safe_file_writer.h"
 #include "engine/shared_state.h"
+#include "engine/volume_state.h"
 #include "library/dir_icon.h"
 #include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
@@ -27,6 +28,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,12 +37,29 @@ QString system_error_text(int error)
     return get_error_desc(error).qstring();
 }
 
-// The tree node a copy was made from: its parent's child at its row, when that
-// child is still the same entry. The copy itself otherwise.
+// Whether the node is part of the live tree; found by address alone, so a
+// stale pointer is never followed.
+bool is_live_node(const dir_t* candidate)
+{
+    std::vector<const dir_t*> pending{&root};
+    while (!pending.empty()) {
+        const dir_t* node = pending.back();
+        pending.pop_back();
+        if (node == candidate)
+            return true;
+        for (const dir_t* child : node->children())
+            pending.push_back(child);
+    }
+    return false;
+}
+
+// The tree node a copy was made from: its parent's child at its row, when
+// the parent is still in the tree and that child is the same entry. The
+// node itself otherwise.
 dir_t* tree_node_of(dir_t* node)
 {
     dir_t* parent = node->parent;
-    if (!parent || node->row < 0)
+    if (!parent || node->row < 0 || !is_live_node(parent))
         return node;
     dir_t* original = parent->child(static_cast<std::size_t>(node->row));
     if (!original || original == node)

@@ -117,6 +117,7 @@ private slots:
     void thumbnailize_reports_the_image();
     void failed_picture_is_hidden_once();
     void failed_movie_stays_visible();
+    void failed_copy_of_a_dropped_node();
 
 private:
     test_support::CardImageBuilder card;
@@ -368,6 +369,25 @@ void ThumbnailRenderingTest::failed_movie_stays_visible()
     QCOMPARE(node->check_state.load(), 2);
     QCOMPARE(total_file_count.load(), total);
     QCOMPARE(metadatas->thumbtype(node), RenderFailed);
+}
+
+void ThumbnailRenderingTest::failed_copy_of_a_dropped_node()
+{
+    metadatas->clear();
+    hide_failed_thumbnails = true;
+    // A queued copy whose folder has gone since: its parent is never followed.
+    auto folder = std::make_unique<dir_t>();
+    dir_t* bad = folder->add_entry(*child_named(&root, "BAD.JPG"), 0);
+    bad->fat_copy = 0;
+    const dir_t queued(*bad);
+    folder.reset();
+    const int total = total_file_count;
+    {
+        VFile file(queued);
+        QCOMPARE(file.thumbnailize(), 0);
+    }
+    QCOMPARE(total_file_count.load(), total - 1);
+    QCOMPARE(metadatas->thumbtype(&queued), RenderFailed);
 }
 
 QTEST_MAIN(ThumbnailRenderingTest)
