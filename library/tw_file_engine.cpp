@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -30,6 +31,10 @@ const QString tw_scheme = QStringLiteral("tidewhistle:");
 namespace {
 
 const QString any_dir_prefix = QStringLiteral("tidewhistle:*/");
+
+// The process's file creation mask, read once while the scheme is installed
+// (reading it means setting it, so it is not done while others may create).
+std::atomic<unsigned> creation_mask{022};
 
 // Node copies behind node names, by id. Ids are never reused, so a stale
 // name can only ever name nothing.
@@ -557,10 +562,27 @@ QAbstractFileEngine::FileFlags TidewhistleFileEngine::fileFlags(FileFlags type) 
         return flags;
     const bool folder = is_folder(entry.get());
     if (type & PermsMask) {
-        // What an ordinary file or folder of the user's would show.
-        flags |= ReadOwnerPerm | WriteOwnerPerm | ReadUserPerm | WriteUserPerm | ReadGroupPerm | ReadOtherPerm;
-        if (folder)
-            flags |= ExeOwnerPerm | ExeUserPerm | ExeGroupPerm | ExeOtherPerm;
+        // What a new file or folder of the user's would get: Qt's own copy
+        // gives the copy these permissions.
+        const unsigned mode = (folder ? 0777u : 0666u) & ~creation_mask.load();
+        if (mode & 0400)
+            flags |= ReadOwnerPerm | ReadUserPerm;
+        if (mode & 0200)
+            flags |= WriteOwnerPerm | WriteUserPerm;
+        if (mode & 0100)
+            flags |= ExeOwnerPerm | ExeUserPerm;
+        if (mode & 0040)
+            flags |= ReadGroupPerm;
+        if (mode & 0020)
+            flags |= WriteGroupPerm;
+        if (mode & 0010)
+            flags |= ExeGroupPerm;
+        if (mode & 0004)
+            flags |= ReadOtherPerm;
+        if (mode & 0002)
+            flags |= WriteOtherPerm;
+        if (mode & 0001)
+            flags |= ExeOtherPerm;
     }
     if (type & TypesMask)
         flags |= folder ? DirectoryType : FileType;
@@ -612,6 +634,9 @@ void install_tw_file_engine()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        creation_mask = mask;
         // Lives for the whole run, as Qt expects of a handler.
         static TidewhistleFileEngineHandler handler;
     });

@@ -269,6 +269,12 @@ void TwFileAccessTest::short_chain_opens_zero_filled_and_copy_fails_cleanly()
     const QString target = out.filePath("short-A.JPG");
     QVERIFY(file.copy(target));
     QCOMPARE(read_all(target), data);
+    // Qt's copy gives it the engine's permissions: those of a new file.
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(st.st_mode & 07777, mode_t(0666 & ~mask));
     QVERIFY(sink->messages.size() == 1 && sink->messages.first().contains("write error"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).filter(".part").size(), 0);
     node->set_size(real);
