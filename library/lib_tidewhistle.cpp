@@ -2,7 +2,13 @@
 
 #include "engine/engine_utils.h"
 #include "engine/shared_state.h"
+#include "engine/cluster_geometry.h"
 #include "engine/device_io.h"
+#include "engine/drive.h"
+#include "library/erase_thread.h"
+#include "library/image_thread.h"
+#include "library/read_test_thread.h"
+#include "library/read_write_test_thread.h"
 #include "engine/volume_state.h"
 #include "library/recovery_thread.h"
 #include "library/synchronize.h"
@@ -17,6 +23,10 @@ LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
 RecoveryThread* recovery_thread = nullptr;
 ThumbnailingTask* thumbnailing_task = nullptr;
+ReadTestThread* readtest_thread = nullptr;
+ReadWriteTestThread* readwritetest_thread = nullptr;
+EraseThread* erase_thread = nullptr;
+ImageThread* image_thread = nullptr;
 
 LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 {
@@ -31,6 +41,14 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
     thumbnailing_task = thumbnailer.get();
     recoverer = std::make_unique<RecoveryThread>(recovery_stop, thumbnailer.get());
     recovery_thread = recoverer.get();
+    readtest = std::make_unique<ReadTestThread>();
+    readwritetest = std::make_unique<ReadWriteTestThread>();
+    erase = std::make_unique<EraseThread>();
+    image = std::make_unique<ImageThread>();
+    readtest_thread = readtest.get();
+    readwritetest_thread = readwritetest.get();
+    erase_thread = erase.get();
+    image_thread = image.get();
     register_thread_port();
     installSynchronize();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -49,9 +67,18 @@ LibTidewhistle::~LibTidewhistle()
     thumbnailer.reset();
     recovery_thread = nullptr;
     thumbnailing_task = nullptr;
-    set_engine_sink(nullptr);
     while (!suspend_records.empty())
         resume();
+    cancel_drive();
+    image.reset();
+    erase.reset();
+    readwritetest.reset();
+    readtest.reset();
+    image_thread = nullptr;
+    erase_thread = nullptr;
+    readwritetest_thread = nullptr;
+    readtest_thread = nullptr;
+    set_engine_sink(nullptr);
     unregister_thread();
     metadatas = nullptr;
     error_dispatcher = nullptr;
@@ -207,6 +234,66 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     // The folder of "/x" is "/".
     const QString folder = slash < 0 ? path : slash == 0 ? QStringLiteral("/") : path.left(slash);
     return getdiskspace(folder.toLocal8Bit().constData());
+}
+
+namespace {
+bool any_running(std::initializer_list<QThread*> threads)
+{
+    for (QThread* thread : threads)
+        if (is_thread_running(thread))
+            return true;
+    return false;
+}
+} // namespace
+
+bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
+{
+    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    image->set_file_name(path);
+    return image->visit(drive, false, start_sector, end_sector);
+}
+
+bool LibTidewhistle::erase_drive(const VDrive& drive)
+{
+    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    return erase->visit(drive, true, 0, -1);
+}
+
+bool LibTidewhistle::readtest_drive(const VDrive& drive)
+{
+    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    return readtest->visit(drive, false, 0, -1);
+}
+
+bool LibTidewhistle::readwritetest_drive(const VDrive& drive)
+{
+    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    return readwritetest->visit(drive, true, 0, -1);
+}
+
+void LibTidewhistle::cancel_drive()
+{
+    dispatcher->disable();
+    image->terminate();
+    readwritetest->terminate();
+    readtest->terminate();
+    erase->terminate();
+    dispatcher->enable();
+}
+
+bool LibTidewhistle::is_drive_open() const
+{
+    return input != -1;
+}
+
+bool LibTidewhistle::is_cluster_size_valid(uint card_size, uint fat_type, uint cluster_size) const
+{
+    const long long bytes = static_cast<long long>(card_size) * 1024000LL;
+    return is_cluster_size_ok(bytes, cluster_size, fat_type == static_cast<uint>(-1), static_cast<int>(fat_type));
 }
 
 void LibTidewhistle::suspend()

@@ -9,6 +9,12 @@
 #include "library/thread_registry.h"
 #include "library/thumbnail_cache.h"
 
+class VDrive;
+class ReadTestThread;
+class ReadWriteTestThread;
+class EraseThread;
+class ImageThread;
+
 #include <QDateTime>
 #include <QFlags>
 #include <QImage>
@@ -96,6 +102,19 @@ public:
     ErrorDispatcher& errors() { return *dispatcher; }
 
     bool is_suspended() const;
+
+    // Drive visits. Each opens the drive (reporting -5 when it cannot) and
+    // starts its thread; false when the drive did not open or a visit runs.
+    // save_drive copies sectors start..end (-1: the end) into `path`.
+    bool save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector);
+    bool erase_drive(const VDrive& drive);
+    bool readtest_drive(const VDrive& drive);
+    bool readwritetest_drive(const VDrive& drive);
+    // Whether an input (a drive under recovery or visit) is open.
+    bool is_drive_open() const;
+    // Whether card_size units of 1,024,000 bytes fit the FAT type with the
+    // cluster size; a FAT type of all bits set asks for any type.
+    bool is_cluster_size_valid(uint card_size, uint fat_type, uint cluster_size) const;
     QStringList get_languages() const;
     void open_url(const QString& url);
     // Free bytes on the volume of the folder that holds `path`; -1 on failure.
@@ -145,6 +164,9 @@ public slots:
     // matching resume(); nests.
     void suspend();
     void resume();
+    // Stops every drive visit (the error dispatcher answers pending
+    // questions meanwhile) and waits for it.
+    void cancel_drive();
 
 private:
     void engine_msg(const QString& text) override;
@@ -165,14 +187,22 @@ private:
     std::unique_ptr<MutexedMetadatas> thumbnails;
     std::unique_ptr<ThumbnailingTask> thumbnailer;
     std::unique_ptr<RecoveryThread> recoverer;
+    std::unique_ptr<ReadTestThread> readtest;
+    std::unique_ptr<ReadWriteTestThread> readwritetest;
+    std::unique_ptr<EraseThread> erase;
+    std::unique_ptr<ImageThread> image;
     std::vector<SuspendRecord> suspend_records;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::VisitOptions)
 
-// The library's error dispatcher (owned by the library object).
+// The library's error dispatcher and drive visits (owned by the library object).
 extern ErrorDispatcher* error_dispatcher;
+extern ReadTestThread* readtest_thread;
+extern ReadWriteTestThread* readwritetest_thread;
+extern EraseThread* erase_thread;
+extern ImageThread* image_thread;
 // The recovery's workers (owned by the library object).
 extern RecoveryThread* recovery_thread;
 extern ThumbnailingTask* thumbnailing_task;

@@ -11,6 +11,7 @@
 #include "library/lib_tidewhistle.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
+#include "engine/volume_state.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -99,6 +100,13 @@ private slots:
     void destination_may_not_be_the_source();
     void cancelled_backup_is_recognisably_incomplete();
     void backup_loads_back_as_a_drive();
+    void library_operations_data();
+    void library_operations();
+    void one_visit_at_a_time();
+    void cancel_while_a_question_waits();
+    void library_goes_with_a_visit_running();
+    void cluster_size_validity_data();
+    void cluster_size_validity();
 
 private:
     // Runs the visit to its end, answering every question with 0.
@@ -461,6 +469,122 @@ void DriveVisitsTest::backup_loads_back_as_a_drive()
     QCOMPARE(wio_read_image(fd, 0, back.data(), std::uint32_t(back.size())), qint64(card.size()));
     wio_close(fd);
     QCOMPARE(back, card);
+}
+
+void DriveVisitsTest::library_operations_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("zeroed");
+    QTest::newRow("erase") << "erase" << true;
+    QTest::newRow("read test") << "readtest" << false;
+    QTest::newRow("read/write test") << "readwritetest" << true;
+    QTest::newRow("backup") << "save" << false;
+}
+
+void DriveVisitsTest::library_operations()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, zeroed);
+    const QByteArray card = pattern_bytes(700 * 512);
+    const QString path = write_file(dir.filePath(operation + ".img"), card);
+    const VDrive drive = image_drive(path);
+    bool started = false;
+    if (operation == "erase")
+        started = lib->erase_drive(drive);
+    else if (operation == "readtest")
+        started = lib->readtest_drive(drive);
+    else if (operation == "readwritetest")
+        started = lib->readwritetest_drive(drive);
+    else
+        started = lib->save_drive(dir.filePath("op-backup.bin"), drive, 0, -1);
+    QVERIFY(started);
+    QTRY_COMPARE(ends, QList<bool>{false});
+    QTRY_VERIFY(!lib->is_drive_open());
+    QCOMPARE(read_file(path), zeroed ? QByteArray(card.size(), '\0') : card);
+    if (operation == "save")
+        QCOMPARE(read_file(dir.filePath("op-backup.bin")), card);
+}
+
+void DriveVisitsTest::one_visit_at_a_time()
+{
+    const QString path = write_file(dir.filePath("busy.img"), QByteArray(32 * 262144, 'b'));
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        QThread::msleep(2);
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    QVERIFY(lib->readtest_drive(image_drive(path)));
+    QVERIFY(lib->is_drive_open());
+    QVERIFY(!lib->erase_drive(image_drive(path)));
+    QVERIFY(!lib->readtest_drive(image_drive(path)));
+    lib->cancel_drive();
+    QTRY_COMPARE(ends, QList<bool>{true});
+    QVERIFY(!lib->is_drive_open());
+}
+
+void DriveVisitsTest::cancel_while_a_question_waits()
+{
+    // A page that shows the error and has not answered yet.
+    QObject::disconnect(lib, &LibTidewhistle::error_handler, nullptr, nullptr);
+    QList<int> asked;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&asked](const QString&, int code, const QVariant&) { asked << code; });
+    // Slow failing reads: the walk is still going when the cancel comes.
+    const QString path = write_file(dir.filePath("waiting.img"), pattern_bytes(64 * 262144));
+    RawIoHooks hooks;
+    hooks.pread = [](int, void*, size_t, std::int64_t) -> ssize_t {
+        QThread::msleep(2);
+        errno = EIO;
+        return -1;
+    };
+    set_raw_io_hooks(hooks);
+    QVERIFY(lib->readtest_drive(image_drive(path)));
+    QTRY_VERIFY(!asked.isEmpty());
+    QVERIFY(error_dispatcher->is_question_pending());
+    lib->cancel_drive(); // a hang fails on the test's timeout
+    QTRY_COMPARE(ends, QList<bool>{true});
+    QVERIFY(!error_dispatcher->is_question_pending());
+    QVERIFY(!error_dispatcher->is_disabled());
+}
+
+void DriveVisitsTest::library_goes_with_a_visit_running()
+{
+    const QString path = write_file(dir.filePath("going.img"), QByteArray(32 * 262144, 'g'));
+    RawIoHooks hooks;
+    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        QThread::msleep(2);
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    QVERIFY(lib->readtest_drive(image_drive(path)));
+    QTRY_VERIFY(!progress.isEmpty());
+    delete lib; // stops the visit first
+    lib = new LibTidewhistle;
+    QCOMPARE(input, -1);
+}
+
+void DriveVisitsTest::cluster_size_validity_data()
+{
+    QTest::addColumn<uint>("card");
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<uint>("cluster");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("64 units FAT16 2 KB") << 64u << uint(FAT16) << 2048u << true;
+    QTest::newRow("64 units FAT12 2 KB") << 64u << uint(FAT12) << 2048u << false;
+    QTest::newRow("64 GB card FAT32 32 KB") << 65536u << uint(FAT32) << 32768u << true;
+    QTest::newRow("64 GB card FAT16 32 KB") << 65536u << uint(FAT16) << 32768u << false;
+    QTest::newRow("any type") << 65536u << uint(-1) << 8192u << true;
+    QTest::newRow("no cluster size") << 64u << uint(FAT16) << 0u << false;
+}
+
+void DriveVisitsTest::cluster_size_validity()
+{
+    QFETCH(uint, card);
+    QFETCH(uint, type);
+    QFETCH(uint, cluster);
+    QFETCH(bool, valid);
+    QCOMPARE(lib->is_cluster_size_valid(card, type, cluster), valid);
 }
 
 QTEST_GUILESS_MAIN(DriveVisitsTest)
