@@ -87,6 +87,7 @@ private slots:
     void failing_destination_reports_once();
     void failed_copy_leaves_nothing();
     void unique_names_are_bounded();
+    void contiguous_entries_copy_in_one_piece();
 
 private:
     QString fresh_destination();
@@ -402,6 +403,28 @@ void RecoveredCopyTest::unique_names_are_bounded()
     QString missing = "X";
     QVERIFY(unique_file_name(QDir(dest + "/nowhere"), missing, &error).isNull());
     QCOMPARE(error, ENOENT);
+}
+
+void RecoveredCopyTest::contiguous_entries_copy_in_one_piece()
+{
+    // The first file on the card lies in one piece: read without the FAT.
+    dir_t* node = child_named(&root, "IMG.JPG");
+    QVERIFY(node);
+    node->fat_copy = -1;
+    const QString dest = fresh_destination();
+    QCOMPARE(VFile("tidewhistle:/IMG.JPG").save(args(dest, false)), 0);
+    QCOMPARE(read_all(dest + "/IMG.JPG"), card.contents("IMG.JPG"));
+    // One that starts beyond the volume fails and leaves nothing.
+    const int first = node->fat();
+    node->set_fat(max_cluster + 100);
+    sink->answer = -14;
+    QCOMPARE(VFile("tidewhistle:/IMG.JPG").save(args(dest, false)), -14);
+    QCOMPARE(sink->errors.size(), 1);
+    QFile file("tidewhistle:/IMG.JPG");
+    QVERIFY(!file.open(QIODevice::ReadOnly));
+    node->set_fat(first);
+    node->fat_copy = 0;
+    QCOMPARE(tree_of(dest), QStringList({"IMG.JPG"}));
 }
 
 QTEST_GUILESS_MAIN(RecoveredCopyTest)
