@@ -7,6 +7,7 @@
 
 #include "format_samples.h"
 
+#include "engine/existing_files.h"
 #include "engine/header_table.h"
 
 #include <QProcess>
@@ -62,6 +63,11 @@ private slots:
     void single_picture_is_the_test_file();
     void huge_input_with_a_picture_header();
     void cancelled_recovery_ends_once();
+    void checked_disk_drops_the_fat_results_data();
+    void checked_disk_drops_the_fat_results();
+    void chain_without_entry_comes_back();
+    void header_inside_a_recovered_file_asks_nothing();
+    void deep_nesting_is_bounded();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -290,6 +296,118 @@ void RecoveryTest::cancelled_recovery_ends_once()
     QCOMPARE(sink->ends, 1);
     QVERIFY(sink->last_cancelled);
     QVERIFY(sink->fatals.isEmpty());
+}
+
+void RecoveryTest::checked_disk_drops_the_fat_results_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::newRow("quick") << false;
+    QTest::newRow("expert") << true;
+}
+
+void RecoveryTest::checked_disk_drops_the_fat_results()
+{
+    QFETCH(bool, expert);
+    test_support::CardImageBuilder card;
+    const QByteArray photo = picture(31, QSize(320, 240));
+    card.set_size(4 << 20).set_fat(12).add_file("DCIM/100TEST/IMG_0001.JPG", photo).add_file("FOUND.000/FILE0000.CHK", QByteArray(3000, 'c'));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    expert_mode = expert;
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<FoundFile> files = all_files(root);
+    const bool in_place = std::any_of(files.begin(), files.end(), [](const FoundFile& f) { return f.path == "DCIM/100TEST/IMG_0001.JPG"; });
+    QCOMPARE(in_place, expert);
+    // Either way the picture comes back (from its chain, in whole clusters).
+    QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node).startsWith(photo); }));
+}
+
+void RecoveryTest::chain_without_entry_comes_back()
+{
+    test_support::CardImageBuilder card;
+    const QByteArray photo = picture(41, QSize(480, 360));
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4).add_file("KEEP.TXT", "kept").add_file("LOST.JPG", photo);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const Geometry g = minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    QVERIFY(photo.size() > 2 * g.cluster_sectors * 512);
+    // The entry is wiped; the FAT still chains the clusters.
+    const qint64 root_at = (g.reserved + g.fats * g.sectors_per_fat) * 512;
+    QCOMPARE(read_bytes(built.path, root_at + 32, 8), QByteArray("LOST    "));
+    QVERIFY(patch(built.path, root_at + 32, QByteArray(32, '\0')));
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) {
+        return f.path == "F0000001.JPG" && node_bytes(f.node).startsWith(photo);
+    });
+    QVERIFY(found);
+}
+
+void RecoveryTest::header_inside_a_recovered_file_asks_nothing()
+{
+    // A picture whose comment holds another picture's start one sector into
+    // a cluster, as an embedded preview lies: once the picture is recovered
+    // that header is inside it and no shifted pass is worth a question.
+    const int cluster_bytes = 2048;
+    const QByteArray inner = picture(52, QSize(32, 24));
+    const QByteArray outer = picture(51, QSize(400, 300));
+    // The comment follows the JFIF segment, so the file still types as JPEG.
+    const int head = 4 + ((uchar(outer[4]) << 8) | uchar(outer[5]));
+    QByteArray comment(3 * cluster_bytes, 'x');
+    const int inner_at = cluster_bytes + 512 - (head + 4);
+    comment.replace(inner_at, inner.size(), inner);
+    QByteArray photo = outer.left(head);
+    photo.append("\xFF\xFE", 2);
+    photo.append(char((comment.size() + 2) >> 8)).append(char((comment.size() + 2) & 0xFF));
+    photo.append(comment);
+    photo.append(outer.mid(head));
+    QCOMPARE(photo.indexOf(inner), cluster_bytes + 512);
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4).add_file("PHOTO.JPG", photo);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(built.path, 16));
+
+    int questions = 0;
+    recovery_hooks_t hooks;
+    hooks.ask_shifting = [&] {
+        ++questions;
+        shifting_enabled = 1;
+    };
+    set_recovery_hooks(hooks);
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QCOMPARE(questions, 0);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == photo; }));
+}
+
+void RecoveryTest::deep_nesting_is_bounded()
+{
+    QString path;
+    for (int i = 0; i < 90; ++i)
+        path += QStringLiteral("D/");
+    test_support::CardImageBuilder card;
+    card.set_size(4 << 20).set_fat(12).add_file(path + "DEEP.JPG", picture(61));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(sink->fatals.isEmpty());
+    int depth = 0;
+    const dir_t* node = &root;
+    while (node->child_count() > 0) {
+        node = node->child(0);
+        ++depth;
+    }
+    QVERIFY(depth <= MAX_DIRECTORY_DEPTH + 2);
 }
 
 QTEST_GUILESS_MAIN(RecoveryTest)
