@@ -9,6 +9,7 @@
 #include "library/image_thread.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
+#include "library/visiting_thread.h"
 #include "engine/volume_state.h"
 #include "library/recovery_thread.h"
 #include "library/synchronize.h"
@@ -27,6 +28,7 @@ ReadTestThread* readtest_thread = nullptr;
 ReadWriteTestThread* readwritetest_thread = nullptr;
 EraseThread* erase_thread = nullptr;
 ImageThread* image_thread = nullptr;
+VisitingThread* visiting_thread = nullptr;
 
 LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 {
@@ -49,6 +51,8 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
     readwritetest_thread = readwritetest.get();
     erase_thread = erase.get();
     image_thread = image.get();
+    visiting = std::make_unique<VisitingThread>();
+    visiting_thread = visiting.get();
     register_thread_port();
     installSynchronize();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -69,6 +73,9 @@ LibTidewhistle::~LibTidewhistle()
     thumbnailing_task = nullptr;
     while (!suspend_records.empty())
         resume();
+    cancel_tree();
+    visiting.reset();
+    visiting_thread = nullptr;
     cancel_drive();
     image.reset();
     erase.reset();
@@ -273,6 +280,18 @@ bool LibTidewhistle::readwritetest_drive(const VDrive& drive)
     if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
         return false;
     return readwritetest->visit(drive, true, 0, -1);
+}
+
+bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options)
+{
+    return visiting->visit(dir, calls, options);
+}
+
+void LibTidewhistle::cancel_tree()
+{
+    dispatcher->disable();
+    visiting->terminate();
+    dispatcher->enable();
 }
 
 void LibTidewhistle::cancel_drive()

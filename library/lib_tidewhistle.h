@@ -14,6 +14,10 @@ class ReadTestThread;
 class ReadWriteTestThread;
 class EraseThread;
 class ImageThread;
+class VisitingThread;
+class VDir;
+class IDirFile;
+template <typename T> class SCalls;
 
 #include <QDateTime>
 #include <QFlags>
@@ -103,6 +107,10 @@ public:
 
     bool is_suspended() const;
 
+    // Walks `dir` on the tree-visiting thread applying `calls` to its
+    // entries; returns once the walk runs. False while a walk still runs.
+    bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options);
+
     // Drive visits. Each opens the drive (reporting -5 when it cannot) and
     // starts its thread; false when the drive did not open or a visit runs.
     // save_drive copies sectors start..end (-1: the end) into `path`.
@@ -167,6 +175,8 @@ public slots:
     // Stops every drive visit (the error dispatcher answers pending
     // questions meanwhile) and waits for it.
     void cancel_drive();
+    // Stops a tree walk (pending questions answered meanwhile) and waits.
+    void cancel_tree();
 
 private:
     void engine_msg(const QString& text) override;
@@ -191,6 +201,7 @@ private:
     std::unique_ptr<ReadWriteTestThread> readwritetest;
     std::unique_ptr<EraseThread> erase;
     std::unique_ptr<ImageThread> image;
+    std::unique_ptr<VisitingThread> visiting;
     std::vector<SuspendRecord> suspend_records;
 };
 
@@ -203,6 +214,7 @@ extern ReadTestThread* readtest_thread;
 extern ReadWriteTestThread* readwritetest_thread;
 extern EraseThread* erase_thread;
 extern ImageThread* image_thread;
+extern VisitingThread* visiting_thread;
 // The recovery's workers (owned by the library object).
 extern RecoveryThread* recovery_thread;
 extern ThumbnailingTask* thumbnailing_task;
