@@ -18,6 +18,7 @@
 #include "engine/lost_entries.h"
 #include "engine/orphan_chains.h"
 #include "engine/recovery_hooks.h"
+#include "engine/reverse_fat.h"
 #include "engine/shared_state.h"
 #include "engine/standard_sizes.h"
 #include "engine/undelete.h"
@@ -246,6 +247,9 @@ void Recover()
         finish(true);
         return;
     }
+    // Nothing of a file system was found: whatever a guess would place, the
+    // data area is the whole input and there is no table to follow.
+    const bool no_structures = pbr_offset == -1 && fat_offset[0] == -1 && root_offset == -1;
 
     const bool trust_record = size_from_pbr == input_size - pbr_offset && pbr_offset != -1 && !expert_mode;
     const bool record_usable = pbr_offset != -1 && size_from_pbr != 0;
@@ -299,7 +303,7 @@ void Recover()
         pbr.bpb.sectors_per_cluster = static_cast<unsigned char>(std::min<std::uint32_t>(cluster_size / 512, 255));
     if (!ignore_fat && (fatsize == 0 || allocated_fatsize == 0 || forced_fattype != FAT_AUTO))
         read_fats(false);
-    if (((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
+    if (!no_structures && ((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
         root_offset = fat_offset[0] + static_cast<std::int64_t>(std::max<int>(pbr.bpb.fat_count, 1)) * fatsize;
 
     // The data area and the root directory.
@@ -345,9 +349,14 @@ void Recover()
     }
     clear_header_tables(cluster_size / 512);
     init_fat_maps();
+    if (no_structures) {
+        alloc_fats(0, true);
+        save_original_fats();
+        clear_reverse_fats();
+    }
 
     bool directory_scan = !ignore_fat;
-    if (!ignore_fat) {
+    if (!ignore_fat && !no_structures) {
         // Steps 3 and 4 with the FAT.
         write_dev_log();
         report_information("2. Reading existing files...");
@@ -368,8 +377,10 @@ void Recover()
         report_information("2. Information about the existing files is ignored");
         report_information("3. FAT is ignored");
         report_information("4. Existing directories are ignored");
-        alloc_fats(0, false);
-        save_original_fats();
+        if (ignore_fat) {
+            alloc_fats(0, false);
+            save_original_fats();
+        }
         write_dev_log();
     }
 

@@ -68,6 +68,9 @@ private slots:
     void chain_without_entry_comes_back();
     void header_inside_a_recovered_file_asks_nothing();
     void deep_nesting_is_bounded();
+    void root_without_boot_record_is_read_whole();
+    void card_without_structures_data();
+    void card_without_structures();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -408,6 +411,61 @@ void RecoveryTest::deep_nesting_is_bounded()
         ++depth;
     }
     QVERIFY(depth <= MAX_DIRECTORY_DEPTH + 2);
+}
+
+void RecoveryTest::root_without_boot_record_is_read_whole()
+{
+    // More root entries than the stand-in boot record's 256: the walk must
+    // cover the root as far as it was measured.
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16);
+    for (int i = 0; i < 300; ++i)
+        card.add_file(QStringLiteral("F%1.TXT").arg(i, 3, 10, QLatin1Char('0')), QByteArray(100, char('a' + i % 26)));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(patch(built.path, 0, QByteArray(512, '\0')));
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<FoundFile> files = all_files(root);
+    int found = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("F%1.TXT").arg(i, 3, 10, QLatin1Char('0'));
+        found += std::any_of(files.begin(), files.end(), [&](const FoundFile& f) {
+            return f.path == name && node_bytes(f.node) == QByteArray(100, char('a' + i % 26));
+        });
+    }
+    QCOMPARE(found, 300);
+}
+
+void RecoveryTest::card_without_structures_data()
+{
+    QTest::addColumn<bool>("use_fat");
+    QTest::newRow("FAT asked for") << true;
+    QTest::newRow("FAT ignored") << false;
+}
+
+void RecoveryTest::card_without_structures()
+{
+    // Nothing of a file system: the data area is the whole card.
+    QFETCH(bool, use_fat);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blank.img");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(8 << 20));
+    file.close();
+    const QByteArray photo = picture(71, QSize(400, 300));
+    QVERIFY(patch(path, 1 << 20, photo));
+    ignore_fat = !use_fat;
+    InputImage opened(path);
+    run_recovery(path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(sink->fatals.isEmpty());
+    QVERIFY(geometry_is_sound());
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == photo; }));
 }
 
 QTEST_GUILESS_MAIN(RecoveryTest)
