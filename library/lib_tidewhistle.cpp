@@ -10,6 +10,10 @@
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
 #include "library/visiting_thread.h"
+#include "engine/device_cache.h"
+#include "engine/drive_scan.h"
+
+#include <iostream>
 #include "engine/volume_state.h"
 #include "library/recovery_thread.h"
 #include "library/synchronize.h"
@@ -29,6 +33,7 @@ ReadWriteTestThread* readwritetest_thread = nullptr;
 EraseThread* erase_thread = nullptr;
 ImageThread* image_thread = nullptr;
 VisitingThread* visiting_thread = nullptr;
+VDrive current_drive;
 
 LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 {
@@ -65,6 +70,7 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 
 LibTidewhistle::~LibTidewhistle()
 {
+    close_drive();
     recoverer->terminate();
     thumbnailer->terminate();
     recoverer.reset();
@@ -280,6 +286,78 @@ bool LibTidewhistle::readwritetest_drive(const VDrive& drive)
     if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
         return false;
     return readwritetest->visit(drive, true, 0, -1);
+}
+
+bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options)
+{
+    if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    // What an earlier recovery left open goes first: one input at a time.
+    if (input != -1)
+        close_drive();
+    thumbnailer->terminate();
+    input = drive.open(false);
+    if (input == -1) {
+        const int error = GetLastError() ? GetLastError() : errno;
+        dispatcher->handle_error(tstring_to_qstring(get_error_desc(error)), -5, QVariant());
+        return false;
+    }
+    current_drive = drive;
+    input_name = drive.name.toLocal8Bit().toStdString();
+    input_size = options.testFlag(AutoSize) ? drive.size : 0;
+    forced_fattype = FAT_AUTO;
+    cache_input = options.testFlag(CacheInput) && drive.kind != VDrive::ImageDrive;
+    fast_read = options.testFlag(FastRead);
+    ignore_fat = !options.testFlag(RecoverFat);
+    expert_mode = options.testFlag(ExpertMode);
+    ask_sizes = options.testFlag(ValidateSizes);
+    truncate_uniform = options.testFlag(TruncateUniform);
+    hide_failed_thumbnails = options.testFlag(HideFailedThumbnails);
+    test_mode = options.testFlag(TestMode);
+    if (test_mode) {
+        if (drive.name.contains(QLatin1String("intact")))
+            ignore_fat = true;
+        test_prefix = drive.log_prefix().toLocal8Bit().toStdString();
+    }
+    render_thumbnails = options.testFlag(RenderThumbnails);
+    max_thumbnail_width = -1;
+    max_thumbnail_height = -1;
+    recoverer->start_recovery();
+    return true;
+}
+
+bool LibTidewhistle::scan_drive(const VDrive& drive, bool dump)
+{
+    if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+        return false;
+    return ::scan_drive(drive, dump, std::cerr);
+}
+
+void LibTidewhistle::cancel_recovery_and_thumbnailing()
+{
+    dispatcher->disable();
+    recoverer->terminate();
+    thumbnailer->terminate();
+    dispatcher->enable();
+}
+
+void LibTidewhistle::close_drive()
+{
+    // Nothing may read the input while it closes.
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    cancel_drive();
+    recovery_dir = nullptr;
+    thumbnails->clear();
+    wio_close(input);
+    current_drive = VDrive();
+    checked_file_count = 0;
+    total_file_count = 0;
+}
+
+void LibTidewhistle::terminate()
+{
+    close_drive();
 }
 
 bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options)

@@ -107,6 +107,15 @@ public:
 
     bool is_suspended() const;
 
+    // Opens the drive read-only and starts a recovery with the options.
+    // False (after reporting -5) when the drive does not open, or while a
+    // recovery, a tree walk or a drive visit still runs. A drive left open by
+    // an earlier recovery is closed first.
+    bool recover(const VDrive& drive, QFlags<RecoveryOption> options);
+    // The diagnostic signature scan of a drive (nothing in the interface
+    // calls it); its report goes to the standard error stream.
+    bool scan_drive(const VDrive& drive, bool dump);
+
     // Walks `dir` on the tree-visiting thread applying `calls` to its
     // entries; returns once the walk runs. False while a walk still runs.
     bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options);
@@ -177,6 +186,13 @@ public slots:
     void cancel_drive();
     // Stops a tree walk (pending questions answered meanwhile) and waits.
     void cancel_tree();
+    // Stops the recovery, then the thumbnailing, each waited for.
+    void cancel_recovery_and_thumbnailing();
+    // Stops every worker that reads the drive, then closes it and forgets
+    // the thumbnails and the file counts. Harmless when nothing is open.
+    void close_drive();
+    // Stops all work and closes the drive.
+    void terminate();
 
 private:
     void engine_msg(const QString& text) override;

@@ -1,0 +1,185 @@
+// The library end to end, as the interface drives it: recover a card image,
+// copy the ticked files out through a tree walk, close the drive.
+
+#include "card_image_builder.h"
+
+#include "engine/device_cache.h"
+#include "engine/device_io.h"
+#include "engine/drive.h"
+#include "engine/shared_state.h"
+#include "engine/volume_state.h"
+#include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "library/vdir.h"
+#include "library/wakeable_thread.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QtTest>
+
+class LibraryRecoveryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void recover_and_copy_out_data();
+    void recover_and_copy_out();
+    void a_drive_that_does_not_open();
+    void options_become_engine_settings();
+    void close_drive_twice();
+
+private:
+    bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
+
+    test_support::CardImageBuilder card;
+    QString image;
+    QStringList card_files;
+    LibTidewhistle* lib = nullptr;
+    QList<int> questions;
+};
+
+void LibraryRecoveryTest::initTestCase()
+{
+    thread_timing::set_handshake_delay_for_tests(1);
+    card_files = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "DCIM/Holiday pictures/Beach at noon.jpg",
+                  "NOTES.TXT"};
+    card.set_size(20 << 20).set_fat(16).set_label("MY CARD");
+    card.add_jpeg(card_files[0], QSize(320, 240), 1);
+    card.add_jpeg(card_files[1], QSize(640, 480), 2);
+    card.add_jpeg(card_files[2], QSize(200, 150), 3);
+    card.add_file(card_files[3], QByteArray("a note on the card\n"));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    image = built.path;
+}
+
+void LibraryRecoveryTest::cleanupTestCase()
+{
+    thread_timing::set_handshake_delay_for_tests(250);
+}
+
+void LibraryRecoveryTest::init()
+{
+    lib = new LibTidewhistle;
+    questions.clear();
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib, [this](const QString&, int code, const QVariant&) {
+        questions << code;
+        lib->error_handled(code);
+    });
+}
+
+void LibraryRecoveryTest::cleanup()
+{
+    delete lib;
+}
+
+bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> options)
+{
+    VDrive drive;
+    if (!drive.load_from(image))
+        return false;
+    QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+    if (!lib->recover(drive, options))
+        return false;
+    // The spy records at once; wait() would miss a signal that came already.
+    QDeadlineTimer deadline(120000);
+    while (ends.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (ends.isEmpty())
+        return false;
+    return !ends.first().first().toBool();
+}
+
+void LibraryRecoveryTest::recover_and_copy_out_data()
+{
+    QTest::addColumn<bool>("create_folders");
+    QTest::newRow("with folders") << true;
+    QTest::newRow("into one folder") << false;
+}
+
+void LibraryRecoveryTest::recover_and_copy_out()
+{
+    QFETCH(bool, create_folders);
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QVERIFY(lib->is_drive_open());
+    QCOMPARE(lib->get_total_file_count(), card_files.size());
+
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    QSignalSpy visited(lib, &LibTidewhistle::file_visited);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), create_folders})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(tree_ends.first().first().toBool(), false);
+    QCOMPARE(visited.size(), card_files.size());
+
+    for (const QString& path : card_files) {
+        const QString target = create_folders ? destination.filePath(path) : destination.filePath(QFileInfo(path).fileName());
+        QFile copy(target);
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(target));
+        QCOMPARE(copy.readAll(), card.contents(path));
+    }
+    // Nothing but the files (and with folders, their folders) was written.
+    QDirIterator all(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    int written = 0;
+    while (all.hasNext()) {
+        all.next();
+        ++written;
+    }
+    QCOMPARE(written, card_files.size());
+    QVERIFY(questions.isEmpty());
+
+    lib->close_drive();
+    QVERIFY(!lib->is_drive_open());
+    QCOMPARE(lib->get_total_file_count(), 0);
+}
+
+void LibraryRecoveryTest::a_drive_that_does_not_open()
+{
+    VDrive missing;
+    missing.kind = VDrive::ImageDrive;
+    missing.name = QDir::temp().filePath("no-such-card.img");
+    QVERIFY(!lib->recover(missing, LibTidewhistle::AutoSize));
+    QCOMPARE(questions, QList<int>{-5});
+    QVERIFY(!lib->is_drive_open());
+}
+
+void LibraryRecoveryTest::options_become_engine_settings()
+{
+    // A card image is never cached; TestMode on an "intact" card ignores the FAT.
+    const QString intact = QFileInfo(image).absolutePath() + "/intact-card.img";
+    QFile::remove(intact);
+    QVERIFY(QFile::copy(image, intact));
+    VDrive drive;
+    QVERIFY(drive.load_from(intact));
+    QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+    QVERIFY(lib->recover(drive, LibTidewhistle::CacheInput | LibTidewhistle::RecoverFat | LibTidewhistle::TestMode |
+                                    LibTidewhistle::FastRead));
+    QVERIFY(!cache_input);
+    QVERIFY(ignore_fat);
+    QVERIFY(fast_read);
+    QVERIFY(test_mode.load());
+    QCOMPARE(QString::fromStdString(test_prefix), drive.log_prefix());
+    lib->cancel_recovery_and_thumbnailing();
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 30000);
+    lib->close_drive();
+    test_mode = false;
+    fast_read = false;
+}
+
+void LibraryRecoveryTest::close_drive_twice()
+{
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    lib->close_drive();
+    lib->close_drive();
+    QCOMPARE(input, -1);
+    // A new recovery after the close works as the first.
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(lib->get_total_file_count(), card_files.size());
+}
+
+QTEST_GUILESS_MAIN(LibraryRecoveryTest)
+#include "test_library_recovery.moc"
