@@ -3,7 +3,9 @@
 #include "engine/dir_node.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
+#include "library/scalls.h"
 #include "library/target_path.h"
+#include "library/vdir_visitor.h"
 #include "library/tw_file_engine.h"
 
 #include <QFileInfo>
@@ -66,4 +68,19 @@ bool VDir::checked() const
 {
     const dir_t* entry = node();
     return entry && entry->check_state.load() != 0;
+}
+
+int VDir::thumbnailize_files() const
+{
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::thumbnailize, {})};
+    VDirVisitor visitor(this, calls, {});
+    return visitor.visit();
+}
+
+int VDir::save_files(const QString& destination, bool create_folders) const
+{
+    // Both arguments, as VFile::save and VDir::save read them.
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, create_folders})};
+    VDirVisitor visitor(this, calls, {});
+    return visitor.visit();
 }

@@ -28,6 +28,11 @@ public:
     // One entry per child in tree order; repeated names carry ":1", ":2" ...
     QFileInfoList fat_entryInfoList() const;
     bool checked() const;
+    // Thumbnails of every file below the folder; the walk's result.
+    int thumbnailize_files() const;
+    // Copies everything below the folder into `destination`, with its folders
+    // when `create_folders` is set; the walk's result.
+    int save_files(const QString& destination, bool create_folders) const;
     // The node behind the folder, or null.
     dir_t* node() const;
 };

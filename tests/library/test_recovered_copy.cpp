@@ -88,6 +88,7 @@ private slots:
     void failed_copy_leaves_nothing();
     void unique_names_are_bounded();
     void contiguous_entries_copy_in_one_piece();
+    void save_files_walks_a_folder();
 
 private:
     QString fresh_destination();
@@ -425,6 +426,22 @@ void RecoveredCopyTest::contiguous_entries_copy_in_one_piece()
     node->set_fat(first);
     node->fat_copy = 0;
     QCOMPARE(tree_of(dest), QStringList({"IMG.JPG"}));
+}
+
+void RecoveredCopyTest::save_files_walks_a_folder()
+{
+    const QString dest = fresh_destination();
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/DCIM")).save_files(dest, true), 0);
+    QCOMPARE(tree_of(dest), QStringList({"DCIM", "DCIM/100CANON", "DCIM/100CANON/CLIP.MOV", "DCIM/100CANON/IMG.JPG"}));
+    const QString flat = fresh_destination();
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/DCIM")).save_files(flat, false), 0);
+    QCOMPARE(tree_of(flat), QStringList({"CLIP.MOV", "IMG.JPG"}));
+    QCOMPARE(read_all(flat + "/IMG.JPG"), card.contents("DCIM/100CANON/IMG.JPG"));
+    // A stop answer ends the walk at the first failure.
+    const QString blocker = flat + "/IMG.JPG";
+    sink->answer = -14;
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/DCIM")).save_files(blocker, true), -14);
+    QCOMPARE(sink->errors.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(RecoveredCopyTest)
