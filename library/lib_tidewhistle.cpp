@@ -155,6 +155,9 @@ bool LibTidewhistle::has_shifting_receiver() const
 
 void LibTidewhistle::sizes_validated(uint drive_size, uint fat_type, uint cluster_size_)
 {
+    // An answer without its question changes nothing.
+    if (!recoverer->is_waiting() || recoverer->pending_question() != RecoveryThread::Question::Sizes)
+        return;
     input_size = static_cast<qint64>(drive_size) * 1024000;
     if (!ignore_fat)
         forced_fattype = static_cast<int>(fat_type);
@@ -166,6 +169,8 @@ void LibTidewhistle::sizes_validated(uint drive_size, uint fat_type, uint cluste
 
 void LibTidewhistle::shifting_enabled(bool enabled)
 {
+    if (!recoverer->is_waiting() || recoverer->pending_question() != RecoveryThread::Question::Shifting)
+        return;
     ::shifting_enabled = enabled ? 1 : 0;
     recoverer->wake();
 }

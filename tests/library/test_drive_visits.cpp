@@ -406,13 +406,20 @@ void DriveVisitsTest::destination_may_not_be_the_source()
 {
     const QByteArray card = pattern_bytes(300000);
     const QString source = write_file(dir.filePath("self.cib"), card);
-    ImageThread thread;
-    thread.set_file_name(source);
-    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
-    QCOMPARE(questions.size(), 1);
-    QCOMPARE(questions.first().code, -5);
-    QCOMPARE(read_file(source), card); // untouched
-    QCOMPARE(ends, QList<bool>{true});
+    for (const QString& target : {source, QString("/dev/null")}) {
+        // Past the repeat window, so the second refusal is asked too.
+        QTest::qWait(ErrorDispatcher::repeat_window_ms + 100);
+        questions.clear();
+        ends.clear();
+        ImageThread thread;
+        thread.set_file_name(target);
+        QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions.first().code, -5);
+        QCOMPARE(questions.first().arg.toString(), target);
+        QCOMPARE(read_file(source), card); // untouched
+        QCOMPARE(ends, QList<bool>{true});
+    }
 }
 
 void DriveVisitsTest::cancelled_backup_is_recognisably_incomplete()

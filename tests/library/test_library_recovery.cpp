@@ -30,6 +30,8 @@ private slots:
     void a_drive_that_does_not_open();
     void options_become_engine_settings();
     void close_drive_twice();
+    void answers_without_a_question_change_nothing();
+    void a_backup_recovers_the_same_files();
 
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
@@ -179,6 +181,40 @@ void LibraryRecoveryTest::close_drive_twice()
     // A new recovery after the close works as the first.
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     QCOMPARE(lib->get_total_file_count(), card_files.size());
+}
+
+void LibraryRecoveryTest::answers_without_a_question_change_nothing()
+{
+    input_size = 123456789;
+    cluster_size = 2048;
+    forced_fattype = FAT_AUTO;
+    lib->sizes_validated(0, FAT12, 512);
+    lib->shifting_enabled(true);
+    QCOMPARE(input_size, std::int64_t(123456789));
+    QCOMPARE(cluster_size, 2048u);
+    QCOMPARE(forced_fattype, int(FAT_AUTO));
+    input_size = 0;
+    cluster_size = 0;
+}
+
+void LibraryRecoveryTest::a_backup_recovers_the_same_files()
+{
+    VDrive source;
+    QVERIFY(source.load_from(image));
+    QTemporaryDir folder;
+    const QString backup = folder.filePath("card.cib");
+    QSignalSpy drive_ends(lib, &LibTidewhistle::drive_end);
+    QVERIFY(lib->save_drive(backup, source, 0, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(!drive_ends.isEmpty(), 60000);
+    QCOMPARE(drive_ends.first().first().toBool(), false);
+
+    const QString original = image;
+    image = backup;
+    const bool recovered = recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat);
+    image = original;
+    QVERIFY(recovered);
+    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    lib->close_drive();
 }
 
 QTEST_GUILESS_MAIN(LibraryRecoveryTest)

@@ -82,6 +82,7 @@ private slots:
     void a_running_walk_is_not_restarted();
     void terminate_when_idle();
     void library_visit_and_cancel();
+    void cancel_while_a_question_waits();
 
 private:
     // Runs a walk to its end; the tree_end flags seen.
@@ -247,6 +248,33 @@ void TreeVisitsTest::library_visit_and_cancel()
     QTRY_COMPARE(ends, QList<bool>{false});
     lib->cancel_tree(); // nothing runs: returns at once
     QVERIFY(!error_dispatcher->is_disabled());
+}
+
+void TreeVisitsTest::cancel_while_a_question_waits()
+{
+    // A copy fails and the page has not answered yet when the user cancels.
+    QList<int> asked;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&asked](const QString&, int code, const QVariant&) { asked << code; });
+    VisitingThread* thread = visiting_thread;
+    QVERIFY(thread);
+    const auto failing = [](const QFileInfo& entry, bool) {
+        struct FailingSave : IDirFile {
+            QString name;
+            int thumbnailize(const QVariant&) override { return 0; }
+            int save(const QVariant&) override { return error_dispatcher->handle_error("No space left on device", -14, name); }
+        };
+        VDirVisitor::Target target;
+        auto file = std::make_unique<FailingSave>();
+        file->name = entry.fileName();
+        target.file = std::move(file);
+        return target;
+    };
+    QVERIFY(thread->visit(VDir(), calls, {}, failing));
+    QTRY_VERIFY(!asked.isEmpty());
+    lib->cancel_tree(); // a hang fails on the test's timeout
+    QTRY_COMPARE(ends, QList<bool>{true});
+    QCOMPARE(asked, QList<int>{-14});
 }
 
 QTEST_GUILESS_MAIN(TreeVisitsTest)
