@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -47,7 +48,12 @@ void set_raw_io_hooks(RawIoHooks new_hooks)
 int __wio_open_file(const char* path, bool write)
 {
     const RawIoHooks h = current_hooks();
-    const int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // Writing a block device: exclusively, so the system refuses while the
+    // card is mounted or held by another writer.
+    struct stat info;
+    if (write && ::stat(path, &info) == 0 && S_ISBLK(info.st_mode))
+        flags |= O_EXCL;
     errno = 0;
     int fd;
     do {
