@@ -138,7 +138,6 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
         return -1;
     }
     claim_read_state(fd);
-    std::memset(bytes, 0, len);
     if (len == 0)
         return 0;
 
@@ -148,8 +147,10 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
             *covered = len;
             return whole;
         }
-        if (whole == -2)
+        if (whole == -2) {
+            std::memset(bytes, 0, len);
             return -2;
+        }
         if (whole == 0 && GetLastError() == 0) {
             std::memset(bytes, 0, len);
             return 0;
@@ -391,16 +392,20 @@ namespace {
 // wio_read inside the device-read section.
 std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, std::uint32_t len)
 {
-    std::memset(bytes, 0, len);
     claim_read_state(fd);
+    // Zeros wherever nothing is read; the reads below fill or clear the
+    // buffer themselves, so it is not cleared twice over.
     if (offset < 0) {
+        std::memset(bytes, 0, len);
         SetLastError(EINVAL);
         return -1;
     }
     // The end check comes first so that the cache and the window agree on
     // what lies past the input.
-    if (input_size - offset <= 0)
+    if (input_size - offset <= 0) {
+        std::memset(bytes, 0, len);
         return 0;
+    }
     if (wio_read_cached(bytes, fd, offset, len)) {
         if (offset + static_cast<std::int64_t>(len) > input_size)
             std::memset(bytes + (input_size - offset), 0, static_cast<size_t>(offset + len - input_size));
