@@ -225,7 +225,8 @@ bool needs_whole_file(const unsigned char* data, std::int64_t length)
 // growing prefix; `data` keeps what was read. <= 0 when it cannot be told.
 std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t available, std::vector<unsigned char>& data)
 {
-    std::int64_t have = std::min<std::int64_t>(available, 256 * 1024);
+    // Most pictures are read and walked once; larger files grow the prefix.
+    std::int64_t have = std::min<std::int64_t>(available, 2 * 1024 * 1024);
     if (!read_runs(runs, 0, have, data))
         return -1;
     const bool whole = needs_whole_file(data.data(), have);
