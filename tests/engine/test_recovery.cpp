@@ -70,6 +70,8 @@ private slots:
     void deep_nesting_is_bounded();
     void root_without_boot_record_is_read_whole();
     void card_without_structures_data();
+    void size_question_only_when_the_record_does_not_fit_data();
+    void size_question_only_when_the_record_does_not_fit();
     void card_without_structures();
 
 private:
@@ -466,6 +468,51 @@ void RecoveryTest::card_without_structures()
     QVERIFY(recovery_dir);
     const std::vector<FoundFile> files = all_files(*recovery_dir);
     QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == photo; }));
+}
+
+void RecoveryTest::size_question_only_when_the_record_does_not_fit_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::addColumn<qint64>("extra");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("exact fit") << false << qint64(0) << 0;
+    QTest::newRow("exact fit, expert") << true << qint64(0) << 1;
+    QTest::newRow("card larger than its volume") << false << qint64(3 << 20) << 1;
+}
+
+void RecoveryTest::size_question_only_when_the_record_does_not_fit()
+{
+    QFETCH(bool, expert);
+    QFETCH(qint64, extra);
+    QFETCH(int, questions);
+    test_support::CardImageBuilder card;
+    const QByteArray photo = picture(81, QSize(320, 240));
+    card.set_size(16 << 20).set_fat(16).add_file("DCIM/100TEST/IMG_0001.JPG", photo);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    if (extra) {
+        QFile file(built.path);
+        QVERIFY(file.resize(file.size() + extra));
+    }
+    expert_mode = expert;
+    ask_sizes = true;
+    int asked = 0;
+    std::uint32_t proposed_cluster = 0;
+    recovery_hooks_t hooks;
+    hooks.ask_sizes = [&](std::uint32_t, int, std::uint32_t cluster) {
+        ++asked;
+        proposed_cluster = cluster;
+    };
+    set_recovery_hooks(hooks);
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QCOMPARE(asked, questions);
+    QCOMPARE(sink->ends, 1);
+    if (asked)
+        QVERIFY(proposed_cluster >= 512);
+    // The answer (the proposal) keeps the picture where it was.
+    const std::vector<FoundFile> files = all_files(root);
+    QVERIFY(find_named(files, "IMG_0001.JPG", photo));
 }
 
 QTEST_GUILESS_MAIN(RecoveryTest)
