@@ -71,6 +71,7 @@ private slots:
     void root_without_boot_record_is_read_whole();
     void card_without_structures_data();
     void size_question_only_when_the_record_does_not_fit_data();
+    void small_pictures_beside_raw_files_are_thumbnails();
     void size_question_only_when_the_record_does_not_fit();
     void card_without_structures();
 
@@ -513,6 +514,34 @@ void RecoveryTest::size_question_only_when_the_record_does_not_fit()
     // The answer (the proposal) keeps the picture where it was.
     const std::vector<FoundFile> files = all_files(root);
     QVERIFY(find_named(files, "IMG_0001.JPG", photo));
+}
+
+void RecoveryTest::small_pictures_beside_raw_files_are_thumbnails()
+{
+    // A camera writes a raw file and a small JPEG preview of it (THM).
+    QByteArray raw("II\x1A\x00\x00\x00HEAPCCDR", 14);
+    raw.append(QByteArray(30000, 'r'));
+    const QByteArray preview = picture(91, QSize(160, 120));
+    const QByteArray photo = picture(92, QSize(640, 480));
+    QVERIFY(preview.size() < 20480);
+    QVERIFY(photo.size() >= 20480);
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).add_file("CRW_0001.CRW", raw).add_file("CRW_0001.THM", preview).add_file("IMG_0002.JPG", photo);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(built.path, 16));
+    InputImage opened(built.path);
+    run_recovery(built.path);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    const auto ext_of = [&](const QByteArray& bytes) {
+        for (const FoundFile& f : files)
+            if (node_bytes(f.node) == bytes)
+                return f.path.section(QLatin1Char('.'), -1);
+        return QString();
+    };
+    QCOMPARE(ext_of(preview), QStringLiteral("THM"));
+    QCOMPARE(ext_of(photo), QStringLiteral("JPG"));
 }
 
 QTEST_GUILESS_MAIN(RecoveryTest)
