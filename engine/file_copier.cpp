@@ -20,24 +20,6 @@ void report_write_error(const char* path, int error)
     msgbox(INTS("File %s: write error %d"), path, error);
 }
 
-// Writes all of `length` bytes; 0 or the errno of the failing call.
-int write_all(int fd, const unsigned char* data, std::int64_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        length -= n;
-    }
-    return 0;
-}
-
 int create_file(const char* path, int* error)
 {
     int fd;
@@ -55,6 +37,23 @@ int close_file(int fd)
 }
 
 } // namespace
+
+int write_all(int fd, const unsigned char* data, std::int64_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        length -= n;
+    }
+    return 0;
+}
 
 std::int64_t copy_block_size()
 {

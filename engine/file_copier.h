@@ -15,5 +15,9 @@ bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_cop
 // Writes `length` bytes to a new file at `path`.
 bool write_file(const char* path, const unsigned char* buffer, std::int64_t length);
 
+// Writes all of `length` bytes to `fd` (looping on short writes and EINTR):
+// 0, or the errno of the failing call.
+int write_all(int fd, const unsigned char* data, std::int64_t length);
+
 // Bytes per block of a streamed copy: 8 MB rounded up to whole clusters.
 std::int64_t copy_block_size();

@@ -21,24 +21,6 @@
 
 namespace {
 
-// Writes all of `length` bytes; 0 or the errno of the failing call.
-int write_all(int fd, const unsigned char* data, std::int64_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        length -= n;
-    }
-    return 0;
-}
-
 bool is_one_component(const char* name)
 {
     if (!name || !*name)
