@@ -5,8 +5,6 @@
 #include "engine/fat_tables.h"
 #include "engine/volume_state.h"
 
-namespace {
-
 std::int64_t window_last_cluster()
 {
     if (!wio_read_range.in_force() || cluster_size == 0)
@@ -16,8 +14,6 @@ std::int64_t window_last_cluster()
         return (end - cluster2) / cluster_size + 2;
     return end - cluster2;
 }
-
-} // namespace
 
 bool cluster_iterator_t::next()
 {

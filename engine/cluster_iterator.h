@@ -17,3 +17,6 @@ public:
 
     std::int32_t cluster = 0;
 };
+
+// The last cluster the read range allows (max_cluster without a range).
+std::int64_t window_last_cluster();

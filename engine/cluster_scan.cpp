@@ -1,5 +1,7 @@
 #include "engine/cluster_scan.h"
 
+#include "engine/cluster_iterator.h"
+
 #include "engine/cluster_geometry.h"
 #include "engine/device_io.h"
 #include "engine/directory_parser.h"
@@ -115,16 +117,6 @@ struct scan_read_t {
     std::uint32_t count = 0;
     std::vector<unsigned char> data;
 };
-
-std::int64_t window_last_cluster()
-{
-    if (!wio_read_range.in_force() || cluster_size == 0)
-        return max_cluster;
-    const std::int64_t end = wio_read_range.end;
-    if (end > cluster2)
-        return (end - cluster2) / cluster_size + 2;
-    return end - cluster2;
-}
 
 int found_directory(dir_t& found, std::int32_t cluster, const unsigned char* data)
 {
