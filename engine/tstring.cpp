@@ -84,17 +84,17 @@ QString c_format(const std::string& format, T value)
     return QString::fromLatin1(large.data(), needed);
 }
 
-// Appends one integer conversion: `spec` holds flags, width and precision,
+// Appends one integer conversion: `modifiers` holds flags, width and precision,
 // without length modifier or conversion letter.
-void append_integer(QString& out, const std::string& spec, char conversion, const FormatArg& arg)
+void append_integer(QString& out, const std::string& modifiers, char conversion, const FormatArg& arg)
 {
     std::uint64_t value = arg.integer;
     const bool as_signed = conversion == 'd' || conversion == 'i';
-    std::string format = "%" + spec + "ll" + conversion;
+    std::string format = "%" + modifiers + "ll" + conversion;
     if (as_signed) {
         long long number = static_cast<long long>(value);
         if (arg.kind == FormatArg::Kind::Unsigned && arg.bytes >= 8 && value > static_cast<std::uint64_t>(INT64_MAX)) {
-            out += c_format("%" + spec + "llu", static_cast<unsigned long long>(value));
+            out += c_format("%" + modifiers + "llu", static_cast<unsigned long long>(value));
             return;
         }
         out += c_format(format, number);
@@ -143,20 +143,20 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
             continue;
         }
         const qsizetype start = i;
-        std::string spec;
+        std::string modifiers;
         ++i;
         while (i < format.size() && QStringLiteral("-+ #0").contains(format[i]))
-            spec += format[i++].toLatin1();
+            modifiers += format[i++].toLatin1();
         auto read_number = [&]() {
             if (i < format.size() && format[i] == QLatin1Char('*')) {
                 ++i;
                 const FormatArg* a = take();
-                spec += std::to_string(a ? std::clamp<std::int64_t>(as_int(*a), -4096, 4096) : 0);
+                modifiers += std::to_string(a ? std::clamp<std::int64_t>(as_int(*a), -4096, 4096) : 0);
                 return;
             }
             int digits = 0;
             while (i < format.size() && format[i].isDigit() && digits < 4) {
-                spec += format[i++].toLatin1();
+                modifiers += format[i++].toLatin1();
                 ++digits;
             }
             while (i < format.size() && format[i].isDigit())
@@ -164,7 +164,7 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
         };
         read_number();
         if (i < format.size() && format[i] == QLatin1Char('.')) {
-            spec += '.';
+            modifiers += '.';
             ++i;
             read_number();
         }
@@ -188,10 +188,10 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
             if (!a)
                 break;
             if (a->kind == FormatArg::Kind::Signed || a->kind == FormatArg::Kind::Unsigned) {
-                append_integer(out, spec, conversion, *a);
+                append_integer(out, modifiers, conversion, *a);
             } else {
                 FormatArg converted(static_cast<long long>(as_int(*a)));
-                append_integer(out, spec, conversion, converted);
+                append_integer(out, modifiers, conversion, converted);
             }
             break;
         }
@@ -206,7 +206,7 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
             if (!a)
                 break;
             double value = a->kind == FormatArg::Kind::Floating ? a->floating : static_cast<double>(as_int(*a));
-            out += c_format("%" + spec + conversion, value);
+            out += c_format("%" + modifiers + conversion, value);
             break;
         }
         case 'p': {
@@ -229,13 +229,13 @@ tstring vsprintf(const tstring& format_string, FormatArgs args)
             else if (a->kind == FormatArg::Kind::String)
                 text = a->string ? a->string->qstring() : QStringLiteral("(null)");
             // Width and precision for texts, as printf does.
-            const std::string::size_type dot = spec.find('.');
+            const std::string::size_type dot = modifiers.find('.');
             if (dot != std::string::npos) {
-                const int precision = std::atoi(spec.c_str() + dot + 1);
+                const int precision = std::atoi(modifiers.c_str() + dot + 1);
                 text.truncate(precision);
             }
-            const bool left = spec.find('-') != std::string::npos;
-            const std::string width_part = spec.substr(0, dot);
+            const bool left = modifiers.find('-') != std::string::npos;
+            const std::string width_part = modifiers.substr(0, dot);
             int width = 0;
             for (char d : width_part)
                 if (d >= '0' && d <= '9')
