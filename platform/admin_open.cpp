@@ -1,5 +1,7 @@
 #include "platform/admin_open.h"
 
+#include "platform/udisks.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
@@ -23,34 +25,17 @@ namespace {
 QMutex opener_mutex;
 AdminOpener test_opener;
 
-const QString udisks_service = QStringLiteral("org.freedesktop.UDisks2");
 
 // polkit may keep its password dialog open for a while.
 constexpr int udisks_timeout_ms = 5 * 60 * 1000;
 
 int udisks_open(const QString& path, bool write, int* error)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        *error = ENOTCONN;
+    const QString object = udisks_object_for(path, error);
+    if (object.isEmpty())
         return -1;
-    }
-    QDBusInterface manager(udisks_service, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
-                           QStringLiteral("org.freedesktop.UDisks2.Manager"), bus);
-    if (!manager.isValid()) {
-        *error = ENOTCONN;
-        return -1;
-    }
-    QVariantMap spec;
-    spec.insert(QStringLiteral("path"), path);
-    const QDBusReply<QList<QDBusObjectPath>> objects =
-        manager.call(QStringLiteral("ResolveDevice"), spec, QVariantMap());
-    if (!objects.isValid() || objects.value().isEmpty()) {
-        *error = ENODEV;
-        return -1;
-    }
-    QDBusInterface block(udisks_service, objects.value().first().path(),
-                         QStringLiteral("org.freedesktop.UDisks2.Block"), bus);
+    QDBusInterface block(udisks_service, object, QStringLiteral("org.freedesktop.UDisks2.Block"),
+                         QDBusConnection::systemBus());
     block.setTimeout(udisks_timeout_ms);
     const QDBusReply<QDBusUnixFileDescriptor> reply =
         block.call(QStringLiteral("OpenDevice"), write ? QStringLiteral("rw") : QStringLiteral("r"), QVariantMap());

@@ -1,5 +1,7 @@
 #include "platform/unmount.h"
 
+#include "platform/udisks.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
@@ -14,26 +16,15 @@ namespace {
 QMutex unmounter_mutex;
 Unmounter test_unmounter;
 
-const QString udisks_service = QStringLiteral("org.freedesktop.UDisks2");
-
 // 0: unmounted, 1: the service refused, -1: the service is not there.
 int udisks_unmount(const QString& device)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
+    int error = 0;
+    const QString object = udisks_object_for(device, &error);
+    if (object.isEmpty())
         return -1;
-    QDBusInterface manager(udisks_service, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
-                           QStringLiteral("org.freedesktop.UDisks2.Manager"), bus);
-    if (!manager.isValid())
-        return -1;
-    QVariantMap spec;
-    spec.insert(QStringLiteral("path"), device);
-    const QDBusReply<QList<QDBusObjectPath>> objects =
-        manager.call(QStringLiteral("ResolveDevice"), spec, QVariantMap());
-    if (!objects.isValid() || objects.value().isEmpty())
-        return -1;
-    QDBusInterface filesystem(udisks_service, objects.value().first().path(),
-                              QStringLiteral("org.freedesktop.UDisks2.Filesystem"), bus);
+    QDBusInterface filesystem(udisks_service, object, QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                              QDBusConnection::systemBus());
     filesystem.setTimeout(60 * 1000);
     const QDBusMessage reply = filesystem.call(QStringLiteral("Unmount"), QVariantMap());
     return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
