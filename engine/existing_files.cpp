@@ -7,6 +7,7 @@
 #include "engine/fat_tables.h"
 #include "engine/found_file.h"
 #include "engine/long_name_builder.h"
+#include "engine/directory_walk.h"
 #include "engine/lost_entries.h"
 #include "engine/volume_state.h"
 
@@ -19,39 +20,20 @@ int read_existing_files(dir_t& dir, int entries, int first, int depth)
     if (length <= 0 || depth > MAX_DIRECTORY_DEPTH)
         return 0;
     ++nf_dirs;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(length));
     long_name_builder names;
     int count = 0;
-    const int per_piece = static_cast<int>(length / 32);
-    std::int64_t cluster = first;
-    bool done = false;
-    while (!done && !cancelled()) {
-        pause_point();
-        const bool in_range = cluster >= 2 && cluster < max_cluster;
-        if (entries < 1 && !in_range)
-            break;
-        if (in_range) {
-            const auto at = static_cast<std::size_t>(cluster);
-            if (at < visited_clusters.size()) {
-                if (visited_clusters[at])
-                    break;
-                visited_clusters[at] = 1;
-            }
-        }
-        cread(cluster, buffer.data(), static_cast<std::uint32_t>(length), cluster_shift, true);
+    walk_directory(entries, first, dir.fat_copy, false, [&](const unsigned char* data, int per_piece) {
         for (int i = 0; i < per_piece && !cancelled(); ++i) {
             direntry_t e;
-            std::memcpy(&e, buffer.data() + static_cast<std::size_t>(i) * 32, sizeof e);
+            std::memcpy(&e, data + static_cast<std::size_t>(i) * 32, sizeof e);
             if (e.is_long_name_piece()) {
                 names.add_piece(e);
                 continue;
             }
             const std::string long_name = names.take_for(e);
             const int check = check_direntry(e, false);
-            if (check == -4) {
-                done = true;
-                break;
-            }
+            if (check == -4)
+                return true;
             if (check == -3)
                 continue;
             if (check == -2) {
@@ -76,8 +58,7 @@ int read_existing_files(dir_t& dir, int entries, int first, int depth)
                 count += read_existing_files(*node, static_cast<int>(node->size()), node->fat(), depth + 1);
             }
         }
-        entries -= per_piece;
-        cluster = fat_next(static_cast<int>(cluster), dir.fat_copy == 1 ? 1 : 0);
-    }
+        return false;
+    });
     return count;
 }

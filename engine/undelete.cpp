@@ -1,5 +1,7 @@
 #include "engine/undelete.h"
 
+#include "engine/directory_walk.h"
+
 #include "engine/camera_names.h"
 #include "engine/cluster_geometry.h"
 #include "engine/engine_messages.h"
@@ -63,34 +65,17 @@ int recover_directory(dir_t& dir, int entries, int first, int depth)
         return 0;
     if (dir.is_deleted())
         ++nf_dirs;
-    grow_cluster_maps();
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(length));
-    const int per_piece = static_cast<int>(length / 32);
     int added = 0;
-    std::int64_t cluster = first;
-    bool done = false;
-    while (!done && !cancelled()) {
-        pause_point();
-        const bool in_range = cluster >= 2 && cluster < max_cluster;
-        if (entries < 1 && !in_range)
-            break;
-        if (in_range) {
-            const auto at = static_cast<std::size_t>(cluster);
-            if (visited_clusters[at])
-                break;
-            visited_clusters[at] = 1;
-            used_clusters[at] = 1;
-        }
-        cread(cluster, buffer.data(), static_cast<std::uint32_t>(length), cluster_shift, true);
+    walk_directory(entries, first, dir.fat_copy, true, [&](const unsigned char* data, int per_piece) {
         // Live entries first, so a deleted entry never takes the place of a
         // live one with the same cluster; an end of directory in one round
         // still lets the other round run.
+        bool done = false;
         for (const bool deleted : {false, true})
-            if (walk_round(dir, buffer.data(), per_piece, deleted, depth, added) == round_end::directory)
+            if (walk_round(dir, data, per_piece, deleted, depth, added) == round_end::directory)
                 done = true;
-        entries -= per_piece;
-        cluster = fat_next(static_cast<int>(cluster), dir.fat_copy == 1 ? 1 : 0);
-    }
+        return done;
+    });
     return added;
 }
 
