@@ -13,31 +13,12 @@
 #include <QtTest>
 
 #include <cstring>
+#include "test_support.h"
+
+using test_support::random_bytes;
+using test_support::read_all;
 
 using namespace fat_fixture;
-
-namespace {
-
-QByteArray bytes_of(qint64 size, int seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (qint64 i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class FileCopyTest : public QObject {
     Q_OBJECT
@@ -69,13 +50,13 @@ void FileCopyTest::initTestCase()
     // BIG goes first onto the empty card, so it is contiguous; FRAG fills the
     // hole B leaves and goes on after C, so its chain jumps.
     card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(1)
-        .add_file("BIG.MOV", bytes_of(9000000, 1))
-        .add_file("A.JPG", bytes_of(1500, 2))
-        .add_file("B.JPG", bytes_of(1500, 3))
-        .add_file("C.JPG", bytes_of(1000, 4))
+        .add_file("BIG.MOV", random_bytes(9000000, 1))
+        .add_file("A.JPG", random_bytes(1500, 2))
+        .add_file("B.JPG", random_bytes(1500, 3))
+        .add_file("C.JPG", random_bytes(1000, 4))
         .delete_file("B.JPG")
-        .add_file("FRAG.JPG", bytes_of(5000, 5))
-        .add_file("SMALL.JPG", bytes_of(700, 6));
+        .add_file("FRAG.JPG", random_bytes(5000, 5))
+        .add_file("SMALL.JPG", random_bytes(700, 6));
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     image = built.path;
@@ -193,7 +174,7 @@ void FileCopyTest::unwritable_destination()
 
 void FileCopyTest::write_file_reports_failures()
 {
-    const QByteArray data = bytes_of(3000, 9);
+    const QByteArray data = random_bytes(3000, 9);
     const QString good = out.filePath("written.bin");
     QVERIFY(write_file(QFile::encodeName(good).constData(), reinterpret_cast<const unsigned char*>(data.constData()), data.size()));
     QCOMPARE(read_all(good), data);

@@ -12,14 +12,11 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "test_support.h"
+
+using test_support::read_all;
 
 namespace {
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Replaces the 11 name bytes of the one entry named `from` in the image.
 bool rename_entry(const QString& image, const QByteArray& from, const QByteArray& to)

@@ -19,16 +19,13 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include "test_support.h"
+
+using test_support::read_all;
 
 using recovered_card::child_named;
 
 namespace {
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every entry below `folder`, relative, sorted.
 QStringList tree_of(const QString& folder)

@@ -19,18 +19,15 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "test_support.h"
+
+using test_support::read_all;
 
 Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 
 using recovered_card::child_named;
 
 namespace {
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TestDng dng_with_preview(int width, int height, bool bitmap = false)
 {

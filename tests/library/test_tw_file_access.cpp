@@ -17,31 +17,12 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include "test_support.h"
+
+using test_support::random_bytes;
+using test_support::read_all;
 
 using recovered_card::child_named;
-
-namespace {
-
-QByteArray bytes_of(qint64 size, int seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (qint64 i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TwFileAccessTest : public QObject {
     Q_OBJECT
@@ -75,11 +56,11 @@ void TwFileAccessTest::initTestCase()
 {
     install_tw_file_engine();
     card.set_size(8 << 20).set_fat(16).set_sectors_per_cluster(1)
-        .add_file("A.JPG", bytes_of(1500, 2))
-        .add_file("B.JPG", bytes_of(700, 3))
-        .add_file("GAP.BIN", bytes_of(600, 4))
+        .add_file("A.JPG", random_bytes(1500, 2))
+        .add_file("B.JPG", random_bytes(700, 3))
+        .add_file("GAP.BIN", random_bytes(600, 4))
         .delete_file("B.JPG")
-        .add_file("FRAG.MOV", bytes_of(5000, 5))
+        .add_file("FRAG.MOV", random_bytes(5000, 5))
         .add_file("EMPTY.TXT", QByteArray())
         .add_jpeg("DCIM/100TEST/IMG_0001.JPG", QSize(640, 480), 1)
         .add_file("DCIM/100TEST/NOTES.TXT", "hello");
