@@ -60,6 +60,18 @@ QByteArray read_file(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every read takes `ms` milliseconds, so a walk is still going when a test
+// acts on it.
+void slow_reads(unsigned long ms)
+{
+    RawIoHooks hooks;
+    hooks.pread = [ms](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        QThread::msleep(ms);
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+}
+
 VDrive image_drive(const QString& path)
 {
     VDrive drive;
@@ -301,12 +313,7 @@ void DriveVisitsTest::read_back_mismatch_is_reported()
 void DriveVisitsTest::cancel_ends_without_100()
 {
     const QString path = write_file(dir.filePath("slow.bin"), QByteArray(64 * 262144, 'a'));
-    RawIoHooks hooks;
-    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        QThread::msleep(2);
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    slow_reads(2);
     ReadTestThread thread;
     QVERIFY(thread.visit(image_drive(path), false, 0, -1));
     QTRY_VERIFY(progress.size() >= 2);
@@ -426,12 +433,7 @@ void DriveVisitsTest::cancelled_backup_is_recognisably_incomplete()
 {
     const QByteArray card = pattern_bytes(64 * 262144);
     const QString source = write_file(dir.filePath("card-cancel.img"), card);
-    RawIoHooks hooks;
-    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        QThread::msleep(3);
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    slow_reads(3);
     for (const bool backwards : {false, true}) {
         ends.clear();
         progress.clear();
@@ -515,12 +517,7 @@ void DriveVisitsTest::library_operations()
 void DriveVisitsTest::one_visit_at_a_time()
 {
     const QString path = write_file(dir.filePath("busy.img"), QByteArray(32 * 262144, 'b'));
-    RawIoHooks hooks;
-    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        QThread::msleep(2);
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    slow_reads(2);
     QVERIFY(lib->readtest_drive(image_drive(path)));
     QVERIFY(lib->is_drive_open());
     QVERIFY(!lib->erase_drive(image_drive(path)));
@@ -558,12 +555,7 @@ void DriveVisitsTest::cancel_while_a_question_waits()
 void DriveVisitsTest::library_goes_with_a_visit_running()
 {
     const QString path = write_file(dir.filePath("going.img"), QByteArray(32 * 262144, 'g'));
-    RawIoHooks hooks;
-    hooks.pread = [](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        QThread::msleep(2);
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    slow_reads(2);
     QVERIFY(lib->readtest_drive(image_drive(path)));
     QTRY_VERIFY(!progress.isEmpty());
     delete lib; // stops the visit first
