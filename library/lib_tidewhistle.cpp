@@ -322,7 +322,9 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     if (test_mode) {
         if (drive.name.contains(QLatin1String("intact")))
             ignore_fat = true;
-        test_prefix = drive.log_prefix().toLocal8Bit().toStdString();
+        // Only a card image has a place of its own for the test logs (beside
+        // it); a device's go to the log folder with the other logs.
+        test_prefix = (drive.kind == VDrive::ImageDrive ? drive.log_prefix() : debug_path_base()).toLocal8Bit().toStdString();
     }
     render_thumbnails = options.testFlag(RenderThumbnails);
     max_thumbnail_width = -1;

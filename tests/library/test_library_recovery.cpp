@@ -6,6 +6,8 @@
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
 #include "engine/drive.h"
+#include "engine/engine_utils.h"
+#include "engine/raw_io.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
 #include "library/lib_tidewhistle.h"
@@ -16,6 +18,8 @@
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <fcntl.h>
 
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
@@ -30,6 +34,7 @@ private slots:
     void a_drive_that_does_not_open();
     void options_become_engine_settings();
     void close_drive_twice();
+    void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
     void answers_without_a_question_change_nothing();
     void a_backup_recovers_the_same_files();
 
@@ -215,6 +220,31 @@ void LibraryRecoveryTest::a_backup_recovers_the_same_files()
     QVERIFY(recovered);
     QCOMPARE(lib->get_total_file_count(), card_files.size());
     lib->close_drive();
+}
+
+void LibraryRecoveryTest::test_mode_on_a_device_keeps_its_logs_in_the_log_folder()
+{
+    // A device (the image stands in for it) has no folder of its own for
+    // the test logs: they go with the other logs, nothing ends the program.
+    const QString card_path = image;
+    RawIoHooks hooks;
+    hooks.open = [card_path](const char* path, int flags) {
+        const QByteArray wanted = QByteArray(path) == "/dev/sdtw9" ? QFile::encodeName(card_path) : QByteArray(path);
+        return ::open(wanted.constData(), flags);
+    };
+    set_raw_io_hooks(hooks);
+    VDrive device;
+    device.kind = VDrive::LogicalDrive;
+    device.name = "sdtw9";
+    device.size = QFileInfo(image).size();
+    QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+    const bool started = lib->recover(device, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::TestMode);
+    set_raw_io_hooks(RawIoHooks());
+    QVERIFY(started);
+    QCOMPARE(QString::fromStdString(test_prefix), debug_path_base());
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
+    lib->close_drive();
+    test_mode = false;
 }
 
 QTEST_GUILESS_MAIN(LibraryRecoveryTest)
