@@ -90,6 +90,37 @@ inline QByteArray qt_image(const char* format, int w = 64, int h = 48)
     return bytes;
 }
 
+// A JPEG segment: marker, length (counting itself) and body.
+inline QByteArray segment(unsigned marker, const QByteArray& body)
+{
+    QByteArray a;
+    a.append('\xFF');
+    a.append(char(marker));
+    put_be16(a, static_cast<int>(body.size() + 2));
+    a.append(body);
+    return a;
+}
+
+// A small baseline JPEG from Qt, its SOI cut off, to put behind other
+// markers.
+inline QByteArray jpeg_after_soi()
+{
+    return qt_image("jpeg").mid(2);
+}
+
+// An EXIF block holding a thumbnail (a whole JPEG with its own end marker).
+inline QByteArray exif_app1()
+{
+    QByteArray body("Exif\0\0", 6);
+    body.append(QByteArray::fromHex("49492a0008000000"));
+    body.append(QByteArray::fromHex("0100")); // one entry: JPEGInterchangeFormat
+    body.append(QByteArray::fromHex("0102040001000000"));
+    put_le32(body, 26);
+    body.append(QByteArray(4, '\0'));
+    body.append(qt_image("jpeg", 16, 12));
+    return segment(0xE1, body);
+}
+
 // A 1x1 GIF (Qt has no GIF writer): header, screen, global colours, image,
 // LZW data, trailer.
 inline QByteArray gif_file(const char* version = "GIF89a")

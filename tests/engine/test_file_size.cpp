@@ -13,6 +13,9 @@
 #include <QtTest>
 
 using samples::ExactBuffer;
+using samples::exif_app1;
+using samples::jpeg_after_soi;
+using samples::segment;
 
 namespace {
 
@@ -22,37 +25,6 @@ qint64 size_of(const QByteArray& bytes, qsizetype n = -1)
 {
     ExactBuffer buffer(bytes, n < 0 ? bytes.size() : n);
     return calc_file_size(buffer.data(), buffer.ulength());
-}
-
-QByteArray segment(unsigned marker, const QByteArray& body)
-{
-    QByteArray a;
-    a.append('\xFF');
-    a.append(char(marker));
-    samples::put_be16(a, static_cast<int>(body.size() + 2));
-    a.append(body);
-    return a;
-}
-
-// A small baseline JPEG from Qt, its SOI cut off, to put behind other
-// markers.
-QByteArray jpeg_after_soi()
-{
-    const QByteArray jpeg = samples::qt_image("jpeg");
-    return jpeg.mid(2);
-}
-
-// An EXIF block holding a thumbnail (a whole JPEG with its own end marker).
-QByteArray exif_app1()
-{
-    QByteArray body("Exif\0\0", 6);
-    body.append(hex("49492a0008000000"));
-    body.append(hex("0100")); // one entry: JPEGInterchangeFormat
-    body.append(hex("0102040001000000"));
-    samples::put_le32(body, 26);
-    body.append(QByteArray(4, '\0'));
-    body.append(samples::qt_image("jpeg", 16, 12));
-    return segment(0xE1, body);
 }
 
 // A CRW: header, heap data, the root table and the pointer to it.
