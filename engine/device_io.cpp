@@ -411,9 +411,13 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
             std::memset(bytes + (input_size - offset), 0, static_cast<size_t>(offset + len - input_size));
         return len;
     }
-    std::memset(bytes, 0, len);
-
+    // Whatever is not read reads as zeros: cleared when the reading stops
+    // short, never ahead of a read that fills it.
     std::uint32_t done = 0;
+    const auto stop = [&](std::int64_t result) {
+        std::memset(bytes + done, 0, len - done);
+        return result;
+    };
     while (done < len) {
         const std::int64_t current = offset + done;
         if (read_ahead_length > 0 && current >= read_ahead_offset
@@ -425,7 +429,7 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
             continue;
         }
         if (current >= input_size)
-            break; // the request crosses the end of the input: the rest reads as zeros
+            return stop(len); // the request crosses the end of the input: the rest reads as zeros
         // A long aligned stretch goes straight into the caller's buffer: the
         // window would only copy it once more.
         if (current % SECTOR_SIZE == 0 && len - done >= READ_AHEAD_SIZE && input_size - current >= READ_AHEAD_SIZE) {
@@ -434,9 +438,9 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
             std::uint32_t covered = 0;
             const std::int64_t got = sector_read(fd, current, bytes + done, length, &covered);
             if (got <= 0)
-                return got;
+                return stop(got);
             if (covered == 0)
-                return 0;
+                return stop(0);
             done += covered;
             continue;
         }
@@ -450,11 +454,11 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
         reset_read_ahead();
         const std::int64_t got = sector_read(fd, start, read_ahead_buffer, length, &covered);
         if (got <= 0)
-            return got;
+            return stop(got);
         read_ahead_offset = start;
         read_ahead_length = covered;
         if (current >= start + covered)
-            return 0; // the data ended before the requested bytes
+            return stop(0); // the data ended before the requested bytes
     }
     return len;
 }
@@ -485,6 +489,30 @@ std::int64_t wio_read_display(std::int64_t offset, void* buf, std::uint32_t len,
     if (!buf)
         return len;
     return wio_read(input, offset, buf, len);
+}
+
+std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range)
+{
+    if (!buf || len == 0 || offset < 0 || offset % SECTOR_SIZE != 0 || len % SECTOR_SIZE != 0 || !fast_read ||
+        !wio_read_range.can_read_bytes(use_range, offset, len))
+        return wio_read_display(offset, buf, len, use_range);
+    const std::int64_t end = offset + static_cast<std::int64_t>(len);
+    std::int64_t shift = 0;
+    enter_critical_section(cache_section);
+    // The read state must be this input's, so its bad sectors are known.
+    bool plain = cache_fd == -1 && read_state_fd == input && input != -1 && end <= input_size &&
+                 (original_device_size <= 0 || end <= original_device_size);
+    if (plain) {
+        const auto bad = read_error_sectors.lower_bound(static_cast<std::uint64_t>(offset) / SECTOR_SIZE);
+        plain = bad == read_error_sectors.end() || *bad >= static_cast<std::uint64_t>(end) / SECTOR_SIZE;
+        shift = cib_shift(input);
+    }
+    leave_critical_section(cache_section);
+    if (plain && __wio_read(input, offset + shift, buf, len) == len) {
+        SetLastError(0);
+        return len;
+    }
+    return wio_read_display(offset, buf, len, use_range);
 }
 
 void wio_close(int& fd)

@@ -83,6 +83,11 @@ std::int64_t _wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len
 std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len);
 // Reads the engine input. A null `buf` asks whether the bytes may be read.
 std::int64_t wio_read_display(std::int64_t offset, void* buf, std::uint32_t len, bool use_range);
+// wio_read_display for readers running side by side: a whole-sector stretch
+// with no known bad sector, no cache in use and fast reads allowed is read
+// outside the device section; anything else, or a read that comes up short,
+// takes the ordinary path.
+std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range);
 
 // Closes a descriptor other than -1, forgets what was read from it, sets it to -1.
 void wio_close(int& fd);

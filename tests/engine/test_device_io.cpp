@@ -75,6 +75,8 @@ private slots:
     void open_asks_rights_only_for_device_nodes();
     void only_block_devices_under_dev_earn_rights();
     void two_threads_reading_at_once();
+    void side_by_side_reads_data();
+    void side_by_side_reads();
 
 private:
     int open_image(std::int64_t size, int seed = 0, const QString& name = QStringLiteral("card.img"));
@@ -732,6 +734,47 @@ void DeviceIoTest::two_threads_reading_at_once()
     delete first;
     delete second;
     QCOMPARE(mismatches.load(), 0);
+}
+
+void DeviceIoTest::side_by_side_reads_data()
+{
+    QTest::addColumn<qlonglong>("offset");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<SectorList>("bad");
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("whole sectors") << qlonglong(4096) << 65536 << SectorList{} << true;
+    QTest::newRow("a bad sector inside") << qlonglong(4096) << 65536 << SectorList{20} << true;
+    QTest::newRow("across the end of the input") << qlonglong(60 * 4096) << 32768 << SectorList{} << true;
+    QTest::newRow("not on a sector") << qlonglong(4096 + 100) << 8192 << SectorList{} << true;
+    QTest::newRow("slow reads asked for") << qlonglong(4096) << 65536 << SectorList{21} << false;
+}
+
+// The scan's helper threads read outside the device section; whatever they
+// read must be what the ordinary read gives, and a bad sector is reported
+// once, not once per path.
+void DeviceIoTest::side_by_side_reads()
+{
+    QFETCH(qlonglong, offset);
+    QFETCH(int, length);
+    QFETCH(SectorList, bad);
+    QFETCH(bool, fast);
+    const std::int64_t size = 64 * 4096;
+    input = open_image(size);
+    fds.removeAll(input);
+    input_size = size;
+    fast_read = fast;
+    for (const qlonglong sector : bad)
+        raw->fail_sector(sector);
+    const QSet<qlonglong> zeros(bad.begin(), bad.end());
+    const QByteArray want = expected(offset, length, zeros, size);
+    for (int round = 0; round < 2; ++round) {
+        QByteArray buffer(length, '\x5A');
+        const std::int64_t got = wio_read_concurrent(offset, buffer.data(), static_cast<std::uint32_t>(length), true);
+        QCOMPARE(got, std::int64_t(length));
+        QCOMPARE(buffer, want);
+    }
+    QCOMPARE(sink->errors().size(), int(bad.size()));
+    wio_close(input);
 }
 
 QTEST_GUILESS_MAIN(DeviceIoTest)
