@@ -225,6 +225,15 @@ bool needs_whole_file(const unsigned char* data, std::int64_t length)
 // growing prefix; `data` keeps what was read. <= 0 when it cannot be told.
 std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t available, std::vector<unsigned char>& data)
 {
+    // The scan may have measured the file on its read of the card: when the
+    // first run holds that stretch of the card as far as the size reaches
+    // (or as far as the runs go), the answer needs no second read.
+    if (!runs.empty()) {
+        const std::int64_t measured = scanned_size(runs.front().first, static_cast<std::uint32_t>(cluster_shift) / 512);
+        if (measured > 0 &&
+            static_cast<std::int64_t>(runs.front().count) * cluster_size >= std::min(measured, available))
+            return measured <= available ? measured : 0;
+    }
     // Most pictures are read and walked once; larger files grow the prefix.
     std::int64_t have = std::min<std::int64_t>(available, 2 * 1024 * 1024);
     if (!read_runs(runs, 0, have, data))

@@ -37,14 +37,39 @@ void clear_header_tables(std::uint32_t sectors_per_cluster)
     std::vector<bool>().swap(uniform_clusters);
 }
 
-void record_header(std::int32_t cluster, std::uint32_t sector, const char* type)
+bool record_header(std::int32_t cluster, std::uint32_t sector, const char* type)
 {
     if (!type || sector >= header_maps.size())
-        return;
+        return false;
     std::vector<header_hit_t>& hits = header_maps[sector];
     if (!hits.empty() && hits.back().cluster >= cluster)
-        return;
+        return false;
     hits.push_back({cluster, type_index_of(type)});
+    return true;
+}
+
+namespace {
+header_hit_t* find_hit(std::int32_t cluster, std::uint32_t sector)
+{
+    if (sector >= header_maps.size())
+        return nullptr;
+    std::vector<header_hit_t>& hits = header_maps[sector];
+    const auto it = std::lower_bound(hits.begin(), hits.end(), cluster,
+                                     [](const header_hit_t& hit, std::int32_t c) { return hit.cluster < c; });
+    return it != hits.end() && it->cluster == cluster ? &*it : nullptr;
+}
+} // namespace
+
+void note_scanned_size(std::int32_t cluster, std::uint32_t sector, std::int64_t size)
+{
+    if (header_hit_t* hit = find_hit(cluster, sector))
+        hit->scanned_size = size;
+}
+
+std::int64_t scanned_size(std::int32_t cluster, std::uint32_t sector)
+{
+    const header_hit_t* hit = find_hit(cluster, sector);
+    return hit ? hit->scanned_size : 0;
 }
 
 void note_uniform_cluster(std::int32_t cluster)
@@ -69,15 +94,8 @@ const char* cluster_signature_name(std::int32_t cluster, std::int32_t shift)
         shift = cluster_shift;
     if (shift < 0)
         return nullptr;
-    const std::uint32_t sector = static_cast<std::uint32_t>(shift) / 512;
-    if (sector >= header_maps.size())
-        return nullptr;
-    const std::vector<header_hit_t>& hits = header_maps[sector];
-    const auto it = std::lower_bound(hits.begin(), hits.end(), cluster,
-                                     [](const header_hit_t& hit, std::int32_t c) { return hit.cluster < c; });
-    if (it == hits.end() || it->cluster != cluster)
-        return nullptr;
-    return header_names[static_cast<std::size_t>(it->type_index)];
+    const header_hit_t* hit = find_hit(cluster, static_cast<std::uint32_t>(shift) / 512);
+    return hit ? header_names[static_cast<std::size_t>(hit->type_index)] : nullptr;
 }
 
 const std::vector<header_hit_t>& headers_at(std::uint32_t sector)

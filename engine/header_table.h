@@ -15,13 +15,23 @@
 struct header_hit_t {
     std::int32_t cluster;
     std::int32_t type_index; // into header_type_names()
+    // The file's size as the scan measured it while reading the card; 0 when
+    // it was not measured.
+    std::int64_t scanned_size = 0;
 };
 
 // Empties the tables for clusters of `sectors_per_cluster` sectors.
 void clear_header_tables(std::uint32_t sectors_per_cluster);
 // Records a header of `type` at sector `sector` of `cluster`. Clusters come
 // in ascending order per sector index (a cluster met again replaces nothing).
-void record_header(std::int32_t cluster, std::uint32_t sector, const char* type);
+// False when nothing was recorded.
+bool record_header(std::int32_t cluster, std::uint32_t sector, const char* type);
+// The size of the file whose header is recorded at `sector` of `cluster`, as
+// measured from the card's data lying on from there: the size the file's
+// own structure gives on any longer stretch of that data.
+void note_scanned_size(std::int32_t cluster, std::uint32_t sector, std::int64_t size);
+// That size, or 0.
+std::int64_t scanned_size(std::int32_t cluster, std::uint32_t sector);
 void note_uniform_cluster(std::int32_t cluster);
 bool is_uniform_cluster(std::int32_t cluster);
 

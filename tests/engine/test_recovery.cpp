@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace fat_fixture;
@@ -28,13 +29,35 @@ QByteArray picture(int seed, QSize size = QSize(160, 120))
     return bytes;
 }
 
-bool quick_format(const QString& image, int fat_bits)
+// A photograph-like picture: a gradient under noise, about 2.5 MB.
+QByteArray large_picture(int seed)
+{
+    QRandomGenerator random(static_cast<quint32>(seed));
+    QImage image(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = static_cast<int>(random.bounded(48));
+            line[x] = qRgb((x / 10 + noise + seed) & 0xFF, (y / 8 + noise) & 0xFF, (noise * 3) & 0xFF);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+bool quick_format(const QString& image, int fat_bits, int cluster_sectors = 0)
 {
     QProcess mkfs;
     QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (tool.isEmpty())
         tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
-    mkfs.start(tool, {QStringLiteral("-F"), QString::number(fat_bits), image});
+    QStringList arguments = {QStringLiteral("-F"), QString::number(fat_bits)};
+    if (cluster_sectors > 0)
+        arguments << QStringLiteral("-s") << QString::number(cluster_sectors);
+    mkfs.start(tool, arguments << image);
     return mkfs.waitForFinished(60000) && mkfs.exitCode() == 0;
 }
 
@@ -58,6 +81,8 @@ private slots:
     void live_and_deleted_files();
     void quick_formatted_card_data();
     void quick_formatted_card();
+    void pictures_longer_than_a_read_data();
+    void pictures_longer_than_a_read();
     void files_inside_clusters_need_the_shifting_answer_data();
     void files_inside_clusters_need_the_shifting_answer();
     void single_picture_is_the_test_file();
@@ -198,6 +223,50 @@ void RecoveryTest::quick_formatted_card()
             return f.path.endsWith(QLatin1Char('.') + ext) && node_bytes(f.node).startsWith(bytes);
         });
         QVERIFY2(found, qPrintable(name));
+    }
+}
+
+void RecoveryTest::pictures_longer_than_a_read_data()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<int>("cluster_sectors");
+    QTest::newRow("FAT16, 2 KB clusters") << 16 << 4;
+    QTest::newRow("FAT12, 16 KB clusters") << 12 << 32;
+    QTest::newRow("FAT32, 512-byte clusters") << 32 << 1;
+}
+
+// The card is read in stretches of a few megabytes and each picture's end is
+// looked for while it streams past: pictures larger than a stretch, lying
+// across the stretches' ends, come back whole from a quick-formatted card.
+void RecoveryTest::pictures_longer_than_a_read()
+{
+    QFETCH(int, fat);
+    QFETCH(int, cluster_sectors);
+    QList<QByteArray> pictures;
+    qint64 total = 0;
+    for (int i = 0; i < 5; ++i) {
+        pictures.append(large_picture(40 + i));
+        QVERIFY2(pictures.last().size() > 2 * 1024 * 1024, "each picture must outgrow a read");
+        total += pictures.last().size();
+    }
+    test_support::CardImageBuilder card;
+    card.set_size((total / (1 << 20) + 24) << 20).set_fat(fat).set_sectors_per_cluster(cluster_sectors);
+    for (int i = 0; i < pictures.size(); ++i)
+        card.add_file(QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), pictures[i]);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(built.path, fat, cluster_sectors));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const bool found = std::any_of(files.begin(), files.end(),
+                                       [&](const FoundFile& f) { return node_bytes(f.node) == pictures[i]; });
+        QVERIFY2(found, qPrintable(QStringLiteral("picture %1").arg(i + 1)));
     }
 }
 
