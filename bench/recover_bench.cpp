@@ -10,6 +10,7 @@
 #include "engine/device_io.h"
 #include "engine/dir_node.h"
 #include "engine/file_copier.h"
+#include "engine/recovery_driver.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
 #include "library/lib_tidewhistle.h"
@@ -159,12 +160,16 @@ int main(int argc, char** argv)
     test_mode = (options & LibTidewhistle::TestMode) != 0;
     render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
 
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
     recovery_thread->start_recovery();
     loop.exec();
     recovery_thread->wait();
     const double analysis = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
 
     timer.restart();
     CopyTotals totals;
@@ -179,6 +184,10 @@ int main(int argc, char** argv)
     std::printf("bytes: %lld\n", totals.bytes);
     std::printf("copy_failures: %lld\n", totals.failed);
     std::printf("analysis_seconds: %.3f\n", analysis);
+    std::printf("structure_seconds: %.3f\n", last_recovery_timings.structure);
+    std::printf("scan_seconds: %.3f\n", last_recovery_timings.scan);
+    std::printf("passes_seconds: %.3f\n", last_recovery_timings.passes);
+    std::printf("analysis_page_faults: %ld\n", after.ru_minflt - before.ru_minflt);
     std::printf("copy_seconds: %.3f\n", copying);
     std::printf("peak_memory_kb: %ld\n", peak_memory_kb());
     wio_close(input);

@@ -25,11 +25,14 @@
 #include "engine/volume_search.h"
 #include "engine/volume_state.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+recovery_timings_t last_recovery_timings;
 
 namespace {
 
@@ -224,6 +227,10 @@ std::int64_t probe_root_size()
 
 void Recover()
 {
+    last_recovery_timings = {};
+    QElapsedTimer clock;
+    clock.start();
+    const auto lap = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
     if (test_mode)
         delete_test_logs();
 
@@ -393,7 +400,9 @@ void Recover()
         set_name(e, "FOUND", nullptr);
         e.attr = ATTR_DIRECTORY;
         found = root.add_entry(lfn_t(e, std::string()), 0);
+        last_recovery_timings.structure = lap();
         int count = scan_clusters(*found, directory_scan);
+        last_recovery_timings.scan = lap() - last_recovery_timings.structure;
         if (!ignore_fat && !cancelled()) {
             int counter = 1;
             count += recover_orphan_chains(*found, &counter);
@@ -413,6 +422,7 @@ void Recover()
         if (!cancelled())
             total += recover_contiguous_files(*found, false);
         mark_thumbnail_companions(*found);
+        last_recovery_timings.passes = lap() - last_recovery_timings.scan - last_recovery_timings.structure;
     }
 
     // Step 7: the found folder stays only when it holds something.

@@ -9,6 +9,14 @@
 // Before it runs: input, input_name, input_size and the option globals set.
 void Recover();
 
+// How long the last run spent in each step, in seconds (for benchmarks).
+struct recovery_timings_t {
+    double structure = 0; // steps 1 to 4: the probe, the volume, the FAT walks
+    double scan = 0;      // the read of every free cluster
+    double passes = 0;    // orphan chains, contiguous, lost and shifted passes
+};
+extern recovery_timings_t last_recovery_timings;
+
 // Settles input_size from `size` (a standard card size when it is near one)
 // and the cluster size, asking the interface when asked to; input_size 0
 // afterwards means the run is cancelled.
