@@ -6,7 +6,7 @@
 #include "format_samples.h"
 
 #include "engine/camera_names.h"
-#include "engine/cluster_scan.h"
+#include "engine/scan_stretch.h"
 #include "engine/file_types.h"
 #include "engine/found_file.h"
 #include "engine/generated_names.h"

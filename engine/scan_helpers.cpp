@@ -1,0 +1,65 @@
+#include "engine/scan_helpers.h"
+
+#include <algorithm>
+
+std::size_t scan_helpers::count_for_this_machine()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 2 : std::clamp<std::size_t>(cores - 1, 1, 4);
+}
+
+scan_helpers::scan_helpers(std::size_t count, bool table_types, bool directories)
+    : table_types_(table_types), directories_(directories)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        threads_.emplace_back([this] { run(); });
+}
+
+scan_helpers::~scan_helpers()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void scan_helpers::submit(scan_stretch_t* stretch)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stretch->typed = false;
+        queue_.push_back(stretch);
+    }
+    work_.notify_one();
+}
+
+void scan_helpers::wait(scan_stretch_t* stretch)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [stretch] { return stretch->typed; });
+}
+
+void scan_helpers::run()
+{
+    for (;;) {
+        scan_stretch_t* stretch = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            stretch = queue_.front();
+            queue_.pop_front();
+        }
+        read_and_type(*stretch, table_types_, directories_);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stretch->typed = true;
+        }
+        done_.notify_all();
+    }
+}
