@@ -318,8 +318,9 @@ void init_fat_maps()
     if (!alloc_fats(0, false))
         return;
     save_original_fats();
-    build_reverse_fat(0);
-    build_reverse_fat(1);
+    // Each copy's reverse table is built when first asked for: a card whose
+    // FAT was wiped may never need one, and each costs 8 bytes a cluster.
+    clear_reverse_fats();
     grow_cluster_maps();
     std::memset(volume_label, 0, sizeof volume_label);
 }

@@ -57,7 +57,9 @@ int recover_orphan_chains(dir_t& found, int* counter)
             pause_point();
             wio_read_range.progress(c);
         }
-        if (is_chain_cluster(fat_prev(c, 0)))
+        // A free cluster is no chain (the common case on a wiped card, told
+        // without the reverse table).
+        if (fat_next(c, 0) == 0 || is_chain_cluster(fat_prev(c, 0)))
             continue; // not the head of a chain
         const std::int64_t length = chain_length(c);
         if (length <= minimum)
