@@ -1,10 +1,13 @@
 // Recovery benchmark (a development tool, not part of the application):
-//   recover_bench [--options HEX] [--no-copy] CARD_IMAGE OUTPUT_FOLDER
+//   recover_bench [--options HEX] [--no-copy] [--no-plain-read] CARD_IMAGE OUTPUT_FOLDER
 // Runs the recovery library on a card image with the given option bits
 // (default: the quick recovery's, without thumbnails and without the device
 // cache), answers its questions with fixed answers (the sizes the analysis
 // proposes; shifting yes), copies every recovered file into OUTPUT_FOLDER
-// with its folders, and prints one "name: value" per line.
+// with its folders, and prints one "name: value" per line. Unless told not
+// to, it first reads the whole image twice the way `cat` does (128 KB at a
+// time) and prints the second, warm read's time and the analysis's and the
+// scan's ratios to it.
 
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
@@ -34,7 +37,7 @@ constexpr unsigned default_options = quick_options & ~0x20u & ~0x2u;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: recover_bench [--options HEX] [--no-copy] CARD_IMAGE OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: recover_bench [--options HEX] [--no-copy] [--no-plain-read] CARD_IMAGE OUTPUT_FOLDER\n");
     return 2;
 }
 
@@ -90,6 +93,21 @@ void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTota
     }
 }
 
+// Seconds of one sequential read of the whole file, 128 KB at a time; -1
+// when it cannot be read.
+double plain_read_seconds(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    std::vector<char> buffer(128 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    while (file.read(buffer.data(), static_cast<qint64>(buffer.size())) > 0) {
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 long peak_memory_kb()
 {
     rusage usage{};
@@ -104,6 +122,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     unsigned options = default_options;
     bool copy = true;
+    bool plain_read = true;
     QStringList paths;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -114,6 +133,8 @@ int main(int argc, char** argv)
                 return usage();
         } else if (args[i] == QLatin1String("--no-copy")) {
             copy = false;
+        } else if (args[i] == QLatin1String("--no-plain-read")) {
+            plain_read = false;
         } else if (args[i].startsWith(QLatin1String("--"))) {
             return usage();
         } else {
@@ -127,6 +148,12 @@ int main(int argc, char** argv)
     if (copy && !QDir().mkpath(output)) {
         std::fprintf(stderr, "recover_bench: cannot make %s\n", qPrintable(output));
         return 1;
+    }
+
+    double plain = -1;
+    if (plain_read) {
+        plain_read_seconds(image); // the first read brings the image into memory
+        plain = plain_read_seconds(image);
     }
 
     LibTidewhistle lib;
@@ -189,6 +216,11 @@ int main(int argc, char** argv)
     std::printf("passes_seconds: %.3f\n", last_recovery_timings.passes);
     std::printf("analysis_page_faults: %ld\n", after.ru_minflt - before.ru_minflt);
     std::printf("copy_seconds: %.3f\n", copying);
+    if (plain > 0) {
+        std::printf("plain_read_seconds: %.3f\n", plain);
+        std::printf("scan_ratio: %.2f\n", last_recovery_timings.scan / plain);
+        std::printf("analysis_ratio: %.2f\n", analysis / plain);
+    }
     std::printf("peak_memory_kb: %ld\n", peak_memory_kb());
     wio_close(input);
     return 0;
