@@ -19,8 +19,9 @@
 
 namespace {
 
-// Each stretch is typed a piece at a time, while the piece is in the cache.
-constexpr std::uint32_t SCAN_PIECE = 1024 * 1024;
+// Each stretch is read and typed a piece at a time, while the piece is in the
+// core's own cache (USB card readers split larger requests anyway).
+constexpr std::uint32_t SCAN_PIECE = 256 * 1024;
 
 // The first two bytes of the built-in headers (MOV and MTS are told by the
 // bytes from offset 4): RAW, TIFF and its raw kinds, CRW, MP3, OLE2, RTF,
