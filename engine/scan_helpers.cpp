@@ -1,6 +1,7 @@
 #include "engine/scan_helpers.h"
 
 #include <algorithm>
+#include <system_error>
 
 std::size_t scan_helpers::count_for_this_machine()
 {
@@ -11,8 +12,12 @@ std::size_t scan_helpers::count_for_this_machine()
 scan_helpers::scan_helpers(std::size_t count, bool table_types, bool directories)
     : table_types_(table_types), directories_(directories)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        threads_.emplace_back([this] { run(); });
+    try {
+        for (std::size_t i = 0; i < count; ++i)
+            threads_.emplace_back([this] { run(); });
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: then each stretch is read where it is handed over.
+    }
 }
 
 scan_helpers::~scan_helpers()
@@ -29,6 +34,11 @@ scan_helpers::~scan_helpers()
 
 void scan_helpers::submit(scan_stretch_t* stretch)
 {
+    if (threads_.empty()) {
+        read_and_type(*stretch, table_types_, directories_);
+        stretch->typed = true;
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stretch->typed = false;

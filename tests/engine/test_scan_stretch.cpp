@@ -7,6 +7,7 @@
 
 #include "engine/device_io.h"
 #include "engine/file_types.h"
+#include "engine/scan_helpers.h"
 #include "engine/scan_stretch.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
@@ -43,6 +44,8 @@ class TestScanStretch : public QObject {
 private slots:
     void same_as_typing_every_sector_data();
     void same_as_typing_every_sector();
+    void helpers_hand_back_every_stretch_data();
+    void helpers_hand_back_every_stretch();
 };
 
 void TestScanStretch::same_as_typing_every_sector_data()
@@ -128,6 +131,61 @@ void TestScanStretch::same_as_typing_every_sector()
         if (data[p] == 0xFF && data[p + 1] != 0x00 && data[p + 1] != 0xFF)
             marks.push_back(static_cast<std::uint32_t>(p));
     QCOMPARE(stretch.jpeg_marks, marks);
+    wio_close(input);
+}
+
+void TestScanStretch::helpers_hand_back_every_stretch_data()
+{
+    QTest::addColumn<int>("helpers");
+    QTest::newRow("no helper thread: read where handed over") << 0;
+    QTest::newRow("one helper") << 1;
+    QTest::newRow("three helpers") << 3;
+}
+
+// Each stretch handed over comes back read and typed, whatever the number of
+// helpers, also when none could be started.
+void TestScanStretch::helpers_hand_back_every_stretch()
+{
+    QFETCH(int, helpers);
+    constexpr int size = 1024 * 1024;
+    constexpr int stretch_bytes = 64 * 1024;
+    const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
+    QList<Plant> plants;
+    for (int at = 4096; at < size; at += stretch_bytes)
+        plants.append({at, jpeg}); // one picture in the second cluster of each stretch
+    QTemporaryDir dir;
+    const QString path = dir.filePath("card.img");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(card_bytes(size, 5, plants)), qint64(size));
+    }
+    input = wio_open_file(QFile::encodeName(path).constData(), false);
+    QVERIFY(input != -1);
+    input_size = size;
+    original_device_size = size;
+    fast_read = true;
+    cluster2 = 0;
+    cluster_size = 4096;
+    max_cluster = size / 4096 + 2;
+
+    std::vector<scan_stretch_t> stretches(size / stretch_bytes);
+    {
+        scan_helpers pool(static_cast<std::size_t>(helpers), false, false);
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            stretches[i].first = 2 + static_cast<std::int64_t>(i) * (stretch_bytes / 4096);
+            stretches[i].count = stretch_bytes / 4096;
+            QVERIFY(stretches[i].data.reserve(stretch_bytes));
+            pool.submit(&stretches[i]);
+        }
+        for (scan_stretch_t& stretch : stretches)
+            pool.wait(&stretch);
+    }
+    for (const scan_stretch_t& stretch : stretches) {
+        QCOMPARE(stretch.headers.size(), std::size_t(1));
+        QCOMPARE(stretch.headers.front().index, 1u);
+        QCOMPARE(QByteArray(stretch.headers.front().type), QByteArray("JPG"));
+    }
     wio_close(input);
 }
 
