@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +99,52 @@ bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_cop
     return write_file(path, buffer.data(), size);
 }
 
+int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
+                     std::int64_t* written)
+{
+    std::int64_t done = 0;
+    const auto finish = [&](int error) {
+        if (written)
+            *written = done;
+        return error;
+    };
+    if (size <= 0)
+        return finish(0);
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(std::min(copy_block_size(), size)));
+    } catch (const std::bad_alloc&) {
+        return finish(ENOMEM);
+    }
+    std::int64_t cluster = first;
+    while (done < size) {
+        pause_point();
+        const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
+        if (fat_copy == -1) {
+            if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
+                return finish(GetLastError() ? GetLastError() : EIO);
+        } else {
+            if (cluster == 0) // the chain ended before the file did
+                return finish(EIO);
+            std::int64_t walked = 0;
+            const std::int64_t next = read_chain(buffer.data(), amount, cluster, fat_copy, shift, false, &walked);
+            if (next == -1)
+                return finish(GetLastError() ? GetLastError() : EIO);
+            if (walked < amount) {
+                // The chain ended inside this block: its bytes are still given back.
+                const int error = write_all(fd, buffer.data(), walked);
+                done += error ? 0 : walked;
+                return finish(error ? error : EIO);
+            }
+            cluster = next;
+        }
+        if (const int error = write_all(fd, buffer.data(), amount))
+            return finish(error);
+        done += amount;
+    }
+    return finish(0);
+}
+
 bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* path,
                bool through_memory)
 {
@@ -110,47 +157,12 @@ bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t
         report_write_error(path, error);
         return false;
     }
-    const std::int64_t block = copy_block_size();
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min(block, std::max<std::int64_t>(size, 1))));
     std::int64_t done = 0;
-    std::int64_t cluster = first;
-    while (done < size) {
-        pause_point();
-        const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
-        if (fat_copy == -1) {
-            if (read_contiguous(buffer.data(), amount, first, shift, done) != amount) {
-                error = GetLastError() ? GetLastError() : EIO;
-                break;
-            }
-        } else {
-            if (cluster == 0) { // the chain ended before the file did
-                error = EIO;
-                break;
-            }
-            std::int64_t walked = 0;
-            const std::int64_t next = read_chain(buffer.data(), amount, cluster, fat_copy, shift, false, &walked);
-            if (next == -1) {
-                error = GetLastError() ? GetLastError() : EIO;
-                break;
-            }
-            if (walked < amount) { // the chain ended inside this block
-                error = write_all(fd, buffer.data(), walked);
-                done += error ? 0 : walked;
-                if (!error)
-                    error = EIO;
-                break;
-            }
-            cluster = next;
-        }
-        error = write_all(fd, buffer.data(), amount);
-        if (error)
-            break;
-        done += amount;
-    }
+    error = stream_file_data(fd, size, first, fat_copy, shift, &done);
     const int close_error = close_file(fd);
     if (!error)
         error = close_error;
-    if (error || done < size) {
+    if (error || done < std::max<std::int64_t>(size, 0)) {
         SetLastError(error ? error : EIO);
         report_write_error(path, error ? error : EIO);
         return false;

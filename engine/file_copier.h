@@ -19,5 +19,11 @@ bool write_file(const char* path, const unsigned char* buffer, std::int64_t leng
 // 0, or the errno of the failing call.
 int write_all(int fd, const unsigned char* data, std::int64_t length);
 
+// Writes the file's `size` bytes into `fd` in blocks of whole clusters: 0, or
+// the error that stopped it. `written` (may be null) receives the bytes
+// written; a chain that ends early still gives its bytes before EIO.
+int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
+                     std::int64_t* written = nullptr);
+
 // Bytes per block of a streamed copy: 8 MB rounded up to whole clusters.
 std::int64_t copy_block_size();

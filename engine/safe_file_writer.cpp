@@ -3,9 +3,7 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
 #include "engine/file_copier.h"
-#include "engine/file_reader.h"
 
-#include "platform/pause_gate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +15,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -114,50 +111,13 @@ bool write_through_temporary(const char* folder, const char* name, bool replace,
     return true;
 }
 
-// Streams the file's bytes into `fd` in blocks of whole clusters.
-int stream_file(int fd, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift)
-{
-    if (size <= 0)
-        return 0;
-    std::vector<unsigned char> buffer;
-    try {
-        buffer.resize(static_cast<size_t>(std::min(copy_block_size(), size)));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-    std::int64_t done = 0;
-    std::int64_t cluster = first;
-    while (done < size) {
-        pause_point();
-        const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
-        if (fat_copy == -1) {
-            if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
-                return GetLastError() ? GetLastError() : EIO;
-        } else {
-            if (cluster == 0) // the chain ended before the file did
-                return EIO;
-            std::int64_t walked = 0;
-            const std::int64_t next = read_chain(buffer.data(), amount, cluster, fat_copy, shift, false, &walked);
-            if (next == -1)
-                return GetLastError() ? GetLastError() : EIO;
-            if (walked < amount)
-                return EIO;
-            cluster = next;
-        }
-        if (const int error = write_all(fd, buffer.data(), amount))
-            return error;
-        done += amount;
-    }
-    return 0;
-}
-
 } // namespace
 
 bool copy_file_into(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* folder,
                     const char* name, bool replace)
 {
     return write_through_temporary(folder, name, replace,
-                                   [&](int fd) { return stream_file(fd, size, first, fat_copy, shift); });
+                                   [&](int fd) { return stream_file_data(fd, size, first, fat_copy, shift); });
 }
 
 bool write_file_into(const char* folder, const char* name, const unsigned char* data, std::int64_t length,
