@@ -13,7 +13,9 @@
 #include "engine/volume_search.h"
 #include "engine/volume_state.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -31,6 +33,16 @@ public:
     int ends = 0;
     bool last_cancelled = false;
 };
+
+// A camera-like JPEG picture written by Qt.
+inline QByteArray picture(int seed, QSize size = QSize(160, 120))
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    test_support::CardImageBuilder::make_picture(size, seed).save(&buffer, "JPG", 90);
+    return bytes;
+}
 
 // The options of a quick recovery, without thumbnails or a device cache.
 inline void set_quick_options()

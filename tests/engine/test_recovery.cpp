@@ -20,15 +20,6 @@ using namespace recovery_fixture;
 
 namespace {
 
-QByteArray picture(int seed, QSize size = QSize(160, 120))
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    test_support::CardImageBuilder::make_picture(size, seed).save(&buffer, "JPG", 90);
-    return bytes;
-}
-
 // A photograph-like picture: a gradient under noise, about 2.5 MB.
 QByteArray large_picture(int seed)
 {
@@ -69,6 +60,16 @@ const FoundFile* find_named(const std::vector<FoundFile>& files, const QString& 
     return nullptr;
 }
 
+// A FAT12, a FAT16 and a FAT32 card, each of a size its type suits.
+void add_card_rows()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("FAT12") << 12 << qint64(4 << 20);
+    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
+    QTest::newRow("FAT32") << 32 << qint64(40 << 20);
+}
+
 } // namespace
 
 class RecoveryTest : public QObject {
@@ -101,8 +102,32 @@ private slots:
     void card_without_structures();
 
 private:
+    // Builds the card, formats it again quickly (keeping `cluster_sectors`
+    // when above 0) and recovers it; `opened` keeps it open while the files
+    // found are read.
+    std::vector<FoundFile> recover_quick_formatted(test_support::CardImageBuilder& card, int fat, int cluster_sectors,
+                                                   std::unique_ptr<InputImage>& opened);
+
     std::unique_ptr<EndCountingSink> sink;
 };
+
+std::vector<FoundFile> RecoveryTest::recover_quick_formatted(test_support::CardImageBuilder& card, int fat,
+                                                             int cluster_sectors, std::unique_ptr<InputImage>& opened)
+{
+    const auto built = card.build();
+    [&] {
+        QVERIFY2(built.ok(), qPrintable(built.error));
+        QVERIFY(quick_format(built.path, fat, cluster_sectors));
+        opened = std::make_unique<InputImage>(built.path);
+        QVERIFY(opened->ok());
+        run_recovery(built.path);
+        QCOMPARE(sink->ends, 1);
+        QVERIFY(recovery_dir);
+    }();
+    if (QTest::currentTestFailed())
+        return {};
+    return all_files(*recovery_dir);
+}
 
 void RecoveryTest::init()
 {
@@ -120,11 +145,7 @@ void RecoveryTest::cleanup()
 
 void RecoveryTest::live_and_deleted_files_data()
 {
-    QTest::addColumn<int>("fat");
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("FAT12") << 12 << qint64(4 << 20);
-    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
-    QTest::newRow("FAT32") << 32 << qint64(40 << 20);
+    add_card_rows();
 }
 
 void RecoveryTest::live_and_deleted_files()
@@ -171,11 +192,7 @@ void RecoveryTest::live_and_deleted_files()
 
 void RecoveryTest::quick_formatted_card_data()
 {
-    QTest::addColumn<int>("fat");
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("FAT12") << 12 << qint64(4 << 20);
-    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
-    QTest::newRow("FAT32") << 32 << qint64(40 << 20);
+    add_card_rows();
 }
 
 void RecoveryTest::quick_formatted_card()
@@ -200,16 +217,10 @@ void RecoveryTest::quick_formatted_card()
         QVERIFY2(!bytes.isEmpty(), qPrintable(name));
         card.add_file(name, bytes);
     }
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    QVERIFY(quick_format(built.path, fat));
-
-    InputImage opened(built.path);
-    QVERIFY(opened.ok());
-    run_recovery(built.path);
-    QCOMPARE(sink->ends, 1);
-    QVERIFY(recovery_dir);
-    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    std::unique_ptr<InputImage> opened;
+    const std::vector<FoundFile> files = recover_quick_formatted(card, fat, 0, opened);
+    if (QTest::currentTestFailed())
+        return;
     for (const auto& [name, bytes] : exact) {
         const QString ext = name.section(QLatin1Char('.'), -1);
         const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) {
@@ -253,16 +264,10 @@ void RecoveryTest::pictures_longer_than_a_read()
     card.set_size((total / (1 << 20) + 24) << 20).set_fat(fat).set_sectors_per_cluster(cluster_sectors);
     for (int i = 0; i < pictures.size(); ++i)
         card.add_file(QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), pictures[i]);
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    QVERIFY(quick_format(built.path, fat, cluster_sectors));
-
-    InputImage opened(built.path);
-    QVERIFY(opened.ok());
-    run_recovery(built.path);
-    QCOMPARE(sink->ends, 1);
-    QVERIFY(recovery_dir);
-    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    std::unique_ptr<InputImage> opened;
+    const std::vector<FoundFile> files = recover_quick_formatted(card, fat, cluster_sectors, opened);
+    if (QTest::currentTestFailed())
+        return;
     for (int i = 0; i < pictures.size(); ++i) {
         const bool found = std::any_of(files.begin(), files.end(),
                                        [&](const FoundFile& f) { return node_bytes(f.node) == pictures[i]; });

@@ -37,6 +37,24 @@ QByteArray card_bytes(int size, quint32 seed, const QList<Plant>& plants)
     return bytes;
 }
 
+// Writes the card image and opens it as the input, its data area at 0 in
+// clusters of `cluster` bytes.
+bool open_card(const QString& path, const QByteArray& bytes, int cluster)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    input = wio_open_file(QFile::encodeName(path).constData(), false);
+    input_size = bytes.size();
+    original_device_size = bytes.size();
+    fast_read = true;
+    cluster2 = 0;
+    cluster_size = static_cast<std::uint32_t>(cluster);
+    max_cluster = static_cast<std::int32_t>(bytes.size() / cluster + 2);
+    return input != -1;
+}
+
 } // namespace
 
 class TestScanStretch : public QObject {
@@ -84,19 +102,7 @@ void TestScanStretch::same_as_typing_every_sector()
     QTemporaryDir dir;
     const QString path = dir.filePath("card.img");
     const QByteArray bytes = card_bytes(size, 99, plants);
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), qint64(size));
-    }
-    input = wio_open_file(QFile::encodeName(path).constData(), false);
-    QVERIFY(input != -1);
-    input_size = size;
-    original_device_size = size;
-    fast_read = true;
-    cluster2 = 0;
-    cluster_size = static_cast<std::uint32_t>(cluster);
-    max_cluster = size / cluster + 2;
+    QVERIFY(open_card(path, bytes, cluster));
 
     scan_stretch_t stretch;
     stretch.first = 2;
@@ -155,19 +161,7 @@ void TestScanStretch::helpers_hand_back_every_stretch()
         plants.append({at, jpeg}); // one picture in the second cluster of each stretch
     QTemporaryDir dir;
     const QString path = dir.filePath("card.img");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(card_bytes(size, 5, plants)), qint64(size));
-    }
-    input = wio_open_file(QFile::encodeName(path).constData(), false);
-    QVERIFY(input != -1);
-    input_size = size;
-    original_device_size = size;
-    fast_read = true;
-    cluster2 = 0;
-    cluster_size = 4096;
-    max_cluster = size / 4096 + 2;
+    QVERIFY(open_card(path, card_bytes(size, 5, plants), 4096));
 
     std::vector<scan_stretch_t> stretches(size / stretch_bytes);
     {

@@ -9,7 +9,6 @@
 #include "library/recovery_thread.h"
 #include "library/thumbnailing_task.h"
 
-#include <QBuffer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,15 +19,6 @@
 using namespace recovery_fixture;
 
 namespace {
-
-QByteArray picture(int seed, QSize size = QSize(300, 200))
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    test_support::CardImageBuilder::make_picture(size, seed).save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 // A card with two pictures one sector into their clusters: the shifting
 // question is asked.
@@ -43,8 +33,8 @@ QString shifted_card(test_support::CardImageBuilder& card, QString* error)
     const fat_fixture::Geometry g = fat_fixture::minfo(built.path, 0);
     const qint64 data_start = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
     const qint64 cluster_bytes = g.cluster_sectors * 512;
-    fat_fixture::patch(built.path, data_start + 40 * cluster_bytes + 512, picture(1));
-    fat_fixture::patch(built.path, data_start + 90 * cluster_bytes + 512, picture(2));
+    fat_fixture::patch(built.path, data_start + 40 * cluster_bytes + 512, picture(1, QSize(300, 200)));
+    fat_fixture::patch(built.path, data_start + 90 * cluster_bytes + 512, picture(2, QSize(300, 200)));
     return built.path;
 }
 
@@ -116,7 +106,7 @@ bool RecoveryThreadTest::wait_for_end(QSignalSpy& ends)
 void RecoveryThreadTest::cancel_during_the_scan()
 {
     test_support::CardImageBuilder card;
-    card.set_size(16 << 20).set_fat(16).add_file("A.JPG", picture(3));
+    card.set_size(16 << 20).set_fat(16).add_file("A.JPG", picture(3, QSize(300, 200)));
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     open(built.path, true);
@@ -146,7 +136,7 @@ void RecoveryThreadTest::cancel_during_the_scan()
 void RecoveryThreadTest::cancel_during_the_size_question()
 {
     test_support::CardImageBuilder card;
-    card.set_size(4 << 20).set_fat(12).add_file("A.JPG", picture(4));
+    card.set_size(4 << 20).set_fat(12).add_file("A.JPG", picture(4, QSize(300, 200)));
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     // Without the drive's size the interface is asked for it.
@@ -216,7 +206,7 @@ void RecoveryThreadTest::a_recovery_after_a_cancel_works()
 void RecoveryThreadTest::sizes_answer_with_cluster_size_zero_is_refused()
 {
     test_support::CardImageBuilder card;
-    card.set_size(4 << 20).set_fat(12).add_file("PHOTO.JPG", picture(5));
+    card.set_size(4 << 20).set_fat(12).add_file("PHOTO.JPG", picture(5, QSize(300, 200)));
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     open(built.path, false);
