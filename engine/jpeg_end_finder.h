@@ -23,11 +23,8 @@ public:
     status feed(const unsigned char* data, std::size_t begin, std::size_t end, const std::uint32_t* marks = nullptr,
                 const std::uint32_t* marks_end = nullptr);
 
-    status state() const { return result_; }
     // The file's size once feed() returned `end`.
     std::int64_t size() const { return size_; }
-    // Bytes taken so far.
-    std::int64_t taken() const { return at_; }
 
 private:
     enum class step { first_ff, code, length_high, length_low, skip, scan, scan_ff };
