@@ -1,21 +1,18 @@
-// Tidewhistle start-up. The recovery interface is still to come; for now the
-// program brings up the library object and reports what it found.
+// Tidewhistle's entry point: the application object and the whole program
+// on it.
 
-#include "engine/engine_utils.h"
-#include "library/lib_tidewhistle.h"
+#include "app/application.h"
+#include "app/message_log.h"
 
 #include <QApplication>
-#include <QTextStream>
+
+namespace {
+// Before main, so that every message of the program reaches the log.
+[[maybe_unused]] const bool message_handler_installed = (install_message_handler(), true);
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tidewhistle"));
-    LibTidewhistle library;
-
-    QTextStream out(stdout);
-    out << "Tidewhistle: the recovery library core is running; the recovery interface is not built yet.\n"
-        << "Log files go to " << debug_path_base() << "*\n"
-        << "Preferred languages: " << library.get_languages().join(QStringLiteral(", ")) << '\n';
-    return 0;
+    return run_tidewhistle(QCoreApplication::arguments());
 }

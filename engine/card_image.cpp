@@ -107,7 +107,7 @@ std::int64_t cib_image_size(int fd, std::int64_t file_size)
         if (got == CIB_TRAILER_SIZE && std::memcmp(trailer, cib_magic, sizeof trailer) == 0)
             size -= CIB_TRAILER_SIZE;
         else
-            report_warning("The card image file is incomplete, continuing anyway...");
+            report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "The card image file is incomplete, continuing anyway..."));
     }
     if (header.image_size != size)
         qWarning("Card image header gives %lld image bytes, the file holds %lld; reading what the file holds",

@@ -87,7 +87,7 @@ void create_cache(std::int64_t size, bool force)
     const QString folder = private_temp_folder();
     if (folder.isEmpty()) {
         if (force)
-            report_warning("Could not create the cache file, disabling caching...");
+            report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
     }
     cache_fname = QFile::encodeName(folder + QStringLiteral("/photocache.tmp")).toStdString();
@@ -97,7 +97,7 @@ void create_cache(std::int64_t size, bool force)
         space_probe ? space_probe(native_folder.constData()) : getdiskspace(native_folder.constData());
     if (free_space < 0 || free_space < size + CACHE_SPACE_MARGIN) {
         if (force)
-            report_warning("Not enough free disk space to create the cache file, disabling caching...");
+            report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Not enough free disk space to create the cache file, disabling caching..."));
         return;
     }
 
@@ -110,7 +110,7 @@ void create_cache(std::int64_t size, bool force)
     if (fd < 0) {
         SetLastError(errno);
         if (force)
-            report_warning("Could not create the cache file, disabling caching...");
+            report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
     }
     // The one byte at the end tests that the size can be had; the file then
@@ -120,7 +120,7 @@ void create_cache(std::int64_t size, bool force)
         ::close(fd);
         ::unlink(cache_fname.c_str());
         if (force)
-            report_warning("Could not create the cache file, disabling caching...");
+            report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
     }
     msg("Cache file %s created", cache_fname.c_str());
@@ -134,7 +134,7 @@ void reserve_cache()
 {
     if (cache_fd == -1)
         return;
-    report_information("Reserving cache file...");
+    report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "Reserving cache file..."));
     report_progress(0);
     std::vector<unsigned char> buffer(CACHE_FILL_CHUNK);
     wio_advise_sequential(input);
@@ -162,7 +162,7 @@ void reserve_cache()
     report_progress(0);
     if (failed) {
         close_cache(true);
-        report_warning("Could not reserve the cache file, disabling caching...");
+        report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not reserve the cache file, disabling caching..."));
         return;
     }
     msg("Cache file reserved");

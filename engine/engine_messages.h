@@ -63,7 +63,8 @@ void error(const tstring& format, const Args&... args)
 void report_progress(int percent);
 // Forgets the last percentage (the next call always emits); for tests.
 void reset_progress_for_tests();
-// Untranslated engine texts, translated in the context "LibTidewhistle".
+// Engine texts, translated in the context "LibTidewhistle"; callers mark them
+// with QT_TRANSLATE_NOOP so that lupdate finds them.
 void report_information(const char* text);
 void report_warning(const char* text);
 void show_wait(const tstring& text);

@@ -246,7 +246,7 @@ void Recover()
     const std::int64_t measured = wio_getsize(input, true, 0);
     if (measured > 0)
         original_device_size = measured;
-    report_information("1. Determining the input structure...");
+    report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "1. Determining the input structure..."));
     if (input_size > 0)
         create_cache(input_size, false);
     size_from_pbr = get_size_from_pbr();
@@ -350,7 +350,7 @@ void Recover()
         cluster_size = calc_cluster_size(input_size, cluster_size ? cluster_size : 512);
     }
     if (!settle_geometry()) {
-        report_information("The input holds no data area to analyse");
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "The input holds no data area to analyse"));
         finish(cancelled());
         return;
     }
@@ -366,10 +366,10 @@ void Recover()
     if (!ignore_fat && !no_structures) {
         // Steps 3 and 4 with the FAT.
         write_dev_log();
-        report_information("2. Reading existing files...");
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "2. Reading existing files..."));
         read_existing_files(root, root_entries, root_argument);
         if (!cancelled())
-            report_information("3. Recovering files using FAT...");
+            report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "3. Recovering files using FAT..."));
         visited_clusters.assign(static_cast<std::size_t>(max_cluster), 0);
         if (!expert_mode && has_chk_entry(root)) {
             drop_fat_results();
@@ -378,12 +378,12 @@ void Recover()
             recover_directory(root, root_entries, root_argument);
             report_progress(25);
             if (!cancelled())
-                report_information("4. Recovering directories...");
+                report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "4. Recovering directories..."));
         }
     } else {
-        report_information("2. Information about the existing files is ignored");
-        report_information("3. FAT is ignored");
-        report_information("4. Existing directories are ignored");
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "2. Information about the existing files is ignored"));
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "3. FAT is ignored"));
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "4. Existing directories are ignored"));
         if (ignore_fat) {
             alloc_fats(0, false);
             save_original_fats();
@@ -395,7 +395,7 @@ void Recover()
     int total = 0;
     dir_t* found = nullptr;
     if (!cancelled()) {
-        report_information("5. Recovering contiguous files...");
+        report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "5. Recovering contiguous files..."));
         direntry_t e{};
         set_name(e, "FOUND", nullptr);
         e.attr = ATTR_DIRECTORY;

@@ -1,0 +1,56 @@
+#include "app/application.h"
+
+#include "app/executable_settings.h"
+#include "app/message_log.h"
+#include "app/tidewhistle_gui_ui.h"
+#include "app/translations.h"
+#include "engine/drive.h"
+#include "library/lib_tidewhistle.h"
+#include "widgets/about_box.h"
+#include "widgets/command_line.h"
+#include "widgets/widget_resources.h"
+#include "wizard/tidewhistle_form.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QtDebug>
+
+#include <memory>
+
+QIcon application_icon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tidewhistle_%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+int run_tidewhistle(const QStringList& arguments)
+{
+    set_command_line_arguments(arguments);
+    ExecutableSettings::initialize();
+    QGuiApplication::setDesktopFileName(QStringLiteral("tidewhistle"));
+    QApplication::setWindowIcon(application_icon());
+
+    auto library = std::make_unique<LibTidewhistle>();
+    VDrive::file_icon = QIcon(resource_pixmap(QStringLiteral(":/widgets/cib.png")));
+
+    int result = 0;
+    {
+        const InterfaceLanguage language(InterfaceLanguage::wanted(arguments, library->get_languages()));
+        qInfo().noquote() << QStringLiteral("%1 %2 starts; interface language \"%3\"")
+                                 .arg(QCoreApplication::applicationName(), AboutBox::version_and_build(),
+                                      resource_language);
+        auto fatal_receiver = std::make_unique<TidewhistleGuiUi>(*library);
+        auto window = std::make_unique<TidewhistleForm>();
+        window->show();
+        result = QApplication::exec();
+        // The window's pages may still hold the library's connections.
+        window.reset();
+        fatal_receiver.reset();
+    }
+    library.reset();
+    VDrive::file_icon = QIcon();
+    reset_command_line_arguments();
+    return result;
+}

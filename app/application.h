@@ -1,0 +1,15 @@
+#pragma once
+// The whole application on an existing QApplication: bundle settings, the
+// library, the translation, the fatal-error receiver and the main window,
+// the event loop, and the teardown. `main` calls it with the program's
+// arguments; tests call it in-process with arguments of their own (for
+// example "-language:fr" or "-quick") after queuing timers that act on the
+// window once the event loop runs.
+
+#include <QStringList>
+
+int run_tidewhistle(const QStringList& arguments);
+
+// The program's icon in the sizes the resources hold.
+class QIcon;
+QIcon application_icon();

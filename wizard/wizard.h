@@ -1,0 +1,50 @@
+#pragma once
+// A task as a list of pages shown one at a time in the main window's stacked
+// widget. A flow function builds the pages and the wizard, then loops: it
+// takes the current page from exec(), runs that page's own exec(...) and acts
+// on its result, until exec() hands out no page. Next moves along the list,
+// Previous back along the history, Cancel ends the wizard; pages left
+// backward or cancelled get unexec(). Closing the window while a wizard runs
+// is turned into the current page's Cancel.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QStackedWidget;
+class QWidget;
+class WizardPage;
+
+class Wizard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Wizard(QStackedWidget* stack);
+    ~Wizard() override;
+
+    Wizard& operator<<(WizardPage& page);
+    // The page to run next, or null when the wizard has ended.
+    WizardPage* exec();
+    void next_page();
+    void previous_page();
+    void select(const WizardPage& page);
+    void cancel_pages();
+    // The window is being closed: the current page handles it as its Cancel,
+    // and every later move ends the wizard.
+    void close();
+
+    QStackedWidget* stacked_widget() const;
+    QWidget* parent_window() const;
+
+    // The result the last page stored: -1 cancel, 1 previous, 2 next, 0 none.
+    int status = 0;
+    int current = 0;
+    bool forward = true;
+    bool closing = false;
+
+private:
+    WizardPage* page_at(int index) const;
+
+    QList<QPointer<WizardPage>> pages;
+    QList<int> history;
+};
