@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +105,52 @@ QStringList blank_buttons(QWidget* root)
             blank.append(button->objectName());
     }
     return blank;
+}
+
+ChildResult run_program(const QString& program, const QStringList& arguments, const QStringList& environment, int ms)
+{
+    ChildResult result;
+    QTemporaryDir state;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    for (const QString& entry : environment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    result.finished = process.waitForFinished(ms);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exit_code = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    const QDir logs(state.path() + QStringLiteral("/tidewhistle"));
+    for (const QString& name : logs.entryList({QStringLiteral("*.qt.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            result.log += QString::fromUtf8(file.readAll());
+    }
+    return result;
+}
+
+ChildResult run_child(const QString& name, const QStringList& environment, int ms)
+{
+    return run_program(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), name}, environment, ms);
+}
+
+int run_child_case(int argc, char** argv, const ChildCases& cases)
+{
+    const auto found = cases.find(QString::fromLocal8Bit(argv[2]));
+    if (found == cases.end()) {
+        std::fprintf(stderr, "no child case %s\n", argv[2]);
+        return 99;
+    }
+    return found->second(argc, argv);
 }
 
 } // namespace ui_support

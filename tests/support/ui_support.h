@@ -9,12 +9,21 @@
 //   application quits when `act` returns (unless `act` ended it already).
 // - Screenshots: save_screenshot writes a widget's picture to screenshots/
 //   in the build folder; blank_buttons finds buttons that show nothing.
+// - Child processes, for what ends a process (fatal messages, the real exit):
+//   TW_UI_TEST_MAIN(TestClass, cases) gives the test a main that runs a
+//   named case instead of the tests when started as "--child NAME";
+//   run_child starts such a case in a log folder of its own and collects its
+//   exit, output and qt.log.
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
+
+#include <QApplication>
+#include <QTest>
 
 class QWidget;
 class TidewhistleForm;
@@ -52,4 +61,34 @@ bool is_uniform(const QImage& image);
 // icon, or whose picture is all one colour.
 QStringList blank_buttons(QWidget* root);
 
+struct ChildResult {
+    bool finished = false; // within the time allowed
+    bool crashed = false;  // ended by a signal (abort)
+    int exit_code = -1;
+    QString out;
+    QString err;
+    QString log; // the message log the child wrote, empty when none
+};
+using ChildCase = std::function<int(int argc, char** argv)>;
+using ChildCases = std::map<QString, ChildCase>;
+
+// Runs this executable as "--child NAME" with `environment` entries
+// ("NAME=value") added, in a fresh log folder; waits up to `ms`.
+ChildResult run_child(const QString& name, const QStringList& environment = {}, int ms = 30000);
+// Runs a program in a fresh log folder with the test's isolation.
+ChildResult run_program(const QString& program, const QStringList& arguments, const QStringList& environment = {},
+                        int ms = 30000);
+int run_child_case(int argc, char** argv, const ChildCases& cases);
+
 } // namespace ui_support
+
+// A main that runs the test class, or a child case with "--child NAME".
+#define TW_UI_TEST_MAIN(TestClass, cases)                                                                  \
+    int main(int argc, char** argv)                                                                       \
+    {                                                                                                     \
+        if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)                                                \
+            return ui_support::run_child_case(argc, argv, cases);                                         \
+        QApplication app(argc, argv);                                                                     \
+        TestClass test;                                                                                   \
+        return QTest::qExec(&test, argc, argv);                                                           \
+    }
