@@ -1,0 +1,455 @@
+// Start-up and shut-down of the whole application: the interface language
+// from "-language:" or the user's languages (with Qt's own standard button
+// texts), the window position saved and restored, buttons pressed from the
+// command line, the library's fatal error, the message log, and fatal Qt
+// messages, which end a process and so run in child processes.
+
+#include "app/application.h"
+#include "app/message_log.h"
+#include "app/tidewhistle_gui_ui.h"
+#include "library/lib_tidewhistle.h"
+#include "ui_support.h"
+#include "widgets/dialog_script.h"
+#include "widgets/message_boxes.h"
+#include "widgets/widget_resources.h"
+#include "wizard/tidewhistle_form.h"
+#include "wizard/wizard_page.h"
+
+#include "app/executable_settings.h"
+
+#include <QMenuBar>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+using ui_support::run_app;
+
+namespace {
+
+// Sets environment variables for the test's lifetime.
+class Environment {
+public:
+    explicit Environment(const QStringList& entries)
+    {
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+            saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qunsetenv(name);
+        }
+        for (const QString& entry : entries) {
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            qputenv(entry.left(equals).toLatin1().constData(), entry.mid(equals + 1).toLocal8Bit());
+        }
+    }
+    ~Environment()
+    {
+        for (const Saved& s : saved) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> saved;
+};
+
+QPoint saved_position()
+{
+    const QSettings settings;
+    if (!settings.contains(QStringLiteral("x")) || !settings.contains(QStringLiteral("y")))
+        return QPoint(-1, -1);
+    return QPoint(settings.value(QStringLiteral("x")).toInt(), settings.value(QStringLiteral("y")).toInt());
+}
+
+// Prints each box a child shows, then answers it.
+void print_boxes(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        DialogScript::answer_box([](QMessageBox& box) {
+            std::printf("box: %s\n", qPrintable(box.text()));
+            std::fflush(stdout);
+            return QMessageBox::Ok;
+        });
+    }
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void interface_language_data();
+    void interface_language();
+    void window_position_data();
+    void window_position();
+    void position_off_every_screen_is_centred();
+    void buttons_pressed_from_the_command_line_data();
+    void buttons_pressed_from_the_command_line();
+    void buttons_are_ignored_while_a_task_runs();
+    void library_fatal_error_stops_and_tells();
+    void window_goes_before_the_library();
+    void process_endings_data();
+    void process_endings();
+    void program_quits_from_the_command_line_and_logs_data();
+    void program_quits_from_the_command_line_and_logs();
+
+private:
+    std::unique_ptr<ui_support::UiTestScope> scope;
+};
+
+void StartupTest::init()
+{
+    scope = std::make_unique<ui_support::UiTestScope>();
+    ExecutableSettings::initialize();
+    QSettings().clear();
+}
+
+void StartupTest::cleanup()
+{
+    scope.reset();
+}
+
+void StartupTest::interface_language_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("quick_label");
+    QTest::addColumn<QString>("help_menu");
+    QTest::addColumn<QStringList>("yes_no");
+    QTest::addColumn<QString>("cancel");
+
+    using L = QStringList;
+    const L english{"&Yes", "&No"};
+    QTest::newRow("-language:fr") << L{"-language:fr"} << L{"LANG=C.UTF-8"} << "fr" << "Récupération &rapide"
+                                   << "&Aide" << L{"&Oui", "&Non"} << "Annuler";
+    QTest::newRow("German from the environment") << L{} << L{"LANG=de_DE.UTF-8"} << "de"
+                                                 << "&Schnelle Wiederherstellung" << "&Hilfe" << L{"&Ja", "&Nein"}
+                                                 << "Abbrechen";
+    QTest::newRow("a region falls back to its language") << L{"-language:de_AT"} << L{} << "de"
+                                                         << "&Schnelle Wiederherstellung" << "&Hilfe"
+                                                         << L{"&Ja", "&Nein"} << "Abbrechen";
+    QTest::newRow("the option wins over the environment") << L{"-language:fr"} << L{"LANG=de_DE.UTF-8"} << "fr"
+                                                          << "Récupération &rapide" << "&Aide" << L{"&Oui", "&Non"}
+                                                          << "Annuler";
+    QTest::newRow("an empty option: no translation, no preference asked")
+        << L{"-language:"} << L{"LANG=de_DE.UTF-8"} << "" << "&Quick recovery" << "&Help" << english << "Cancel";
+    QTest::newRow("a language without translation, then German")
+        << L{} << L{"LANG=ja_JP.UTF-8", "LANGUAGE=ja:de"} << "de" << "&Schnelle Wiederherstellung" << "&Hilfe"
+        << L{"&Ja", "&Nein"} << "Abbrechen";
+    QTest::newRow("English first: no translation") << L{} << L{"LANG=en_GB.UTF-8", "LANGUAGE=en_GB:de"} << "en"
+                                                   << "&Quick recovery" << "&Help" << english << "Cancel";
+}
+
+void StartupTest::interface_language()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, language);
+    QFETCH(QString, quick_label);
+    QFETCH(QString, help_menu);
+    QFETCH(QStringList, yes_no);
+    QFETCH(QString, cancel);
+    const Environment env(environment);
+    QString seen_language, seen_label, seen_menu, seen_cancel;
+    DialogScript::answer_box(QMessageBox::No);
+    const int result = run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
+        seen_language = resource_language;
+        seen_label = window.label_3->text();
+        seen_menu = window.findChild<QMenuBar*>()->actions().first()->text();
+        WizardPage page;
+        seen_cancel = page.cancelButton->text();
+        yes_no_box(QMessageBox::Question, QStringLiteral("?"), QString(), QMessageBox::Yes);
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(seen_language, language);
+    QCOMPARE(seen_label, quick_label);
+    QCOMPARE(seen_menu, help_menu);
+    QCOMPARE(seen_cancel, cancel);
+    QCOMPARE(DialogScript::boxes().first().button_texts, yes_no);
+    // The translators go with the run.
+    QCOMPARE(QCoreApplication::translate("TidewhistleForm", "&Quick recovery"), QStringLiteral("&Quick recovery"));
+}
+
+void StartupTest::window_position_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("plain start") << QStringList{} << true;
+    QTest::newRow("-maximize") << QStringList{"-maximize"} << false;
+    QTest::newRow("-screen:1") << QStringList{"-screen:1"} << false;
+    QTest::newRow("-screen: with no number") << QStringList{"-screen:x"} << false;
+}
+
+void StartupTest::window_position()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, saved);
+    const QPoint moved(23, 11);
+    run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) { window.move(moved); });
+    QCOMPARE(saved_position(), saved ? moved : QPoint(-1, -1));
+    if (!saved)
+        return;
+    // The next start opens where the last one closed.
+    QPoint reopened;
+    run_app({"tidewhistle"}, [&](TidewhistleForm& window) { reopened = window.pos(); });
+    QCOMPARE(reopened, moved);
+}
+
+void StartupTest::position_off_every_screen_is_centred()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("x"), 5000);
+        settings.setValue(QStringLiteral("y"), 4000);
+    }
+    QPoint opened;
+    QSize size;
+    run_app({"tidewhistle"}, [&](TidewhistleForm& window) {
+        opened = window.pos();
+        size = window.size();
+    });
+    QVERIFY(TidewhistleForm::reachable(opened, size));
+    QVERIFY(opened != QPoint(5000, 4000));
+}
+
+void StartupTest::buttons_pressed_from_the_command_line_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("pressed"); // empty: none
+
+    using L = QStringList;
+    QTest::newRow("-quick") << L{"-quick"} << "quickButton";
+    QTest::newRow("-advanced") << L{"-advanced"} << "advancedButton";
+    QTest::newRow("-backup") << L{"-backup"} << "backupButton";
+    QTest::newRow("-tool") << L{"-tool"} << "toolButton";
+    QTest::newRow("-quit") << L{"-quit"} << "quitButton";
+    QTest::newRow("-q is Quick or Quit: none") << L{"-q"} << "";
+    QTest::newRow("-adv is unique") << L{"-adv"} << "advancedButton";
+    QTest::newRow("-maximize names no button") << L{"-maximize"} << "";
+    QTest::newRow("-language: names no button") << L{"-language:fr"} << "";
+    QTest::newRow("only the first counts") << L{"-backup", "-quick"} << "backupButton";
+    QTest::newRow("a word that names none is passed over") << L{"-zzz", "-quick"} << "quickButton";
+    QTest::newRow("after a plain argument") << L{"card.img", "-advanced"} << "advancedButton";
+    QTest::newRow("case counts") << L{"-Quick"} << "";
+}
+
+void StartupTest::buttons_pressed_from_the_command_line()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, pressed);
+    DialogScript::answer_box(QMessageBox::Ok);
+    QStringList clicked;
+    bool quit_requested = false;
+    run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
+        const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+        for (QPushButton* button : buttons)
+            connect(button, &QAbstractButton::clicked, &window, [&clicked, button] { clicked << button->objectName(); });
+        connect(qApp, &QCoreApplication::aboutToQuit, &window, [&] { quit_requested = true; });
+        QTest::qWait(100);
+    });
+    QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+    const bool task = pressed.endsWith(QLatin1String("Button")) && pressed != QLatin1String("quitButton");
+    QCOMPARE(DialogScript::boxes().size(), task ? 1 : 0);
+    if (task)
+        QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>This task is not available yet.</b>"));
+}
+
+void StartupTest::buttons_are_ignored_while_a_task_runs()
+{
+    bool running_in_box = false;
+    run_app({"tidewhistle"}, [&](TidewhistleForm& window) {
+        DialogScript::answer_box([&](QMessageBox&) {
+            running_in_box = window.is_flow_running();
+            // A second press while the first task runs starts nothing.
+            window.advancedButton->click();
+            window.toolButton->click();
+            return QMessageBox::Ok;
+        });
+        window.quickButton->click();
+        QVERIFY(!window.is_flow_running());
+        QCOMPARE(window.stackedWidget->currentWidget(), window.mainPage);
+    });
+    QVERIFY(running_in_box);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+}
+
+void StartupTest::library_fatal_error_stops_and_tells()
+{
+    QList<int> ended;
+    const auto previous = TidewhistleGuiUi::end_program;
+    TidewhistleGuiUi::end_program = [&ended](int status) { ended.append(status); };
+    DialogScript::answer_box(QMessageBox::Ok);
+    run_app({"tidewhistle"}, [&](TidewhistleForm&) {
+        // Raised by the engine on a worker, delivered on the interface thread.
+        QThread* worker = QThread::create([] { emit LibTidewhistle::lib->fatal(QStringLiteral("Card <b>gone</b>")); });
+        worker->start();
+        worker->wait();
+        delete worker;
+        ui_support::wait_until([&] { return !ended.isEmpty(); });
+    });
+    TidewhistleGuiUi::end_program = previous;
+    QCOMPARE(ended, QList<int>{1});
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    // Shown as the words it is, not as markup.
+    QCOMPARE(box.text, QStringLiteral("Card &lt;b&gt;gone&lt;/b&gt;"));
+}
+
+void StartupTest::window_goes_before_the_library()
+{
+    bool library_alive_when_window_went = false;
+    run_app({"tidewhistle"}, [&](TidewhistleForm& window) {
+        connect(&window, &QObject::destroyed, [&] { library_alive_when_window_went = LibTidewhistle::lib != nullptr; });
+    });
+    QVERIFY(library_alive_when_window_went);
+    QCOMPARE(LibTidewhistle::lib, nullptr);
+    QCOMPARE(ui_support::main_window(), nullptr);
+}
+
+void StartupTest::process_endings_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<int>("exit_code"); // when not crashed
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QStringList>("log_lines"); // lines the log and standard error must hold
+    QTest::addColumn<QString>("error_text");    // also on standard error
+
+    using L = QStringList;
+    QTest::newRow("out of memory is fatal") << "out-of-memory" << true << 0 << 1
+                                            << L{"FATAL: Out of memory (4096 bytes)"} << "";
+    QTest::newRow("fatal on a worker: no box") << "fatal-on-worker" << true << 0 << 0 << L{"FATAL: worker failed"}
+                                               << "";
+    QTest::newRow("fatal before the application: no box") << "fatal-before-application" << true << 0 << 0
+                                                         << L{"FATAL: too early"} << "";
+    // Qt itself passes a message raised inside the handler straight to
+    // standard error.
+    QTest::newRow("fatal while the fatal box is up: one box")
+        << "fatal-in-fatal-box" << true << 0 << 1 << L{"FATAL: first failure"} << "second failure";
+    QTest::newRow("library fatal error ends with status 1") << "library-fatal" << false << 1 << 1 << L{} << "";
+}
+
+void StartupTest::process_endings()
+{
+    QFETCH(QString, child);
+    QFETCH(bool, crashed);
+    QFETCH(int, exit_code);
+    QFETCH(int, boxes);
+    QFETCH(QStringList, log_lines);
+    QFETCH(QString, error_text);
+    const ui_support::ChildResult result = ui_support::run_child(child);
+    QVERIFY2(result.err.contains(error_text), qPrintable(result.err));
+    QVERIFY2(result.finished, "the child hung");
+    QVERIFY2(result.crashed == crashed, qPrintable(result.err));
+    if (!crashed)
+        QCOMPARE(result.exit_code, exit_code);
+    QCOMPARE(result.out.count(QStringLiteral("box: ")), boxes);
+    for (const QString& line : log_lines) {
+        QVERIFY2(result.log.split(QLatin1Char('\n')).contains(line), qPrintable(result.log));
+        QVERIFY2(result.err.contains(line), qPrintable(result.err));
+    }
+}
+
+void StartupTest::program_quits_from_the_command_line_and_logs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("-quit") << QStringList{"-quit"} << "";
+    QTest::newRow("-language:fr -quit") << QStringList{"-language:fr", "-quit"} << "fr";
+}
+
+void StartupTest::program_quits_from_the_command_line_and_logs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    const QString program = qEnvironmentVariable("TW_APP");
+    QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
+    const ui_support::ChildResult result
+        = ui_support::run_program(program, arguments, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    QVERIFY(result.finished);
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.exit_code, 0);
+    QVERIFY2(result.log.contains(QStringLiteral("starts; interface language \"%1\"").arg(language)),
+             qPrintable(result.log));
+}
+
+namespace {
+
+int out_of_memory(int argc, char** argv)
+{
+    install_message_handler();
+    QApplication app(argc, argv);
+    DialogScript::start();
+    print_boxes(1);
+    qWarning("Out of memory (4096 bytes)");
+    return 0;
+}
+
+int fatal_on_worker(int argc, char** argv)
+{
+    install_message_handler();
+    QApplication app(argc, argv);
+    DialogScript::start();
+    print_boxes(1);
+    QThread* worker = QThread::create([] { qFatal("worker failed"); });
+    worker->start();
+    worker->wait();
+    return 0;
+}
+
+int fatal_before_application(int, char**)
+{
+    install_message_handler();
+    qFatal("too early");
+}
+
+int fatal_in_fatal_box(int argc, char** argv)
+{
+    install_message_handler();
+    QApplication app(argc, argv);
+    DialogScript::start();
+    DialogScript::answer_box([](QMessageBox& box) {
+        std::printf("box: %s\n", qPrintable(box.text()));
+        std::fflush(stdout);
+        qFatal("second failure");
+        return QMessageBox::Ok;
+    });
+    print_boxes(1);
+    qFatal("first failure");
+}
+
+int library_fatal(int argc, char** argv)
+{
+    install_message_handler();
+    QApplication app(argc, argv);
+    DialogScript::start();
+    print_boxes(1);
+    QTimer::singleShot(0, [] { emit LibTidewhistle::lib->fatal(QStringLiteral("Engine stopped")); });
+    run_tidewhistle({QStringLiteral("tidewhistle")});
+    return 0;
+}
+
+const ui_support::ChildCases children{
+    {QStringLiteral("out-of-memory"), out_of_memory},
+    {QStringLiteral("fatal-on-worker"), fatal_on_worker},
+    {QStringLiteral("fatal-before-application"), fatal_before_application},
+    {QStringLiteral("fatal-in-fatal-box"), fatal_in_fatal_box},
+    {QStringLiteral("library-fatal"), library_fatal},
+};
+
+} // namespace
+
+TW_UI_TEST_MAIN(StartupTest, children)
+#include "test_startup.moc"

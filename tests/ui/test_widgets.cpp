@@ -1,0 +1,294 @@
+// The small widgets and texts of the frame: the link label, the help pop-up
+// and its strip, the bundle settings, and the About box's texts and menu.
+
+#include "app/executable_settings.h"
+#include "ui_support.h"
+#include "widgets/about_box.h"
+#include "widgets/tooltip_form.h"
+#include "widgets/tooltip_widget.h"
+#include "widgets/url_label.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Points the bundle settings at an INI of `lines` for the test's lifetime.
+class BundleFile {
+public:
+    explicit BundleFile(const QStringList& lines)
+    {
+        QFile file(dir.filePath(QStringLiteral("Info.ini")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write((QStringLiteral("[General]\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        previous = ExecutableSettings::file;
+        ExecutableSettings::file = file.fileName();
+    }
+    ~BundleFile() { ExecutableSettings::file = previous; }
+
+private:
+    QTemporaryDir dir;
+    QString previous;
+};
+
+} // namespace
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void link_label_address_data();
+    void link_label_address();
+    void link_label_clicks_data();
+    void link_label_clicks();
+    void link_label_cursor_stays_on_the_label();
+    void help_popup_follows_its_window();
+    void help_popup_closed_while_its_window_moves();
+    void help_strip_shows_only_with_a_text();
+    void bundle_settings_data();
+    void bundle_settings();
+    void embedded_bundle();
+    void about_texts_data();
+    void about_texts();
+    void about_box_opens_from_the_help_menu();
+};
+
+void WidgetsTest::link_label_address_data()
+{
+    QTest::addColumn<QStringList>("calls"); // "text:..." and "url:..." in order
+    QTest::addColumn<QString>("url");
+    QTest::newRow("the text becomes the address") << QStringList{"text:example.org"} << "example.org";
+    QTest::newRow("a later address changes only the address")
+        << QStringList{"text:example.org", "url:https://www.example.org/"} << "https://www.example.org/";
+    QTest::newRow("an address set first stays")
+        << QStringList{"url:https://www.example.org/", "text:Example"} << "https://www.example.org/";
+}
+
+void WidgetsTest::link_label_address()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, url);
+    UrlLabel label;
+    for (const QString& call : calls) {
+        if (call.startsWith(QLatin1String("text:")))
+            label.setText(call.mid(5));
+        else
+            label.setUrl(call.mid(4));
+    }
+    QCOMPARE(label.url(), url);
+    QVERIFY(label.QLabel::text().contains(QLatin1String("#0000FF")));
+}
+
+void WidgetsTest::link_label_clicks_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("left") << int(Qt::LeftButton) << true;
+    QTest::newRow("right") << int(Qt::RightButton) << false;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+}
+
+void WidgetsTest::link_label_clicks()
+{
+    QFETCH(int, button);
+    QFETCH(bool, opens);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    UrlLabel label;
+    label.setUrl(QStringLiteral("https://www.example.org/"));
+    label.setText(QStringLiteral("www.example.org"));
+    label.show();
+    QTest::mouseClick(&label, Qt::MouseButton(button));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(recorder.opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/")));
+    QCOMPARE(label.QLabel::text().contains(QLatin1String("#800080")), opens);
+}
+
+void WidgetsTest::link_label_cursor_stays_on_the_label()
+{
+    UrlLabel label;
+    label.setText(QStringLiteral("www.example.org"));
+    label.show();
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&label, &enter);
+    QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&label, &leave);
+    QCOMPARE(label.cursor().shape(), Qt::ArrowCursor);
+}
+
+void WidgetsTest::help_popup_follows_its_window()
+{
+    QWidget window;
+    window.setGeometry(100, 80, 400, 300);
+    window.show();
+    auto* popup = new TooltipForm(&window);
+    popup->setFixedWidth(200);
+    QVERIFY(!popup->isVisible());
+    popup->set_text(QStringLiteral("<b>Help</b> for this page"));
+    QVERIFY(popup->isVisible());
+    QVERIFY(popup->windowFlags().testFlag(Qt::FramelessWindowHint));
+    window.setGeometry(150, 90, 500, 350);
+    QVERIFY(ui_support::wait_until([&] { return popup->height() == 350; }));
+    QCOMPARE(popup->pos(), QPoint(window.geometry().x() + window.frameGeometry().width(), window.geometry().y()));
+    QCOMPARE(popup->width(), 200);
+    popup->set_text(QString());
+    QVERIFY(!popup->isVisible());
+}
+
+void WidgetsTest::help_popup_closed_while_its_window_moves()
+{
+    QWidget window;
+    window.setGeometry(100, 80, 400, 300);
+    window.show();
+    QPointer<TooltipForm> popup = new TooltipForm(&window);
+    popup->set_text(QStringLiteral("Help"));
+    auto* close = popup->findChild<CloseButton*>();
+    QVERIFY(close);
+    // A press (not only a release) closes it; it is deleted.
+    QTest::mousePress(close, Qt::LeftButton);
+    QVERIFY(ui_support::wait_until([&] { return popup.isNull(); }));
+    window.move(200, 100);
+    window.resize(420, 320);
+    QTest::qWait(20);
+    QVERIFY(window.isVisible());
+}
+
+void WidgetsTest::help_strip_shows_only_with_a_text()
+{
+    QWidget page;
+    auto* strip = new TooltipWidget(&page, true, QString());
+    page.show();
+    QVERIFY(!strip->isVisible());
+    strip->set_text(QStringLiteral("Pick the card"));
+    QVERIFY(strip->isVisible());
+    QCOMPARE(strip->text(), QStringLiteral("Pick the card"));
+    QSignalSpy closed(strip, &TooltipWidget::closed);
+    QTest::mousePress(strip->findChild<CloseButton*>(), Qt::LeftButton);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!strip->isVisible());
+}
+
+void WidgetsTest::bundle_settings_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("bundle_version");
+    QTest::addColumn<QString>("organization");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("build");
+    QTest::newRow("three fields, five version fields") << "A.B.C" << "1.2.3.4.5" << "B" << "A" << "4.5";
+    QTest::newRow("four version fields") << "org.example.tidewhistle" << "1.2.3.4" << "example" << "org" << "4";
+    QTest::newRow("three version fields: no build") << "org.example.tidewhistle" << "1.2.3" << "example" << "org"
+                                                    << "";
+    QTest::newRow("identifier without a dot") << "nodots" << "1.2.3.4" << "" << "nodots" << "4";
+    QTest::newRow("nothing there") << "" << "" << "" << "" << "";
+}
+
+void WidgetsTest::bundle_settings()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, bundle_version);
+    QFETCH(QString, organization);
+    QFETCH(QString, root);
+    QFETCH(QString, build);
+    QStringList lines;
+    if (!identifier.isEmpty())
+        lines << QStringLiteral("CFBundleIdentifier=") + identifier;
+    if (!bundle_version.isEmpty())
+        lines << QStringLiteral("CFBundleVersion=") + bundle_version;
+    const BundleFile bundle(lines);
+    const ExecutableSettings settings;
+    QCOMPARE(settings.organization(), organization);
+    QCOMPARE(settings.organizationRoot(), root);
+    QCOMPARE(settings.build(), build);
+    QCOMPARE(settings.property("organization").toString(), organization);
+}
+
+void WidgetsTest::embedded_bundle()
+{
+    ExecutableSettings::initialize();
+    const ExecutableSettings settings;
+    QCOMPARE(settings.application(), QStringLiteral("Tidewhistle"));
+    QCOMPARE(QCoreApplication::organizationDomain(), QStringLiteral("example.org"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tidewhistle"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(settings.version()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+$")).match(settings.build()).hasMatch());
+    QVERIFY(settings.copyright().contains(QStringLiteral("Tidewhistle Labs")));
+}
+
+void WidgetsTest::about_texts_data()
+{
+    QTest::addColumn<QString>("build_line");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("version_and_build");
+    QTest::addColumn<QString>("plain_copyright");
+    QTest::newRow("build and no extra") << "CFBundleVersion=2.1.0.57" << "" << "2.1 (Build 57)"
+                                        << "Copyright Someone. All rights reserved.";
+    QTest::newRow("empty build keeps the brackets") << "CFBundleVersion=2.1.0" << "" << "2.1 (Build )"
+                                                    << "Copyright Someone. All rights reserved.";
+    QTest::newRow("extra copyright") << "CFBundleVersion=2.1.0.57" << "Parts by Others" << "2.1 (Build 57)"
+                                     << "Copyright Someone - Parts by Others. All rights reserved.";
+}
+
+void WidgetsTest::about_texts()
+{
+    QFETCH(QString, build_line);
+    QFETCH(QString, extra);
+    QFETCH(QString, version_and_build);
+    QFETCH(QString, plain_copyright);
+    const BundleFile bundle({QStringLiteral("CFBundleShortVersionString=2.1"), build_line,
+                             QStringLiteral("NSHumanReadableCopyright=Copyright Someone"),
+                             QStringLiteral("CFBundleDisplayName=Tidewhistle")});
+    QWidget window;
+    AboutBox::initialize(&window, QIcon(), extra);
+    QCOMPARE(AboutBox::version_and_build(), version_and_build);
+    QCOMPARE(AboutBox::all_copyright(false), plain_copyright);
+    QString html = plain_copyright;
+    html.replace(QStringLiteral(". All"), QStringLiteral(".<br>All"));
+    QCOMPARE(AboutBox::all_copyright(true), html);
+    QVERIFY(AboutBox::text().contains(version_and_build));
+    QCOMPARE(about_menu_text(), QStringLiteral("About Tidewhistle"));
+}
+
+void WidgetsTest::about_box_opens_from_the_help_menu()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("content")));
+    AboutBox::initialize(&window, QIcon(), QString());
+    window.show();
+    QMenuBar* bar = AboutBox::menu_bar();
+    QVERIFY(bar);
+    QCOMPARE(layout->menuBar(), bar);
+    QVERIFY(bar->isVisible());
+    QAction* about = window.findChild<QAction*>(QStringLiteral("aboutAction"));
+    QVERIFY(about);
+    QCOMPARE(about->text(), about_menu_text());
+    bool shown = false;
+    QTimer::singleShot(0, &window, [&] {
+        shown = AboutBox::box()->isVisible();
+        AboutBox::box()->done(0);
+    });
+    about->trigger();
+    QVERIFY(shown);
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "test_widgets.moc"
