@@ -41,8 +41,10 @@ QString AboutBox::all_copyright(bool html)
 
 QString AboutBox::text()
 {
-    return QStringLiteral("<small>%1<br><br>%2</small>")
-        .arg(tr("Version %1").arg(version_and_build()), all_copyright(true));
+    // The name heads the box: window managers may show no title.
+    return QStringLiteral("<h3>%1</h3><small>%2<br><br>%3</small>")
+        .arg(ExecutableSettings().application().toHtmlEscaped(), tr("Version %1").arg(version_and_build()),
+             all_copyright(true));
 }
 
 void AboutBox::initialize(QWidget* parent, const QIcon& icon, const QString& extra)

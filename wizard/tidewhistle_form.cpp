@@ -18,7 +18,8 @@ TidewhistleForm::TidewhistleForm() : QWidget(nullptr)
     setupUi(this);
     setWindowTitle(QCoreApplication::applicationName());
     init_widgets_from_resources(mainPage);
-    AboutBox::initialize(this, QIcon(resource_pixmap(QStringLiteral(":/widgets/verticalLabel.png"))), QString());
+    // The program's icon suits the box better than the tall side picture.
+    AboutBox::initialize(this, QIcon(QStringLiteral(":/icons/tidewhistle_128.png")), QString());
     quitButton->setIcon(QIcon());
 
     horizontalLabel->setUrl(product_web_page());
