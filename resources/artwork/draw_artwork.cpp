@@ -202,6 +202,12 @@ void document(QPainter& p, const QRectF& r, const std::function<void(const QRect
         glyph(QRectF(r.left() + r.width() * 0.16, r.top() + r.height() * 0.36, r.width() * 0.68, r.height() * 0.5));
 }
 
+// A card image file: a file with a card on its face.
+void card_image_file(QPainter& p, const QRectF& r)
+{
+    document(p, r, [&p](const QRectF& face) { card(p, face.adjusted(face.width() * 0.12, 0, -face.width() * 0.12, 0)); });
+}
+
 void check(QPainter& p, const QRectF& r, const QColor& color = leaf)
 {
     p.setPen(outline(color.darker(130), r.width() * 0.05));
@@ -433,7 +439,7 @@ int main(int argc, char** argv)
     add("backupButton", bw, bh, [](QPainter& p) {
         card(p, QRectF(10, 16, 44, 58));
         arrow(p, QPointF(58, 48), QPointF(80, 48), 5);
-        document(p, QRectF(84, 14, 36, 66), [&p](const QRectF& r) { card(p, r.adjusted(r.width() * 0.15, 0, -r.width() * 0.15, 0)); });
+        card_image_file(p, QRectF(84, 14, 36, 66));
     });
     add("toolButton", bw, bh, [](QPainter& p) {
         card(p, QRectF(16, 14, 50, 66));
@@ -510,7 +516,7 @@ int main(int argc, char** argv)
         check(p, QRectF(23, 23, 22, 22));
     });
     add("ImagePage_iconLabel", hs, hs, [](QPainter& p) {
-        document(p, QRectF(8, 3, 32, 42), [&p](const QRectF& r) { card(p, r.adjusted(r.width() * 0.12, 0, -r.width() * 0.12, 0)); });
+        card_image_file(p, QRectF(8, 3, 32, 42));
     });
     add("SaveImagePage_iconLabel", hs, hs, [](QPainter& p) {
         card(p, QRectF(2, 8, 20, 28));
@@ -518,7 +524,7 @@ int main(int argc, char** argv)
         document(p, QRectF(30, 6, 16, 34));
     });
     add("ImageFinalPage_iconLabel", hs, hs, [](QPainter& p) {
-        document(p, QRectF(4, 3, 30, 40), [&p](const QRectF& r) { card(p, r.adjusted(r.width() * 0.12, 0, -r.width() * 0.12, 0)); });
+        card_image_file(p, QRectF(4, 3, 30, 40));
         check(p, QRectF(24, 24, 21, 21));
     });
 
@@ -534,7 +540,7 @@ int main(int argc, char** argv)
     });
     add("leftBinLabel", ts, ts, [](QPainter& p) { card(p, QRectF(12, 4, 42, 56)); });
     add("rightBinLabel", ts, ts, [](QPainter& p) {
-        document(p, QRectF(12, 4, 40, 56), [&p](const QRectF& r) { card(p, r.adjusted(r.width() * 0.12, 0, -r.width() * 0.12, 0)); });
+        card_image_file(p, QRectF(12, 4, 40, 56));
     });
     add("checkLabel", ts, ts, [](QPainter& p) { check(p, QRectF(8, 8, 48, 48)); });
     add("eraseLabel", ts, ts, [](QPainter& p) { eraser(p, QRectF(4, 10, 56, 44)); });
@@ -542,7 +548,7 @@ int main(int argc, char** argv)
     // Small pictures: the refresh button and the card image drive icon.
     add("refreshButton", 24, 24, [](QPainter& p) { circular_arrows(p, QRectF(1, 1, 22, 22)); });
     add("cib", 48, 48, [](QPainter& p) {
-        document(p, QRectF(7, 2, 34, 44), [&p](const QRectF& r) { card(p, r.adjusted(r.width() * 0.12, 0, -r.width() * 0.12, 0)); });
+        card_image_file(p, QRectF(7, 2, 34, 44));
     });
 
     // The program icon at each size of the icon theme.

@@ -7,64 +7,13 @@
 #include "library/lib_tidewhistle.h"
 #include "library/thread_registry.h"
 #include "library/wakeable_thread.h"
+#include "looping_worker.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
-
-namespace {
-
-// Loops until stopped, counting its steps; optionally asks one question first.
-class LoopingWorker : public WakeableThread {
-public:
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ask_first{false};
-    std::atomic<long> steps{0};
-    std::atomic<bool> report{false};
-    std::shared_ptr<PauseGate> gate;
-    std::atomic<bool> registered{false};
-
-    void run() override
-    {
-        register_thread_port();
-        gate = PauseGate::current();
-        registered = true;
-        if (ask_first) {
-            set_waiting();
-            wait_waked();
-        }
-        while (!stop) {
-            pause_point();
-            ++steps;
-            if (report)
-                report_progress(static_cast<int>(steps % 100));
-            QThread::usleep(200);
-        }
-        unregister_thread();
-    }
-
-    // Moves on within a few seconds (generous: CI machines are loaded).
-    bool progresses() const
-    {
-        const long before = steps;
-        QDeadlineTimer deadline(5000);
-        while (steps == before && !deadline.hasExpired())
-            QTest::qWait(5);
-        return steps != before;
-    }
-
-    // Makes no step for a while.
-    bool stays_still() const
-    {
-        const long before = steps;
-        QTest::qWait(60);
-        return steps == before;
-    }
-};
-
-} // namespace
 
 class PauseGateTest : public QObject {
     Q_OBJECT

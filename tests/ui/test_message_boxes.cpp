@@ -8,6 +8,7 @@
 #include "library/lib_tidewhistle.h"
 #include "library/thread_registry.h"
 #include "library/wakeable_thread.h"
+#include "looping_worker.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
 #include "widgets/file_dialogs.h"
@@ -21,53 +22,19 @@
 
 namespace {
 
-// Loops until stopped, counting its steps; optionally waits for an answer
-// first, as a worker that asked the interface a question does.
-class LoopingWorker : public WakeableThread {
-public:
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ask_first{false};
-    std::atomic<long> steps{0};
-    std::shared_ptr<PauseGate> gate;
-    std::atomic<bool> registered{false};
+// Blocked at its pause point (its gate closed and reached).
+bool held(const LoopingWorker& worker)
+{
+    return ui_support::wait_until([&] { return worker.gate->is_blocked(); });
+}
 
-    void run() override
-    {
-        register_thread_port();
-        gate = PauseGate::current();
-        registered = true;
-        if (ask_first) {
-            set_waiting();
-            wait_waked();
-        }
-        while (!stop) {
-            pause_point();
-            ++steps;
-            QThread::usleep(200);
-        }
-        unregister_thread();
-    }
-
-    bool progresses() const
-    {
-        const long before = steps;
-        return ui_support::wait_until([&] { return steps != before; });
-    }
-
-    // Blocked at its pause point (the gate closed and reached).
-    bool held() const
-    {
-        return ui_support::wait_until([&] { return gate->is_blocked(); });
-    }
-
-    void finish()
-    {
-        stop = true;
-        if (ask_first && is_waiting())
-            wake();
-        wait();
-    }
-};
+void finish(LoopingWorker& worker)
+{
+    worker.stop = true;
+    if (worker.ask_first && worker.is_waiting())
+        worker.wake();
+    worker.wait();
+}
 
 std::unique_ptr<LoopingWorker> start_worker(bool ask_first = false)
 {
@@ -227,17 +194,17 @@ void MessageBoxTest::box_pauses_running_workers_until_closed()
 {
     auto worker = start_worker();
     QVERIFY(worker->progresses());
-    bool held = false;
+    bool was_held = false;
     DialogScript::answer_box([&](QMessageBox&) {
-        held = worker->held();
+        was_held = held(*worker);
         return QMessageBox::Ok;
     });
     information_box(QStringLiteral("Paused?"));
-    QVERIFY(held);
+    QVERIFY(was_held);
     QVERIFY(!library->is_suspended());
     QCOMPARE(worker->gate->depth(), 0);
     QVERIFY(worker->progresses());
-    worker->finish();
+    finish(*worker);
 }
 
 void MessageBoxTest::nested_boxes_nest_the_pause()
@@ -258,7 +225,7 @@ void MessageBoxTest::nested_boxes_nest_the_pause()
     QCOMPARE(outer_depth_after_inner, 1);
     QCOMPARE(worker->gate->depth(), 0);
     QVERIFY(worker->progresses());
-    worker->finish();
+    finish(*worker);
 }
 
 void MessageBoxTest::worker_waiting_for_an_answer_is_not_paused()
@@ -275,14 +242,14 @@ void MessageBoxTest::worker_waiting_for_an_answer_is_not_paused()
     information_box(QStringLiteral("Answer"));
     QCOMPARE(depth_in_box, 0);
     QVERIFY(worker->progresses());
-    worker->finish();
+    finish(*worker);
 }
 
 void MessageBoxTest::box_resumes_only_what_it_paused()
 {
     auto before = start_worker();
     library->suspend(); // paused by someone else, before the box
-    QVERIFY(before->held());
+    QVERIFY(held(*before));
     std::unique_ptr<LoopingWorker> during;
     DialogScript::answer_box([&](QMessageBox&) {
         during = start_worker();
@@ -290,13 +257,13 @@ void MessageBoxTest::box_resumes_only_what_it_paused()
     });
     information_box(QStringLiteral("Box"));
     QCOMPARE(before->gate->depth(), 1);
-    QVERIFY(before->held());
+    QVERIFY(held(*before));
     QCOMPARE(during->gate->depth(), 0);
     QVERIFY(during->progresses());
     library->resume();
     QVERIFY(before->progresses());
-    before->finish();
-    during->finish();
+    finish(*before);
+    finish(*during);
 }
 
 void MessageBoxTest::file_dialogs_take_the_scripted_answers_data()
