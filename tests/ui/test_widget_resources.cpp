@@ -81,12 +81,14 @@ private slots:
     void white_background_keeps_text_dark_under_a_dark_theme();
 
 private:
+    std::unique_ptr<ui_support::UiTestScope> scope;
     std::unique_ptr<QTemporaryDir> work;
     QString previous_folder;
 };
 
 void WidgetResourcesTest::init()
 {
+    scope = std::make_unique<ui_support::UiTestScope>();
     work = std::make_unique<QTemporaryDir>();
     QDir(work->path()).mkpath(QStringLiteral("widgets"));
     previous_folder = QDir::currentPath();
@@ -100,6 +102,7 @@ void WidgetResourcesTest::cleanup()
     reset_command_line_arguments();
     resource_language.clear();
     work.reset();
+    scope.reset();
 }
 
 void WidgetResourcesTest::precedence_data()

@@ -51,6 +51,8 @@ class WidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { scope = std::make_unique<ui_support::UiTestScope>(); }
+    void cleanup() { scope.reset(); }
     void link_label_address_data();
     void link_label_address();
     void link_label_clicks_data();
@@ -65,6 +67,9 @@ private slots:
     void about_texts_data();
     void about_texts();
     void about_box_opens_from_the_help_menu();
+
+private:
+    std::unique_ptr<ui_support::UiTestScope> scope;
 };
 
 void WidgetsTest::link_label_address_data()
