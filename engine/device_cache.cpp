@@ -84,7 +84,7 @@ void create_cache(std::int64_t size, bool force)
         return;
     claim_read_state(input);
 
-    const QString folder = private_temp_folder();
+    const QString folder = private_cache_folder();
     if (folder.isEmpty()) {
         if (force)
             report_warning("Could not create the cache file, disabling caching...");
@@ -95,7 +95,8 @@ void create_cache(std::int64_t size, bool force)
     const QByteArray native_folder = QFile::encodeName(folder);
     const std::int64_t free_space =
         space_probe ? space_probe(native_folder.constData()) : getdiskspace(native_folder.constData());
-    if (free_space < 0 || free_space < size + CACHE_SPACE_MARGIN) {
+    // Subtracted, not added: a size near the largest 64-bit value must not wrap.
+    if (free_space < 0 || free_space - CACHE_SPACE_MARGIN < size) {
         if (force)
             report_warning("Not enough free disk space to create the cache file, disabling caching...");
         return;

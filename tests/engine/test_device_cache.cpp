@@ -6,7 +6,9 @@
 #include "fake_device.h"
 #include "platform/private_temp.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,19 +91,35 @@ int DeviceCacheTest::count_cached() const
     return static_cast<int>(std::count(cached_sectors.begin(), cached_sectors.end(), true));
 }
 
+// The cache is as large as the card: it goes to the cache folder on disk,
+// never to the runtime folder, which desktops hold in memory.
 void DeviceCacheTest::cache_file_is_private()
 {
+    const QByteArray runtime_before = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache_before = qgetenv("XDG_CACHE_HOME");
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString cache = dir.filePath(QStringLiteral("disk/cache")); // its parent is made too
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime_before);
+        qputenv("XDG_CACHE_HOME", cache_before);
+    });
     open_input(64 * 1024);
     create_cache(input_size, true);
     QVERIFY(cache_fd != -1);
     const QString path = QString::fromStdString(cache_fname);
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("photocache.tmp"));
-    QCOMPARE(QFileInfo(path).absolutePath(), private_temp_folder());
+    QCOMPARE(QFileInfo(path).absolutePath(), cache + QStringLiteral("/tidewhistle"));
+    QCOMPARE(private_cache_folder(), cache + QStringLiteral("/tidewhistle"));
+    QVERIFY(!QFile::exists(runtime + QStringLiteral("/tidewhistle/photocache.tmp")));
     struct stat info;
     QCOMPARE(::lstat(cache_fname.c_str(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 0777, 0600u);
-    QCOMPARE(::stat(QFile::encodeName(private_temp_folder()).constData(), &info), 0);
+    QCOMPARE(::stat(QFile::encodeName(private_cache_folder()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0700u);
     QVERIFY(sink->messages().contains(QStringLiteral("Cache file %1 created").arg(path)));
 }
@@ -115,7 +133,7 @@ void DeviceCacheTest::planted_link_is_not_followed()
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.write("keep me");
     }
-    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
     QFile::remove(path);
     QVERIFY(QFile::link(target, path));
 
@@ -342,7 +360,7 @@ void DeviceCacheTest::closing_the_input_deletes_the_cache()
 void DeviceCacheTest::exit_deletes_the_cache()
 {
     open_input(64 * 1024, 5);
-    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
     const QString marker = dir.filePath(QStringLiteral("child_saw_the_cache"));
     QFile::remove(path);
     const pid_t child = fork();
