@@ -15,5 +15,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" \
          "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
-unset DISPLAY WAYLAND_DISPLAY
+# A fixed build date in the caller's environment would make the card-image
+# tools stamp every file with it.
+unset DISPLAY WAYLAND_DISPLAY SOURCE_DATE_EPOCH
 "$@"
