@@ -94,6 +94,13 @@ void TestFileSize::sizes_data()
     QTest::newRow("JPEG length field 1") << with_tail(hex("ffd8ffe10001"), 100) << qint64(0);
     QTest::newRow("JPEG reserved marker") << with_tail(hex("ffd8ffe1000400ffff10"), 100) << qint64(0);
     QTest::newRow("JPEG fill and stuffing") << hex("ffd8ffe1000400fffffe000300ffff00ff00ffd9") << qint64(20);
+    // A picture cut short, then another picture: the second one's end is not
+    // the first one's.
+    QTest::newRow("JPEG cut, another picture behind") << jpeg.left(jpeg.size() - 40) + jpeg << qint64(0);
+    for (const unsigned first : {0xDBu, 0xC4u, 0xFEu, 0xE1u}) {
+        const QByteArray other = samples::jpeg_starting_with(first, jpeg);
+        QTest::addRow("JPEG starting with %X", first) << with_tail(other, 700, '\x66') << qint64(other.size());
+    }
 
     QTest::newRow("CRW little-endian") << with_tail(crw_file(false), 1000) << qint64(crw_file(false).size());
     QTest::newRow("CRW big-endian") << with_tail(crw_file(true), 999) << qint64(crw_file(true).size());
@@ -128,6 +135,14 @@ void TestFileSize::sizes_data()
     QTest::newRow("MPEG-1 cut") << mpeg.left(mpeg.size() - 10) << qint64(0);
     QTest::newRow("MPEG-1 bad clock marker in the second pack")
         << with_tail(samples::mpeg1_stream({2, true, 5}), 100) << qint64(0);
+    for (const int version : {1, 2})
+        for (const bool audio : {false, true}) {
+            const QByteArray stream = samples::mpeg1_stream({3, true, 7, version, audio});
+            QTest::addRow("MPEG-%d, %s", version, audio ? "two streams" : "one stream")
+                << with_tail(stream, 500, '\x47') << qint64(stream.size());
+        }
+    QTest::newRow("MPEG-2 bad clock marker in the last pack")
+        << with_tail(samples::mpeg1_stream({3, true, 6, 2, true}), 100) << qint64(0);
 
     const QByteArray pdf = samples::pdf_file(false, "\n");
     QTest::newRow("PDF") << with_tail(pdf, 3000, 'z') << qint64(pdf.size());
