@@ -265,6 +265,63 @@ bool made_exactly(const char* type)
     return false;
 }
 
+// A picture typed by a start other than APP0 or APP1 whose structure says
+// it is no picture after all.
+bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gathered, std::vector<unsigned char>& data)
+{
+    const std::int64_t size = exact_size(runs, gathered, data);
+    return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+}
+
+// ---- files whose size is known before their clusters are walked ----
+
+bool may_hold_previews(const char* type)
+{
+    return same(type, "TIF") || same(type, "CRW") || same(type, "X3F") || is_raw_file(type);
+}
+
+// The size of the file starting at `first`, known before its clusters are
+// walked: a picture as the scan measured it from its own structure, a raw
+// picture from its lost directory entry (then only the headers of the
+// previews it may hold are passed over). 0 when not known.
+std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
+{
+    *previews_only = false;
+    const std::int64_t measured = scanned_size(first, static_cast<std::uint32_t>(cluster_shift) / 512);
+    if (measured > 0)
+        return measured;
+    if (ignore_fat || !may_hold_previews(type))
+        return 0;
+    const auto lost = lost_entries.find(first);
+    if (lost == lost_entries.end() || lost->second.is_directory() || std::memcmp(lost->second.ext, "CHK", 3) == 0)
+        return 0;
+    *previews_only = true;
+    return lost->second.size();
+}
+
+// The cluster after a file of `size` bytes from `first`: uniform clusters
+// and the headers inside it do not end it (with `previews_only`, only JPEG
+// headers are passed over; another header ends it there). 0 when its
+// clusters are not all free: the walk decides then.
+std::int32_t known_end(std::int32_t first, std::int64_t size, bool previews_only)
+{
+    if (size <= 0 || cluster_size == 0)
+        return 0;
+    const std::int64_t end = first + (size + cluster_size - 1) / cluster_size;
+    if (end - 1 > window_last_cluster())
+        return 0;
+    for (std::int64_t c = first; c < end; ++c) {
+        if (should_skip(static_cast<int>(c)))
+            return 0;
+        if (previews_only && c > first) {
+            const char* found = cluster_signature_name(static_cast<std::int32_t>(c), -1);
+            if (found && !same(found, "JPG"))
+                return static_cast<std::int32_t>(c);
+        }
+    }
+    return static_cast<std::int32_t>(end);
+}
+
 // ---- one pass over the headers at the current shift ----
 
 int contiguous_pass(dir_t& dir, bool exact)
@@ -318,6 +375,11 @@ std::int32_t find_file_end(std::int32_t first, const char*& type)
     if (cluster_shift >= 512 && cluster_shift <= 2047 && same(type, "JPG") &&
         same(cluster_signature_name(first, 0), "TIF"))
         return 0;
+    // A file whose own structure (or entry) tells its size runs that far:
+    // a run of zeros or a preview's header inside it does not end it.
+    bool previews_only = false;
+    if (const std::int32_t end = known_end(first, known_size(first, type, &previews_only), previews_only))
+        return end;
     return recover_until_uniform_or_magic(first, type, nullptr);
 }
 
@@ -380,6 +442,8 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
         direntry_t e{};
         if (exact)
             size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+        else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
+            return false;
         else
             size = gathered;
         set_generated_name(e, exact ? 'V' : 'N', number, type);
