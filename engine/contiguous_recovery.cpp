@@ -17,6 +17,7 @@
 #include "engine/found_file.h"
 #include "engine/generated_names.h"
 #include "engine/header_table.h"
+#include "engine/jpeg_end_finder.h"
 #include "engine/recovery_hooks.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
@@ -280,14 +281,50 @@ bool may_hold_previews(const char* type)
     return same(type, "TIF") || same(type, "CRW") || same(type, "X3F") || is_raw_file(type);
 }
 
+// The size of a picture from `first` that the scan could not measure (a
+// read fault or a gap cut its stream short): its structure walked again over
+// the free clusters from there. 0 when it tells none.
+std::int64_t measure_picture(std::int32_t first)
+{
+    constexpr std::int32_t clusters_per_read = 128;
+    const std::int64_t cap = get_max_file_size("JPG");
+    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), first + cap / cluster_size + 1);
+    jpeg_end_finder finder(cap);
+    std::vector<unsigned char> data;
+    for (std::int64_t c = first; c <= last;) {
+        std::int32_t n = 0;
+        while (n < clusters_per_read && c + n <= last && !should_skip(static_cast<int>(c + n)))
+            ++n;
+        if (n == 0 || cancelled())
+            return 0;
+        const std::uint32_t length = static_cast<std::uint32_t>(n) * cluster_size;
+        data.resize(length);
+        if (cread(c, data.data(), length, cluster_shift, true) < 0)
+            return 0;
+        const jpeg_end_finder::status status = finder.feed(data.data(), 0, length);
+        if (status == jpeg_end_finder::status::end)
+            return finder.size();
+        if (status == jpeg_end_finder::status::unknown || n < clusters_per_read)
+            return 0;
+        c += n;
+    }
+    return 0;
+}
+
 // The size of the file starting at `first`, known before its clusters are
-// walked: a picture as the scan measured it from its own structure, a raw
-// picture from its lost directory entry (then only the headers of the
-// previews it may hold are passed over). 0 when not known.
+// walked: a picture as the scan measured it from its own structure (or as
+// it is measured now when the scan could not), a raw picture from its lost
+// directory entry (then only the headers of the previews it may hold are
+// passed over). 0 when not known.
 std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
 {
     *previews_only = false;
-    const std::int64_t measured = scanned_size(first, static_cast<std::uint32_t>(cluster_shift) / 512);
+    const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
+    std::int64_t measured = scanned_size(first, sector);
+    if (measured == 0 && same(type, "JPG")) {
+        measured = measure_picture(first);
+        note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+    }
     if (measured > 0)
         return measured;
     if (ignore_fat || !may_hold_previews(type))
