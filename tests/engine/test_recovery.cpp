@@ -481,13 +481,17 @@ void RecoveryTest::deep_nesting_is_bounded()
     run_recovery(built.path);
     QCOMPARE(sink->ends, 1);
     QVERIFY(sink->fatals.isEmpty());
+    // Folders are read 64 levels deep: the folder at that depth still lists
+    // its subfolder, which is not read any more.
     int depth = 0;
     const dir_t* node = &root;
     while (node->child_count() > 0) {
         node = node->child(0);
         ++depth;
     }
-    QVERIFY(depth <= MAX_DIRECTORY_DEPTH + 2);
+    QCOMPARE(MAX_DIRECTORY_DEPTH, 64);
+    QCOMPARE(depth, 65);
+    QVERIFY(is_dir_entry(node));
 }
 
 void RecoveryTest::root_without_boot_record_is_read_whole()
