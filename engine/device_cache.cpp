@@ -11,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -74,8 +75,8 @@ bool write_all(int fd, std::int64_t offset, const unsigned char* bytes, std::uin
 void create_cache(std::int64_t size, bool force)
 {
     reset_read_ahead();
-    if (size < 0)
-        size = 0;
+    // An input measured as endless must not wrap when rounded up.
+    size = std::clamp<std::int64_t>(size, 0, std::numeric_limits<std::int64_t>::max() / SECTOR_SIZE * SECTOR_SIZE);
     size = (size + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE;
     if (!force && cache_fd != -1 && cache_owner == input && size <= cache_size)
         return;

@@ -4,6 +4,7 @@
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
 #include "fake_device.h"
+#include "recovery_fixture.h"
 #include "platform/private_temp.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,12 +34,15 @@ private slots:
     void free_space_refusal();
     void smaller_request_keeps_the_cache();
     void option_off_makes_no_cache();
+    void endless_input_gets_no_cache();
 
     void random_reads_equal_the_file_data();
     void random_reads_equal_the_file();
     void uncached_run_reads_ahead();
     void request_past_the_flags_goes_to_the_device();
     void unreadable_sectors_are_cached_as_zeros();
+    void filled_cache_serves_reads_when_the_card_fails();
+    void recovery_reads_through_the_cache();
     void stopped_fill_flags_only_what_it_copied();
     void failed_cache_write_falls_back_to_the_device();
     void failed_fill_closes_the_cache();
@@ -190,6 +195,17 @@ void DeviceCacheTest::free_space_refusal()
              warned);
 }
 
+// An input measured as endless (a folder reads as 2^63 - 1 bytes) gets no
+// cache, whatever the free space: the check does not wrap.
+void DeviceCacheTest::endless_input_gets_no_cache()
+{
+    open_input(4096);
+    create_cache(std::numeric_limits<std::int64_t>::max() - 100, true);
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(sink->warnings().contains(
+        QStringLiteral("Not enough free disk space to create the cache file, disabling caching...")));
+}
+
 void DeviceCacheTest::smaller_request_keeps_the_cache()
 {
     open_input(256 * 1024);
@@ -293,6 +309,67 @@ void DeviceCacheTest::unreadable_sectors_are_cached_as_zeros()
     QCOMPARE(buffer.mid(512, 512), QByteArray(512, '\0'));
     QCOMPARE(buffer.left(512), pattern_bytes(19 * 512, 512));
     QCOMPARE(sink->errors().size(), 1);
+}
+
+// Once filled, the cache answers every read: a card that fails every read
+// afterwards still gives its bytes, and nothing is reported.
+void DeviceCacheTest::filled_cache_serves_reads_when_the_card_fails()
+{
+    open_input(256 * 1024, 5);
+    create_cache(input_size, true);
+    reserve_cache();
+    QCOMPARE(count_cached(), 512);
+    for (int sector = 0; sector < 512; ++sector)
+        raw->fail_sector(sector);
+    QRandomGenerator random(3);
+    for (int i = 0; i < 200; ++i) {
+        const int offset = static_cast<int>(random.bounded(256 * 1024 - 8192));
+        const int length = 1 + static_cast<int>(random.bounded(8192));
+        QByteArray buffer(length, '\x5A');
+        QCOMPARE(wio_read(input, offset, buffer.data(), static_cast<std::uint32_t>(length)), qlonglong(length));
+        QCOMPARE(buffer, pattern_bytes(offset, length, 5));
+    }
+    QCOMPARE(raw->bad_sector_attempts(), 0);
+    QVERIFY(sink->errors().isEmpty());
+}
+
+// A whole recovery with the cache on copies the card once; the files it
+// found read from the cache after the card has failed.
+void DeviceCacheTest::recovery_reads_through_the_cache()
+{
+    delete sink;
+    sink = nullptr;
+    recovery_fixture::EndCountingSink recovery_sink;
+    recovery_fixture::set_quick_options();
+    cache_input = true;
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16);
+    const QByteArray picture = recovery_fixture::picture(9, QSize(320, 240));
+    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    {
+        fat_fixture::InputImage opened(built.path);
+        QVERIFY(opened.ok());
+        raw->mark_faulty(input);
+        recovery_fixture::run_recovery(built.path);
+        QCOMPARE(recovery_sink.ends, 1);
+        QVERIFY(cache_fd != -1);
+        QCOMPARE(count_cached(), static_cast<int>(cached_sectors.size()));
+        for (int sector = 0; sector < (24 << 20) / 512; ++sector)
+            raw->fail_sector(sector);
+        const auto files = recovery_fixture::all_files(root);
+        const auto it = std::find_if(files.begin(), files.end(), [](const recovery_fixture::FoundFile& f) {
+            return f.path == QLatin1String("DCIM/100TEST/IMG_0001.JPG");
+        });
+        QVERIFY(it != files.end());
+        reset_read_ahead();
+        QVERIFY(recovery_fixture::node_bytes(it->node) == picture);
+        QCOMPARE(nerrors, 0);
+    }
+    reset_volume();
+    cache_input = true;
+    sink = new RecordingSink;
 }
 
 void DeviceCacheTest::stopped_fill_flags_only_what_it_copied()
