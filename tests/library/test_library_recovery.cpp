@@ -1,7 +1,9 @@
-// The library end to end, as the interface drives it: recover a card image,
-// copy the ticked files out through a tree walk, close the drive.
+// The library end to end, as the interface drives it: recover a card image
+// (live files, a deleted picture, a file larger than a copy block), copy the
+// ticked files out through a tree walk, close the drive.
 
 #include "card_image_builder.h"
+#include "test_support.h"
 
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
@@ -41,9 +43,13 @@ private slots:
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
 
+    // Every file the recovery finds: the live ones and the deleted one.
+    int found_count() const { return static_cast<int>(card_files.size() + deleted_files.size()); }
+
     test_support::CardImageBuilder card;
     QString image;
     QStringList card_files;
+    QStringList deleted_files;
     LibTidewhistle* lib = nullptr;
     QList<int> questions;
 };
@@ -52,12 +58,19 @@ void LibraryRecoveryTest::initTestCase()
 {
     thread_timing::set_handshake_delay_for_tests(1);
     card_files = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "DCIM/Holiday pictures/Beach at noon.jpg",
-                  "NOTES.TXT"};
-    card.set_size(20 << 20).set_fat(16).set_label("MY CARD");
+                  "NOTES.TXT", "DCIM/100TEST/MVI_0005.DAT"};
+    deleted_files = {"DCIM/100TEST/IMG_0004.JPG"};
+    card.set_size(40 << 20).set_fat(16).set_label("MY CARD");
+    // The deleted picture first, so it lies in one stretch as a camera
+    // writes it; deleted last, so nothing is written over it.
+    card.add_jpeg(deleted_files[0], QSize(480, 360), 4);
     card.add_jpeg(card_files[0], QSize(320, 240), 1);
     card.add_jpeg(card_files[1], QSize(640, 480), 2);
     card.add_jpeg(card_files[2], QSize(200, 150), 3);
     card.add_file(card_files[3], QByteArray("a note on the card\n"));
+    // More than one copy block (8 MB): the copy streams it in pieces.
+    card.add_file(card_files[4], test_support::random_bytes(9 * 1024 * 1024 + 1234, 12));
+    card.delete_file(deleted_files[0]);
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     image = built.path;
@@ -112,7 +125,7 @@ void LibraryRecoveryTest::recover_and_copy_out()
     QFETCH(bool, create_folders);
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     QVERIFY(lib->is_drive_open());
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
 
     QTemporaryDir destination;
     QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
@@ -121,7 +134,7 @@ void LibraryRecoveryTest::recover_and_copy_out()
     QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
     QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
     QCOMPARE(tree_ends.first().first().toBool(), false);
-    QCOMPARE(visited.size(), card_files.size());
+    QCOMPARE(visited.size(), found_count());
 
     for (const QString& path : card_files) {
         const QString target = create_folders ? destination.filePath(path) : destination.filePath(QFileInfo(path).fileName());
@@ -129,14 +142,24 @@ void LibraryRecoveryTest::recover_and_copy_out()
         QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(target));
         QCOMPARE(copy.readAll(), card.contents(path));
     }
-    // Nothing but the files (and with folders, their folders) was written.
+    // Nothing but the files (and with folders, their folders) was written;
+    // the deleted picture is among them under its name, its first letter
+    // guessed.
     QDirIterator all(destination.path(), QDir::Files, QDirIterator::Subdirectories);
     int written = 0;
+    QStringList undeleted;
     while (all.hasNext()) {
-        all.next();
+        const QString path = all.next();
         ++written;
+        for (const QString& deleted : deleted_files) {
+            QFile copy(path);
+            if (path.endsWith(QFileInfo(deleted).fileName().mid(1)) && copy.open(QIODevice::ReadOnly) &&
+                copy.readAll() == card.contents(deleted))
+                undeleted << deleted;
+        }
     }
-    QCOMPARE(written, card_files.size());
+    QCOMPARE(written, found_count());
+    QCOMPARE(undeleted, deleted_files);
     QVERIFY(questions.isEmpty());
 
     lib->close_drive();
@@ -185,7 +208,7 @@ void LibraryRecoveryTest::close_drive_twice()
     QCOMPARE(input, -1);
     // A new recovery after the close works as the first.
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
 }
 
 void LibraryRecoveryTest::answers_without_a_question_change_nothing()
@@ -218,7 +241,7 @@ void LibraryRecoveryTest::a_backup_recovers_the_same_files()
     const bool recovered = recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat);
     image = original;
     QVERIFY(recovered);
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
     lib->close_drive();
 }
 
