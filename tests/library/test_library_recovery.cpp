@@ -5,6 +5,7 @@
 #include "card_image_builder.h"
 #include "test_support.h"
 
+#include "engine/card_image.h"
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
 #include "engine/drive.h"
@@ -21,7 +22,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
@@ -39,6 +45,10 @@ private slots:
     void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
     void answers_without_a_question_change_nothing();
     void a_backup_recovers_the_same_files();
+    void inputs_that_are_no_card_data();
+    void inputs_that_are_no_card();
+    void a_card_that_fails_every_read_data();
+    void a_card_that_fails_every_read();
 
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
@@ -268,6 +278,106 @@ void LibraryRecoveryTest::test_mode_on_a_device_keeps_its_logs_in_the_log_folder
     QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
     lib->close_drive();
     test_mode = false;
+}
+
+void LibraryRecoveryTest::inputs_that_are_no_card_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<int>("error");
+    for (const bool backup : {false, true}) {
+        QTest::addRow("folder, %s", backup ? "backup" : "recovery") << "folder" << backup << EISDIR;
+        QTest::addRow("FIFO, %s", backup ? "backup" : "recovery") << "fifo" << backup << ENOTBLK;
+    }
+}
+
+// A folder (which measures as 2^63 - 1 bytes) or a FIFO (whose open waits
+// for a writer) given as the card is refused at once with a clear message.
+void LibraryRecoveryTest::inputs_that_are_no_card()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, backup);
+    QFETCH(int, error);
+    QTemporaryDir folder;
+    QString path = folder.filePath("input");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    VDrive drive;
+    drive.kind = VDrive::ImageDrive;
+    drive.name = path;
+    QStringList messages;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&messages](const QString& message, int, const QVariant&) { messages << message; });
+    if (backup)
+        QVERIFY(!lib->save_drive(folder.filePath("backup.cib"), drive, 0, -1));
+    else
+        QVERIFY(!lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(questions, QList<int>{-5});
+    QCOMPARE(messages, QStringList{tstring_to_qstring(get_error_desc(error))});
+    QVERIFY(!lib->is_drive_open());
+    QCOMPARE(input, -1);
+}
+
+void LibraryRecoveryTest::a_card_that_fails_every_read_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("recovery") << false;
+    QTest::newRow("backup") << true;
+}
+
+// A card that fails every read still ends (each sector tried once, the
+// unreadable ones kept as one range), in little memory.
+void LibraryRecoveryTest::a_card_that_fails_every_read()
+{
+    QFETCH(bool, backup);
+    QTemporaryDir folder;
+    const QString dead = folder.filePath("dead.img");
+    {
+        QFile file(dead);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 << 20));
+    }
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(dead).constData(), &info), 0);
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [inode](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    VDrive drive;
+    QVERIFY(drive.load_from(dead));
+    if (backup) {
+        QSignalSpy ends(lib, &LibTidewhistle::drive_end);
+        QVERIFY(lib->save_drive(folder.filePath("backup.cib"), drive, 0, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
+        QFile copy(folder.filePath("backup.cib"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        cib_t header;
+        QCOMPARE(copy.read(reinterpret_cast<char*>(&header), sizeof header), qint64(sizeof header));
+        QCOMPARE(int(header.read_errors), (16 << 20) / 512);
+    } else {
+        QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+        QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::FastRead));
+        QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
+        // Every sector analysed was tried and is kept in one range.
+        QCOMPARE(wio_unreadable_sector_count(), qlonglong(input_size / 512));
+        QCOMPARE(read_error_sectors.range_count(), size_t(1));
+    }
+    QVERIFY(!questions.isEmpty());
+    QCOMPARE(questions.first(), -1);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+    lib->close_drive();
 }
 
 QTEST_GUILESS_MAIN(LibraryRecoveryTest)
