@@ -34,6 +34,7 @@ private slots:
     void sector_reads();
     void bad_runs_data();
     void bad_runs();
+    void unreadable_sectors_are_kept_as_bounded_ranges();
     void skipped_sectors_read_as_zeros_after_a_failed_whole_read();
     void stop_flag_ends_the_sector_loop();
 
@@ -255,6 +256,32 @@ void DeviceIoTest::bad_runs()
     QVERIFY(again == buffer);
     QCOMPARE(raw->bad_sector_attempts(), attempts);
     QCOMPARE(nerrors, run);
+}
+
+// Neighbouring sectors share one range; when every other sector of a large
+// card fails, the ranges stay bounded by joining the nearest ones.
+void DeviceIoTest::unreadable_sectors_are_kept_as_bounded_ranges()
+{
+    sector_ranges ranges(100);
+    for (std::uint64_t sector = 1000; sector < 3000; ++sector)
+        ranges.insert(sector);
+    QCOMPARE(ranges.range_count(), size_t(1));
+    QCOMPARE(ranges.size(), 2000ULL);
+    QVERIFY(!ranges.contains(999) && ranges.contains(1000) && ranges.contains(2999) && !ranges.contains(3000));
+    QCOMPARE(ranges.first_from(0), 1000ULL);
+    QCOMPARE(ranges.first_from(2000), 2000ULL);
+    QCOMPARE(ranges.count_in(900, 1100), 100ULL);
+
+    for (std::uint64_t sector = 10000; sector < 1010000; sector += 2)
+        ranges.insert(sector);
+    QVERIFY(ranges.range_count() <= 100);
+    for (std::uint64_t sector = 10000; sector < 1010000; sector += 2)
+        QVERIFY(ranges.contains(sector));
+    QVERIFY(!ranges.contains(5000));
+    QVERIFY(ranges.first_from(3000) >= 10000);
+    ranges.clear();
+    QVERIFY(ranges.empty());
+    QCOMPARE(ranges.range_count(), size_t(0));
 }
 
 void DeviceIoTest::skipped_sectors_read_as_zeros_after_a_failed_whole_read()
