@@ -18,6 +18,7 @@
 #include "engine/generated_names.h"
 #include "engine/header_table.h"
 #include "engine/jpeg_end_finder.h"
+#include "engine/tiff_extent.h"
 #include "engine/recovery_hooks.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
@@ -311,29 +312,58 @@ std::int64_t measure_picture(std::int32_t first)
     return 0;
 }
 
+// How far a TIFF (or a raw picture built on it) from `first` reaches by its
+// own directories, read from the free clusters there. 0 when not told.
+std::int64_t measure_tiff(std::int32_t first)
+{
+    constexpr std::int64_t head_bytes = 256 * 1024;
+    std::int64_t n = 0;
+    while (n * cluster_size < head_bytes && first + n <= window_last_cluster() && !should_skip(static_cast<int>(first + n)))
+        ++n;
+    if (n == 0)
+        return 0;
+    std::vector<unsigned char> data(static_cast<std::size_t>(n * cluster_size));
+    if (cread(first, data.data(), static_cast<std::uint32_t>(data.size()), cluster_shift, true) < 0)
+        return 0;
+    return tiff_data_extent(data.data(), static_cast<std::int64_t>(data.size()), get_max_file_size("TIF"));
+}
+
 // The size of the file starting at `first`, known before its clusters are
 // walked: a picture as the scan measured it from its own structure (or as
-// it is measured now when the scan could not), a raw picture from its lost
-// directory entry (then only the headers of the previews it may hold are
-// passed over). 0 when not known.
+// it is measured now when the scan could not); a raw picture from its lost
+// directory entry or its TIFF directories, and then only the headers of the
+// previews it may hold are passed over. 0 when not known.
 std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
 {
     *previews_only = false;
     const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
     std::int64_t measured = scanned_size(first, sector);
-    if (measured == 0 && same(type, "JPG")) {
-        measured = measure_picture(first);
+    if (same(type, "JPG")) {
+        if (measured == 0) {
+            measured = measure_picture(first);
+            note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+        }
+        return std::max<std::int64_t>(measured, 0);
+    }
+    if (!may_hold_previews(type))
+        return std::max<std::int64_t>(measured, 0);
+    *previews_only = true;
+    const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
+    if (lost != lost_entries.end() && !lost->second.is_directory() && std::memcmp(lost->second.ext, "CHK", 3) != 0)
+        return lost->second.size();
+    if (same(type, "TIF") && measured == 0) {
+        measured = measure_tiff(first);
         note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
     }
-    if (measured > 0)
-        return measured;
-    if (ignore_fat || !may_hold_previews(type))
-        return 0;
-    const auto lost = lost_entries.find(first);
-    if (lost == lost_entries.end() || lost->second.is_directory() || std::memcmp(lost->second.ext, "CHK", 3) == 0)
-        return 0;
-    *previews_only = true;
-    return lost->second.size();
+    return std::max<std::int64_t>(measured, 0);
+}
+
+// A raw picture whose size is known keeps the previews inside it for
+// itself, also in a pass that does not make it.
+bool keeps_its_previews(std::int32_t first, const char* type)
+{
+    bool previews_only = false;
+    return may_hold_previews(type) && known_size(first, type, &previews_only) > 0;
 }
 
 // The cluster after a file of `size` bytes from `first`: uniform clusters
@@ -383,6 +413,8 @@ int contiguous_pass(dir_t& dir, bool exact)
         if (end != 0 && create_contiguous_file(dir, c, end, file_number, type, exact)) {
             ++count;
             ++file_number;
+            resume = end;
+        } else if (end != 0 && keeps_its_previews(c, type)) {
             resume = end;
         }
     }

@@ -137,6 +137,43 @@ inline QByteArray jpeg_starting_with(unsigned first, const QByteArray& jpeg)
     return out + jpeg.mid(at);
 }
 
+// A raw picture laid out as cameras write them: TIFF directories first, the
+// JPEG preview that IFD0 names at `preview_at`, and `sensor_bytes` of sensor
+// data that a SubIFD's strip names behind it.
+inline QByteArray tiff_raw(const QByteArray& preview, qsizetype preview_at, int sensor_bytes)
+{
+    const std::uint32_t sub_ifd = 8 + 2 + 5 * 12 + 4;
+    const std::uint32_t sensor_at = static_cast<std::uint32_t>(preview_at + preview.size());
+    QByteArray raw("II*\0", 4);
+    put_le32(raw, 8);
+    const auto entry = [&raw](int tag, std::uint32_t value) {
+        put_le16(raw, tag);
+        put_le16(raw, 4); // LONG
+        put_le32(raw, 1);
+        put_le32(raw, value);
+    };
+    put_le16(raw, 5);
+    entry(0x100, 320);
+    entry(0x101, 240);
+    entry(0x14A, sub_ifd);
+    entry(0x201, static_cast<std::uint32_t>(preview_at));
+    entry(0x202, static_cast<std::uint32_t>(preview.size()));
+    put_le32(raw, 0);
+    put_le16(raw, 4);
+    entry(0x100, 100);
+    entry(0x101, 100);
+    entry(0x111, sensor_at);
+    entry(0x117, static_cast<std::uint32_t>(sensor_bytes));
+    put_le32(raw, 0);
+    std::uint32_t noise = 77;
+    while (raw.size() < preview_at)
+        raw.append(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+    raw.append(preview);
+    for (int i = 0; i < sensor_bytes; ++i)
+        raw.append(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+    return raw;
+}
+
 // An EXIF block holding a thumbnail (a whole JPEG with its own end marker).
 inline QByteArray exif_app1()
 {

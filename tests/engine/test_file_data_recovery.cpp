@@ -84,19 +84,12 @@ const FoundFile* with_bytes(const std::vector<FoundFile>& files, const QByteArra
     return nullptr;
 }
 
-// A raw picture laid out as cameras write them: a TIFF structure first, its
-// JPEG preview (starting with a quantisation table) at `preview_at`, and
-// sensor data behind it.
+// A raw picture whose preview starts with a quantisation table at
+// `preview_at`.
 QByteArray raw_with_preview(qsizetype preview_at)
 {
-    QByteArray raw = samples::qt_image("TIFF", 120, 90);
-    QRandomGenerator random(77);
-    while (raw.size() < preview_at)
-        raw.append(static_cast<char>(random.bounded(256)));
-    raw.append(samples::jpeg_starting_with(0xDB, recovery_fixture::picture(21, QSize(320, 240))));
-    for (int i = 0; i < 5000; ++i)
-        raw.append(static_cast<char>(random.bounded(256)));
-    return raw;
+    return samples::tiff_raw(samples::jpeg_starting_with(0xDB, recovery_fixture::picture(21, QSize(320, 240))),
+                             preview_at, 20000);
 }
 
 } // namespace
@@ -238,8 +231,10 @@ void FileDataRecoveryTest::less_common_starts()
     for (const unsigned first : {0xDBu, 0xC4u, 0xFEu, 0xE1u})
         written.append({QStringLiteral("DCIM/100TEST/P%1.JPG").arg(first, 0, 16).toUpper(),
                         samples::jpeg_starting_with(first, picture(seed++, QSize(320, 240)))});
-    if (!formatted)
-        written.append({QStringLiteral("DCIM/100TEST/DSC_0001.NEF"), raw_with_preview(6 * cluster_bytes)});
+    // Where a quick format leaves no entry for it: the raw picture's own
+    // directories tell how far it reaches.
+    written.append({formatted ? QStringLiteral("DSC_0001.NEF") : QStringLiteral("DCIM/100TEST/DSC_0001.NEF"),
+                    raw_with_preview(6 * cluster_bytes)});
     test_support::CardImageBuilder card;
     card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
     QStringList deleted;
@@ -254,6 +249,15 @@ void FileDataRecoveryTest::less_common_starts()
         return;
     for (const auto& [path, bytes] : written) {
         const FoundFile* found = with_bytes(files, bytes);
+        if (!found && path == QLatin1String("DSC_0001.NEF")) {
+            // Without an entry its size is told in whole clusters.
+            const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+                return f.node->size() <= (bytes.size() + cluster_bytes - 1) / cluster_bytes * cluster_bytes &&
+                       node_bytes(f.node).startsWith(bytes);
+            });
+            QVERIFY2(it != files.end(), qPrintable(path));
+            continue;
+        }
         QVERIFY2(found, qPrintable(path));
         if (!formatted)
             QVERIFY2(path.endsWith(found->path.section(QLatin1Char('/'), -1).mid(1), Qt::CaseInsensitive),

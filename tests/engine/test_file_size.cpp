@@ -9,6 +9,7 @@
 #include "engine/file_size.h"
 #include "engine/file_types.h"
 #include "engine/format_mpeg.h"
+#include "engine/tiff_extent.h"
 
 #include <QtTest>
 
@@ -72,6 +73,8 @@ private slots:
     void x3f_property_section();
     void crw_search_is_bounded();
     void mpeg_reader_bits();
+    void tiff_extents_data();
+    void tiff_extents();
 };
 
 void TestFileSize::sizes_data()
@@ -285,6 +288,40 @@ void TestFileSize::mpeg_reader_bits()
     value = 7;
     QVERIFY(!b.get33(&value));
     QCOMPARE(value, 0LL);
+}
+
+void TestFileSize::tiff_extents_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("given"); // bytes handed over (-1: all)
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<qint64>("extent");
+
+    const QByteArray raw = samples::tiff_raw(samples::qt_image("jpeg"), 12288, 20000);
+    QTest::newRow("preview and sensor strip") << raw << -1 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("only the directories handed over") << raw << 200 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("beyond the cap") << raw << -1 << qint64(raw.size() - 1) << qint64(0);
+    QTest::newRow("directories cut off") << raw << 100 << qint64(1 << 30) << qint64(0);
+    QByteArray looping = raw;
+    samples::set_le32(looping, 8 + 2 + 5 * 12, 8); // IFD0 names itself next
+    QTest::newRow("directory chain looping") << looping << -1 << qint64(1 << 30) << qint64(raw.size());
+    QByteArray mismatch = raw;
+    samples::set_le16(mismatch, 8 + 2 + 5 * 12 + 4 + 2 + 3 * 12, 0x100); // the byte counts are gone
+    QTest::newRow("strips without byte counts") << mismatch << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("not TIFF") << samples::qt_image("jpeg") << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("Qt TIFF") << samples::qt_image("TIFF", 64, 48) << -1 << qint64(1 << 30)
+                             << qint64(samples::qt_image("TIFF", 64, 48).size());
+}
+
+// How far a TIFF reaches by its own directories.
+void TestFileSize::tiff_extents()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, given);
+    QFETCH(qint64, cap);
+    QFETCH(qint64, extent);
+    const std::int64_t length = given < 0 ? bytes.size() : given;
+    QCOMPARE(tiff_data_extent(reinterpret_cast<const unsigned char*>(bytes.constData()), length, cap), extent);
 }
 
 QTEST_MAIN(TestFileSize)
