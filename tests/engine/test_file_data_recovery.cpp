@@ -22,36 +22,10 @@ namespace {
 constexpr int cluster_sectors = 4; // 2 KB clusters
 constexpr int cluster_bytes = cluster_sectors * 512;
 
-// Formats the image again as a camera's quick format does, keeping the
-// cluster size: every file is then found by its data alone.
-bool format_again(const QString& image, int fat_bits)
+// A photograph-like picture of about 200 KB.
+QByteArray noisy(int seed)
 {
-    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (tool.isEmpty())
-        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
-    QProcess mkfs;
-    mkfs.start(tool, {QStringLiteral("-F"), QString::number(fat_bits), QStringLiteral("-s"),
-                      QString::number(cluster_sectors), image});
-    return mkfs.waitForFinished(-1) && mkfs.exitCode() == 0;
-}
-
-// A photograph-like picture of about 200 KB: noise compresses badly.
-QByteArray noisy_picture(int seed)
-{
-    QRandomGenerator random(static_cast<quint32>(seed));
-    QImage image(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int noise = static_cast<int>(random.bounded(64));
-            line[x] = qRgb((x / 3 + noise) & 0xFF, (y / 2 + noise + seed) & 0xFF, (noise * 3) & 0xFF);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
+    return noisy_picture(seed, QSize(640, 480));
 }
 
 // The picture with `count` zero bytes put into its scan data from about
@@ -60,6 +34,8 @@ QByteArray noisy_picture(int seed)
 QByteArray with_zero_run(QByteArray picture, int count)
 {
     qsizetype at = 120000;
+    if (picture.size() < at + 10000)
+        return {};
     // Never between an FF and the byte that follows it.
     while (static_cast<unsigned char>(picture[at - 1]) == 0xFF)
         ++at;
@@ -140,7 +116,7 @@ std::vector<FoundFile> FileDataRecoveryTest::recover(test_support::CardImageBuil
     [&] {
         QVERIFY2(built.ok(), qPrintable(built.error));
         if (formatted)
-            QVERIFY(format_again(built.path, 16));
+            QVERIFY(quick_format(built.path, 16, cluster_sectors));
         opened = std::make_unique<InputImage>(built.path);
         QVERIFY(opened->ok());
         run_recovery(built.path);
@@ -168,10 +144,10 @@ void FileDataRecoveryTest::zero_runs_inside_pictures()
 {
     QFETCH(bool, formatted);
     QFETCH(int, clusters);
-    const QByteArray picture = with_zero_run(noisy_picture(clusters), (clusters + 1) * cluster_bytes);
+    const QByteArray picture = with_zero_run(noisy(clusters), (clusters + 1) * cluster_bytes);
     QVERIFY(zero_clusters(picture) >= clusters);
     QVERIFY(calc_file_size(reinterpret_cast<const unsigned char*>(picture.constData()), picture.size()) == picture.size());
-    const QByteArray after = noisy_picture(40 + clusters);
+    const QByteArray after = noisy(40 + clusters);
 
     test_support::CardImageBuilder card;
     card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
@@ -193,8 +169,8 @@ void FileDataRecoveryTest::zero_runs_inside_pictures()
 // recovered file still ends at the zeros and the next picture stays whole.
 void FileDataRecoveryTest::truncated_picture_still_ends_at_the_zeros()
 {
-    const QByteArray cut = noisy_picture(3).left(150000);
-    const QByteArray next = noisy_picture(4);
+    const QByteArray cut = noisy(3).left(150000);
+    const QByteArray next = noisy(4);
     test_support::CardImageBuilder card;
     card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
     card.add_file(QStringLiteral("CUT.JPG"), cut);

@@ -16,9 +16,6 @@
 #include "library/lib_tidewhistle.h"
 #include "library/wakeable_thread.h"
 
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,35 +64,6 @@ private:
     std::int64_t end_;
 };
 
-// A photograph-like picture of about 2.5 MB.
-QByteArray large_picture(int seed)
-{
-    QRandomGenerator random(static_cast<quint32>(seed));
-    QImage image(2400, 1800, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int noise = static_cast<int>(random.bounded(48));
-            line[x] = qRgb((x / 10 + noise + seed) & 0xFF, (y / 8 + noise) & 0xFF, (noise * 3) & 0xFF);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
-
-bool format_again(const QString& image)
-{
-    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (tool.isEmpty())
-        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
-    QProcess mkfs;
-    mkfs.start(tool, {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"), QString::number(cluster_sectors), image});
-    return mkfs.waitForFinished(-1) && mkfs.exitCode() == 0;
-}
-
 QByteArray read_all(const QString& path)
 {
     QFile file(path);
@@ -136,6 +104,9 @@ private slots:
     void every_readable_byte_comes_back();
 
 private:
+    // A FAT16 card holding the picture, formatted again when asked; its
+    // path, or empty when it could not be made.
+    QString build_card(test_support::CardImageBuilder& card, bool formatted);
     void copy_of_a_live_file(const QString& how, int run, bool inside);
     void recovery_of_a_formatted_card(int run, bool inside);
     void backup(int run, bool inside);
@@ -147,7 +118,7 @@ private:
 void BadRunsTest::initTestCase()
 {
     thread_timing::set_handshake_delay_for_tests(1);
-    picture = large_picture(5);
+    picture = noisy_picture(5);
     QVERIFY(picture.size() > 2 * 1024 * 1024);
 }
 
@@ -203,17 +174,29 @@ static std::int64_t run_start(std::int64_t file_offset, bool inside)
     return boundary / 512 + (inside ? 10 : 0);
 }
 
+QString BadRunsTest::build_card(test_support::CardImageBuilder& card, bool formatted)
+{
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture);
+    const auto built = card.build();
+    if (!built.ok()) {
+        qWarning("%s", qPrintable(built.error));
+        return {};
+    }
+    if (formatted && !quick_format(built.path, 16, cluster_sectors))
+        return {};
+    return built.path;
+}
+
 void BadRunsTest::copy_of_a_live_file(const QString& how, int run, bool inside)
 {
     EndCountingSink sink;
     test_support::CardImageBuilder card;
-    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
-    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture);
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    InputImage opened(built.path);
+    const QString image = build_card(card, false);
+    QVERIFY(!image.isEmpty());
+    InputImage opened(image);
     QVERIFY(opened.ok());
-    run_recovery(built.path);
+    run_recovery(image);
     const dir_t* node = file_of_size(root, static_cast<std::uint32_t>(picture.size()));
     QVERIFY(node);
     QVERIFY(node_bytes(node) == picture);
@@ -221,7 +204,7 @@ void BadRunsTest::copy_of_a_live_file(const QString& how, int run, bool inside)
     // The card goes bad after the analysis.
     const std::int64_t at = calc_cluster_pos(node->fat());
     const std::int64_t first = run_start(at, inside);
-    BadRun bad(built.path, first, run);
+    BadRun bad(image, first, run);
     reset_read_state();
     const int copy = how == QLatin1String("chain copy") ? node->fat_copy : -1;
     QVERIFY(copy != -1 || how != QLatin1String("chain copy"));
@@ -238,23 +221,20 @@ void BadRunsTest::recovery_of_a_formatted_card(int run, bool inside)
 {
     EndCountingSink sink;
     test_support::CardImageBuilder card;
-    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
-    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture);
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    QVERIFY(format_again(built.path));
-    InputImage opened(built.path);
+    const QString image = build_card(card, true);
+    QVERIFY(!image.isEmpty());
+    InputImage opened(image);
     QVERIFY(opened.ok());
     // Where the picture lies: a first look while the card still reads.
-    run_recovery(built.path);
+    run_recovery(image);
     const dir_t* clean = file_of_size(root, static_cast<std::uint32_t>(picture.size()));
     QVERIFY(clean);
     const std::int64_t at = calc_cluster_pos(clean->fat());
     reset_volume();
 
     const std::int64_t first = run_start(at, inside);
-    BadRun bad(built.path, first, run);
-    run_recovery(built.path);
+    BadRun bad(image, first, run);
+    run_recovery(image);
     QCOMPARE(sink.ends, 2);
     const dir_t* node = file_of_size(root, static_cast<std::uint32_t>(picture.size()));
     QVERIFY2(node, "the picture is not back at its size");
