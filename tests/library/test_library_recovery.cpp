@@ -7,6 +7,7 @@
 
 #include "engine/card_image.h"
 #include "engine/device_cache.h"
+#include "engine/cluster_geometry.h"
 #include "engine/device_io.h"
 #include "engine/drive.h"
 #include "engine/engine_utils.h"
@@ -47,6 +48,7 @@ private slots:
     void a_backup_recovers_the_same_files();
     void inputs_that_are_no_card_data();
     void inputs_that_are_no_card();
+    void a_copy_with_unreadable_sectors_is_not_clean();
     void a_card_that_fails_every_read_data();
     void a_card_that_fails_every_read();
 
@@ -318,6 +320,65 @@ void LibraryRecoveryTest::inputs_that_are_no_card()
     QCOMPARE(messages, QStringList{tstring_to_qstring(get_error_desc(error))});
     QVERIFY(!lib->is_drive_open());
     QCOMPARE(input, -1);
+}
+
+// A file part of which can no longer be read is still copied with every
+// readable byte, but the save says how many sectors came as zeros.
+void LibraryRecoveryTest::a_copy_with_unreadable_sectors_is_not_clean()
+{
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    const QString wanted = QFileInfo(card_files[4]).fileName();
+    std::vector<const dir_t*> pending{&root};
+    const dir_t* node = nullptr;
+    while (!pending.empty() && !node) {
+        const dir_t* folder = pending.back();
+        pending.pop_back();
+        for (const dir_t* kid : folder->children()) {
+            if (QString::fromStdString(kid->lfn()) == wanted)
+                node = kid;
+            pending.push_back(kid);
+        }
+    }
+    QVERIFY(node);
+    const std::int64_t first = calc_cluster_pos(node->fat()) / 512 + 5000;
+    const int run = 40;
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &info), 0);
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + run &&
+            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
+            if (offset / 512 >= first) {
+                errno = EIO;
+                return -1;
+            }
+            len = static_cast<size_t>(first * 512 - offset);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    QStringList messages;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&messages](const QString& message, int code, const QVariant&) {
+                         if (code == -14)
+                             messages << message;
+                     });
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), false})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(messages, QStringList{QStringLiteral("%1 unreadable sector(s) copied as zeros").arg(run)});
+    QFile copy(destination.filePath(wanted));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QByteArray expected = card.contents(card_files[4]);
+    const std::int64_t at = (first * 512) - calc_cluster_pos(node->fat());
+    expected.replace(at, run * 512, QByteArray(run * 512, '\0'));
+    QVERIFY(copy.readAll() == expected);
+    lib->close_drive();
 }
 
 void LibraryRecoveryTest::a_card_that_fails_every_read_data()
