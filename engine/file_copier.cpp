@@ -149,6 +149,7 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
     while (done < size) {
         pause_point();
         const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
+        const std::int64_t block_first = cluster;
         if (fat_copy == -1) {
             if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
                 return finish(GetLastError() ? GetLastError() : EIO);
@@ -170,7 +171,10 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
         if (const int error = write_all(fd, buffer.data(), amount))
             return finish(error);
         // Unreadable sectors read as zeros: the copy goes on, but says so.
-        bad += unreadable_sectors_of(amount, first, fat_copy, shift, done);
+        // (Along a chain, counted from this block's first cluster: walking
+        // from the file's start for every block would grow with its square.)
+        bad += fat_copy == -1 ? unreadable_sectors_of(amount, first, fat_copy, shift, done)
+                              : unreadable_sectors_of(amount, block_first, fat_copy, shift, 0);
         done += amount;
     }
     return finish(0);
