@@ -416,6 +416,8 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
     const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     VDrive drive;
     QVERIFY(drive.load_from(dead));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     if (backup) {
         QSignalSpy ends(lib, &LibTidewhistle::drive_end);
         QVERIFY(lib->save_drive(folder.filePath("backup.cib"), drive, 0, -1));
@@ -435,9 +437,11 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
     }
     QVERIFY(!questions.isEmpty());
     QCOMPARE(questions.first(), -1);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+    // The peak the run itself added (an address sanitizer's quarantine of
+    // freed blocks counts here too).
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
     lib->close_drive();
 }
 
