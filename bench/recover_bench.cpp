@@ -4,7 +4,9 @@
 // (default: the quick recovery's, without thumbnails and without the device
 // cache), answers its questions with fixed answers (the sizes the analysis
 // proposes; shifting yes), copies every recovered file into OUTPUT_FOLDER
-// with its folders, and prints one "name: value" per line. Unless told not
+// with its folders under the library's name rules, and prints one
+// "name: value" per line; it exits with 1 when a file was not copied whole
+// (a failed copy, or unreadable sectors copied as zeros). Unless told not
 // to, it first reads the whole image twice the way `cat` does (128 KB at a
 // time) and prints the second, warm read's time and the analysis's and the
 // scan's ratios to it.
@@ -12,10 +14,13 @@
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
 #include "engine/dir_node.h"
-#include "engine/file_copier.h"
+#include "engine/drive.h"
+#include "engine/engine_utils.h"
+#include "engine/safe_file_writer.h"
 #include "engine/recovery_driver.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 
@@ -28,6 +33,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -41,26 +47,33 @@ int usage()
     return 2;
 }
 
-// A name not taken yet in `folder`: "name", "name 2", "name 3", ...
-QString free_name(const QDir& folder, const QString& name)
-{
-    if (!folder.exists(name))
-        return folder.filePath(name);
-    const QFileInfo info(name);
-    for (int n = 2;; ++n) {
-        const QString candidate = info.completeSuffix().isEmpty()
-                                      ? QStringLiteral("%1 %2").arg(info.baseName()).arg(n)
-                                      : QStringLiteral("%1 %2.%3").arg(info.baseName()).arg(n).arg(info.completeSuffix());
-        if (!folder.exists(candidate))
-            return folder.filePath(candidate);
-    }
-}
-
 struct CopyTotals {
     long long files = 0;
     long long bytes = 0;
     long long failed = 0;
+    long long unreadable_sectors = 0;
 };
+
+// Copies one file as the library's save does: a safe, free name in the
+// folder, filled in one step. False when it was not copied whole.
+bool copy_one(const dir_t& node, QDir folder, CopyTotals& totals)
+{
+    QString name = sanitize_file_name(QString::fromStdString(node.lfn()));
+    int error = 0;
+    if (unique_file_name(folder, name, &error).isNull()) {
+        std::fprintf(stderr, "recover_bench: no free name for %s: %s\n", node.lfn().c_str(), std::strerror(error));
+        return false;
+    }
+    std::int64_t unreadable = 0;
+    const QByteArray native_folder = QFile::encodeName(folder.path());
+    if (!copy_file_into(node.size(), node.fat(), node.fat_copy, node.shift, native_folder.constData(),
+                        QFile::encodeName(name).constData(), true, &unreadable)) {
+        folder.remove(name);
+        return false;
+    }
+    totals.unreadable_sectors += unreadable;
+    return unreadable == 0;
+}
 
 void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTotals& totals)
 {
@@ -74,20 +87,17 @@ void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTota
         pending.pop_back();
         const QDir folder(current.folder);
         for (const dir_t* kid : current.node->children()) {
-            const QString name = QString::fromStdString(kid->lfn());
             if (is_dir_entry(kid)) {
-                const QString sub = folder.filePath(name);
+                // Same-named folders merge, as the library's save makes them.
+                const QString name = sanitize_file_name(QString::fromStdString(kid->lfn()));
                 if (copy)
                     folder.mkpath(name);
-                pending.push_back({kid, sub});
+                pending.push_back({kid, folder.filePath(name)});
                 continue;
             }
             ++totals.files;
             totals.bytes += kid->size();
-            if (!copy)
-                continue;
-            const QString target = free_name(folder, name);
-            if (!copy_file(kid->size(), kid->fat(), kid->fat_copy, kid->shift, QFile::encodeName(target).constData(), false))
+            if (copy && !copy_one(*kid, folder, totals))
                 ++totals.failed;
         }
     }
@@ -167,9 +177,10 @@ int main(int argc, char** argv)
         loop.quit();
     });
 
-    input = wio_open_file(QFile::encodeName(image).constData(), false);
+    input = wio_open_input(QFile::encodeName(image).constData(), false);
     if (input == -1) {
-        std::fprintf(stderr, "recover_bench: cannot open %s\n", qPrintable(image));
+        std::fprintf(stderr, "recover_bench: cannot open %s: %s\n", qPrintable(image),
+                     get_error_desc(GetLastError()).make_string().c_str());
         return 1;
     }
     // The options as the library's recover() sets them.
@@ -185,6 +196,15 @@ int main(int argc, char** argv)
     truncate_uniform = (options & LibTidewhistle::TruncateUniform) != 0;
     hide_failed_thumbnails = (options & LibTidewhistle::HideFailedThumbnails) != 0;
     test_mode = (options & LibTidewhistle::TestMode) != 0;
+    if (test_mode) {
+        // Test logs go beside the card image, never into the current folder.
+        VDrive drive;
+        if (!drive.load_from(image)) {
+            std::fprintf(stderr, "recover_bench: cannot load %s as a card image\n", qPrintable(image));
+            return 1;
+        }
+        test_prefix = drive.log_prefix().toLocal8Bit().toStdString();
+    }
     render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
 
     rusage before{};
@@ -210,6 +230,7 @@ int main(int argc, char** argv)
     std::printf("files: %lld\n", totals.files);
     std::printf("bytes: %lld\n", totals.bytes);
     std::printf("copy_failures: %lld\n", totals.failed);
+    std::printf("unreadable_sectors: %lld\n", totals.unreadable_sectors);
     std::printf("analysis_seconds: %.3f\n", analysis);
     std::printf("structure_seconds: %.3f\n", last_recovery_timings.structure);
     std::printf("scan_seconds: %.3f\n", last_recovery_timings.scan);
@@ -223,5 +244,6 @@ int main(int argc, char** argv)
     }
     std::printf("peak_memory_kb: %ld\n", peak_memory_kb());
     wio_close(input);
-    return 0;
+    // A file not copied whole fails the run.
+    return totals.failed > 0 ? 1 : 0;
 }

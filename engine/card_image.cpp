@@ -17,8 +17,24 @@ const std::uint8_t cib_magic[7] = {0x3C, 0x43, 0x49, 0x42, 0x3E, 0xC1, 0xB0};
 
 namespace {
 QMutex cib_mutex;
+struct kept_header {
+    cib_t header;
+    // Read as a card image although its second magic or version is wrong.
+    bool damaged;
+};
 // The header of every open descriptor that is a card image.
-std::map<int, cib_t> cib_files;
+std::map<int, kept_header> cib_files;
+
+// A header whose first magic is right and whose image size fits the file's
+// length (with or without the trailer): a card image with a damaged header,
+// not a plain image shifted by a header's length.
+bool is_damaged_header(const cib_t& header, std::int64_t file_length)
+{
+    if (std::memcmp(header.magic, cib_magic, sizeof header.magic) != 0 || file_length < CIB_HEADER_SIZE)
+        return false;
+    const std::int64_t size = header.image_size;
+    return size >= 0 && (size == file_length - CIB_HEADER_SIZE || size == file_length - CIB_HEADER_SIZE - CIB_TRAILER_SIZE);
+}
 } // namespace
 
 cib_t::cib_t()
@@ -57,7 +73,7 @@ bool cib_t::write(QFile* file) const
     return ok;
 }
 
-void cib_remember(int fd, const void* first_bytes, std::int64_t length)
+void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length)
 {
     QMutexLocker lock(&cib_mutex);
     cib_files.erase(fd);
@@ -66,7 +82,9 @@ void cib_remember(int fd, const void* first_bytes, std::int64_t length)
     cib_t header;
     std::memcpy(&header, first_bytes, CIB_HEADER_SIZE);
     if (header.is_valid())
-        cib_files[fd] = header;
+        cib_files[fd] = {header, false};
+    else if (is_damaged_header(header, file_length))
+        cib_files[fd] = {header, true};
 }
 
 void cib_forget(int fd)
@@ -82,9 +100,18 @@ bool cib_header(int fd, cib_t* header)
     if (found == cib_files.end())
         return false;
     if (header)
-        *header = found->second;
+        *header = found->second.header;
     return true;
 }
+
+namespace {
+bool cib_damaged(int fd)
+{
+    QMutexLocker lock(&cib_mutex);
+    const auto found = cib_files.find(fd);
+    return found != cib_files.end() && found->second.damaged;
+}
+} // namespace
 
 std::int64_t cib_shift(int fd)
 {
@@ -96,6 +123,8 @@ std::int64_t cib_image_size(int fd, std::int64_t file_size)
     cib_t header;
     if (!cib_header(fd, &header))
         return file_size;
+    if (cib_damaged(fd))
+        report_warning("The card image header is damaged, reading it as a card image anyway...");
     if (file_size <= CIB_HEADER_SIZE)
         return file_size;
     std::int64_t size = file_size - CIB_HEADER_SIZE;

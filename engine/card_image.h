@@ -2,7 +2,7 @@
 // Card image files (".cib"): a 183-byte header, the card's bytes, and a 7-byte
 // trailer that repeats the magic. Read as a drive, card offset x is file
 // offset x + 183. A file without a valid header is a plain image, read
-// unchanged from byte 0.
+// unchanged from byte 0, unless its first magic and image size still fit.
 
 #include <bit>
 #include <cstddef>
@@ -49,8 +49,10 @@ struct cib_t {
 static_assert(sizeof(cib_t) == CIB_HEADER_SIZE, "the header is 183 bytes on disk");
 
 // Looks at the first bytes read raw from a freshly opened descriptor and
-// keeps the header when they start with a valid one.
-void cib_remember(int fd, const void* first_bytes, std::int64_t length);
+// keeps the header when they start with a valid one, or with one whose first
+// magic is right and whose image size fits `file_length` (-1: unknown): a
+// damaged header, warned about when the image is measured.
+void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length = -1);
 void cib_forget(int fd);
 // Copies the header kept for `fd`; false when the descriptor is no card image.
 bool cib_header(int fd, cib_t* header);

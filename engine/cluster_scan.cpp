@@ -69,6 +69,8 @@ bool feed_stream(jpeg_stream_t& stream, const scan_stretch_t& read, std::uint32_
         stream.finder.feed(read.data.data(), from, read.length(), marks, marks + read.jpeg_marks.size());
     if (status == jpeg_end_finder::status::end)
         note_scanned_size(stream.cluster, stream.sector, stream.finder.size());
+    else if (status == jpeg_end_finder::status::unknown)
+        note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
     return status == jpeg_end_finder::status::more;
 }
 
@@ -181,5 +183,9 @@ int scan_clusters(dir_t& found, bool directories)
         }
         launch(read);
     }
+    // Pictures still open when the card's data ran out have no end on it.
+    if (!cancelled())
+        for (const jpeg_stream_t& stream : streams)
+            note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
     return added;
 }

@@ -17,6 +17,8 @@
 #include "engine/found_file.h"
 #include "engine/generated_names.h"
 #include "engine/header_table.h"
+#include "engine/jpeg_end_finder.h"
+#include "engine/tiff_extent.h"
 #include "engine/recovery_hooks.h"
 #include "engine/shared_state.h"
 #include "engine/volume_state.h"
@@ -265,6 +267,128 @@ bool made_exactly(const char* type)
     return false;
 }
 
+// A picture typed by a start other than APP0 or APP1 whose structure says
+// it is no picture after all.
+bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gathered, std::vector<unsigned char>& data)
+{
+    const std::int64_t size = exact_size(runs, gathered, data);
+    return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+}
+
+// ---- files whose size is known before their clusters are walked ----
+
+bool may_hold_previews(const char* type)
+{
+    return same(type, "TIF") || same(type, "CRW") || same(type, "X3F") || is_raw_file(type);
+}
+
+// The size of a picture from `first` that the scan could not measure (a
+// read fault or a gap cut its stream short): its structure walked again over
+// the free clusters from there. 0 when it tells none.
+std::int64_t measure_picture(std::int32_t first)
+{
+    constexpr std::int32_t clusters_per_read = 128;
+    const std::int64_t cap = get_max_file_size("JPG");
+    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), first + cap / cluster_size + 1);
+    jpeg_end_finder finder(cap);
+    std::vector<unsigned char> data;
+    for (std::int64_t c = first; c <= last;) {
+        std::int32_t n = 0;
+        while (n < clusters_per_read && c + n <= last && !should_skip(static_cast<int>(c + n)))
+            ++n;
+        if (n == 0 || cancelled())
+            return 0;
+        const std::uint32_t length = static_cast<std::uint32_t>(n) * cluster_size;
+        data.resize(length);
+        if (cread(c, data.data(), length, cluster_shift, true) < 0)
+            return 0;
+        const jpeg_end_finder::status status = finder.feed(data.data(), 0, length);
+        if (status == jpeg_end_finder::status::end)
+            return finder.size();
+        if (status == jpeg_end_finder::status::unknown || n < clusters_per_read)
+            return 0;
+        c += n;
+    }
+    return 0;
+}
+
+// How far a TIFF (or a raw picture built on it) from `first` reaches by its
+// own directories, read from the free clusters there. 0 when not told.
+std::int64_t measure_tiff(std::int32_t first)
+{
+    constexpr std::int64_t head_bytes = 256 * 1024;
+    std::int64_t n = 0;
+    while (n * cluster_size < head_bytes && first + n <= window_last_cluster() && !should_skip(static_cast<int>(first + n)))
+        ++n;
+    if (n == 0)
+        return 0;
+    std::vector<unsigned char> data(static_cast<std::size_t>(n * cluster_size));
+    if (cread(first, data.data(), static_cast<std::uint32_t>(data.size()), cluster_shift, true) < 0)
+        return 0;
+    return tiff_data_extent(data.data(), static_cast<std::int64_t>(data.size()), get_max_file_size("TIF"));
+}
+
+// The size of the file starting at `first`, known before its clusters are
+// walked: a picture as the scan measured it from its own structure (or as
+// it is measured now when the scan could not); a raw picture from its lost
+// directory entry or its TIFF directories, and then only the headers of the
+// previews it may hold are passed over. 0 when not known.
+std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
+{
+    *previews_only = false;
+    const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
+    std::int64_t measured = scanned_size(first, sector);
+    if (same(type, "JPG")) {
+        if (measured == 0) {
+            measured = measure_picture(first);
+            note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+        }
+        return std::max<std::int64_t>(measured, 0);
+    }
+    if (!may_hold_previews(type))
+        return std::max<std::int64_t>(measured, 0);
+    *previews_only = true;
+    const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
+    if (lost != lost_entries.end() && !lost->second.is_directory() && std::memcmp(lost->second.ext, "CHK", 3) != 0)
+        return lost->second.size();
+    if (same(type, "TIF") && measured == 0) {
+        measured = measure_tiff(first);
+        note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+    }
+    return std::max<std::int64_t>(measured, 0);
+}
+
+// A raw picture whose size is known keeps the previews inside it for
+// itself, also in a pass that does not make it.
+bool keeps_its_previews(std::int32_t first, const char* type)
+{
+    bool previews_only = false;
+    return may_hold_previews(type) && known_size(first, type, &previews_only) > 0;
+}
+
+// The cluster after a file of `size` bytes from `first`: uniform clusters
+// and the headers inside it do not end it (with `previews_only`, only JPEG
+// headers are passed over; another header ends it there). 0 when its
+// clusters are not all free: the walk decides then.
+std::int32_t known_end(std::int32_t first, std::int64_t size, bool previews_only)
+{
+    if (size <= 0 || cluster_size == 0)
+        return 0;
+    const std::int64_t end = first + (size + cluster_size - 1) / cluster_size;
+    if (end - 1 > window_last_cluster())
+        return 0;
+    for (std::int64_t c = first; c < end; ++c) {
+        if (should_skip(static_cast<int>(c)))
+            return 0;
+        if (previews_only && c > first) {
+            const char* found = cluster_signature_name(static_cast<std::int32_t>(c), -1);
+            if (found && !same(found, "JPG"))
+                return static_cast<std::int32_t>(c);
+        }
+    }
+    return static_cast<std::int32_t>(end);
+}
+
 // ---- one pass over the headers at the current shift ----
 
 int contiguous_pass(dir_t& dir, bool exact)
@@ -289,6 +413,8 @@ int contiguous_pass(dir_t& dir, bool exact)
         if (end != 0 && create_contiguous_file(dir, c, end, file_number, type, exact)) {
             ++count;
             ++file_number;
+            resume = end;
+        } else if (end != 0 && keeps_its_previews(c, type)) {
             resume = end;
         }
     }
@@ -318,6 +444,11 @@ std::int32_t find_file_end(std::int32_t first, const char*& type)
     if (cluster_shift >= 512 && cluster_shift <= 2047 && same(type, "JPG") &&
         same(cluster_signature_name(first, 0), "TIF"))
         return 0;
+    // A file whose own structure (or entry) tells its size runs that far:
+    // a run of zeros or a preview's header inside it does not end it.
+    bool previews_only = false;
+    if (const std::int32_t end = known_end(first, known_size(first, type, &previews_only), previews_only))
+        return end;
     return recover_until_uniform_or_magic(first, type, nullptr);
 }
 
@@ -380,6 +511,8 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
         direntry_t e{};
         if (exact)
             size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+        else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
+            return false;
         else
             size = gathered;
         set_generated_name(e, exact ? 'V' : 'N', number, type);

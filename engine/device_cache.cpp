@@ -11,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -74,8 +75,8 @@ bool write_all(int fd, std::int64_t offset, const unsigned char* bytes, std::uin
 void create_cache(std::int64_t size, bool force)
 {
     reset_read_ahead();
-    if (size < 0)
-        size = 0;
+    // An input measured as endless must not wrap when rounded up.
+    size = std::clamp<std::int64_t>(size, 0, std::numeric_limits<std::int64_t>::max() / SECTOR_SIZE * SECTOR_SIZE);
     size = (size + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE;
     if (!force && cache_fd != -1 && cache_owner == input && size <= cache_size)
         return;
@@ -84,7 +85,7 @@ void create_cache(std::int64_t size, bool force)
         return;
     claim_read_state(input);
 
-    const QString folder = private_temp_folder();
+    const QString folder = private_cache_folder();
     if (folder.isEmpty()) {
         if (force)
             report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
@@ -95,7 +96,8 @@ void create_cache(std::int64_t size, bool force)
     const QByteArray native_folder = QFile::encodeName(folder);
     const std::int64_t free_space =
         space_probe ? space_probe(native_folder.constData()) : getdiskspace(native_folder.constData());
-    if (free_space < 0 || free_space < size + CACHE_SPACE_MARGIN) {
+    // Subtracted, not added: a size near the largest 64-bit value must not wrap.
+    if (free_space < 0 || free_space - CACHE_SPACE_MARGIN < size) {
         if (force)
             report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Not enough free disk space to create the cache file, disabling caching..."));
         return;

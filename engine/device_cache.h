@@ -15,7 +15,7 @@ constexpr std::int64_t CACHE_SPACE_MARGIN = 102400000;
 constexpr std::uint32_t CACHE_FILL_CHUNK = 262144;
 constexpr std::uint32_t CACHE_READ_AHEAD_SECTORS = 128;
 
-// Path of the cache file ("photocache.tmp" in our private temporary folder).
+// Path of the cache file ("photocache.tmp" in our private cache folder on disk).
 extern std::string cache_fname;
 // Descriptor of the open cache file; -1 without a cache.
 extern int cache_fd;

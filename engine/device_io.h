@@ -13,15 +13,17 @@
 // ever served for another.
 
 #include "engine/raw_io.h"
+#include "engine/sector_ranges.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 constexpr std::uint32_t SECTOR_SIZE = 512;
 constexpr std::uint32_t READ_AHEAD_SIZE = 65536;
-// Failed sectors in one request before the rest of it is given up unread.
-constexpr int MAX_SECTOR_FAILURES_PER_READ = 17;
+// Failed sectors in a row tried one by one in a bad area before the reading
+// jumps ahead of it (in doubling steps); the sectors jumped over are tried
+// once each after the rest of the request is in.
+constexpr int MAX_PROBED_FAILURES = 17;
 
 // The engine input (drive or card image); -1 when none.
 extern int input;
@@ -31,7 +33,7 @@ extern std::int64_t input_size;
 // and -2. 0 or negative: unknown, nothing is clipped.
 extern std::int64_t original_device_size;
 // Sectors (byte offset / 512) whose read failed; never read again.
-extern std::set<std::uint64_t> read_error_sectors;
+extern sector_ranges read_error_sectors;
 // Failed sector reads reported since the read state was last cleared.
 extern int nerrors;
 // Try a whole request in one read before going sector by sector.
@@ -64,6 +66,12 @@ extern wio_read_range_t wio_read_range;
 // system allows fails with ENAMETOOLONG; it is never shortened.
 int wio_open_file(const char* path, bool write, std::string* opened_name = nullptr);
 
+// Opens the input of a recovery, a backup or a drive visit: only a regular
+// file (a card image) or a block device (a card) is accepted. A folder fails
+// with EISDIR, a pipe, socket or character device with ENOTBLK, before
+// anything is opened that could block or be measured as endless.
+int wio_open_input(const char* path, bool write, std::string* opened_name = nullptr);
+
 // Size in bytes: regular files by their length, block devices from the
 // kernel; card images count their image bytes only. When neither tells
 // (0), a search by reads runs when `hint` asks for one (-1: whole range;
@@ -74,9 +82,10 @@ std::int64_t _wio_getsize_binsearch(int fd, bool exact, std::int64_t hint);
 // A raw read of card offsets: shifted past a card image's header, clipped at
 // the measured device end (the last partial sector of the data included).
 std::int64_t wio_read_image(int fd, std::int64_t offset, void* buf, std::uint32_t len);
-// Sector-level read: `len` a multiple of 512. Unreadable sectors are
-// remembered, reported (code -1 with the sector number) and read as zeros.
-// Returns the bytes read, 0 at a clean end, -2 past the device end.
+// Sector-level read: `len` a multiple of 512. Every sector is tried at least
+// once; unreadable sectors are remembered, reported (code -1 with the sector
+// number), counted in nerrors and read as zeros. Returns the bytes read, 0 at
+// a clean end, -2 past the device end.
 std::int64_t _wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len);
 // Buffered read through the cache and the read-ahead window: `len` on
 // success, 0 when `offset` is at or past input_size, else the failing result.
@@ -92,6 +101,10 @@ std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t l
 // Closes a descriptor other than -1, forgets what was read from it, sets it to -1.
 void wio_close(int& fd);
 bool wio_was_read_error(std::int64_t offset);
+// Sectors of the bytes [offset, offset + length) known to be unreadable.
+std::int64_t wio_unreadable_sectors_in(std::int64_t offset, std::int64_t length);
+// Unreadable sectors known in all.
+std::int64_t wio_unreadable_sector_count();
 
 void wio_init();
 void wio_term();

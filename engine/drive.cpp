@@ -279,9 +279,9 @@ int VDrive::open(bool write) const
     switch (kind) {
     case LogicalDrive:
     case PhysicalDrive:
-        return wio_open_file(QFile::encodeName(dev_prefix + name).constData(), write);
+        return wio_open_input(QFile::encodeName(dev_prefix + name).constData(), write);
     case ImageDrive:
-        return wio_open_file(QFile::encodeName(name).constData(), false);
+        return wio_open_input(QFile::encodeName(name).constData(), false);
     default:
         return -1;
     }

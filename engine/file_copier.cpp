@@ -1,7 +1,10 @@
 #include "engine/file_copier.h"
 
+#include "engine/cluster_geometry.h"
+#include "engine/device_io.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
+#include "engine/fat_tables.h"
 #include "engine/file_reader.h"
 #include "engine/volume_state.h"
 
@@ -99,13 +102,39 @@ bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_cop
     return write_file(path, buffer.data(), size);
 }
 
+std::int64_t unreadable_sectors_of(std::int64_t length, std::int64_t first, int fat_copy, std::int64_t shift,
+                                   std::int64_t skip)
+{
+    if (length <= 0 || cluster_size == 0)
+        return 0;
+    if (fat_copy == -1)
+        return wio_unreadable_sectors_in(calc_cluster_pos(first) + shift + skip, length);
+    // Along the chain: the clusters before `skip`, then those the bytes lie in.
+    std::int64_t cluster = first;
+    for (std::int64_t passed = cluster_size; passed <= skip && is_good_cluster(cluster); passed += cluster_size)
+        cluster = fat_next(static_cast<int>(cluster), fat_copy);
+    std::int64_t at = skip % cluster_size;
+    std::int64_t n = 0;
+    while (length > 0 && is_good_cluster(cluster) && cluster < max_cluster) {
+        const std::int64_t amount = std::min<std::int64_t>(length, cluster_size - at);
+        n += wio_unreadable_sectors_in(calc_cluster_pos(cluster) + shift + at, amount);
+        length -= amount;
+        at = 0;
+        cluster = fat_next(static_cast<int>(cluster), fat_copy);
+    }
+    return n;
+}
+
 int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
-                     std::int64_t* written)
+                     std::int64_t* written, std::int64_t* unreadable)
 {
     std::int64_t done = 0;
+    std::int64_t bad = 0;
     const auto finish = [&](int error) {
         if (written)
             *written = done;
+        if (unreadable)
+            *unreadable = bad;
         return error;
     };
     if (size <= 0)
@@ -120,6 +149,7 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
     while (done < size) {
         pause_point();
         const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
+        const std::int64_t block_first = cluster;
         if (fat_copy == -1) {
             if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
                 return finish(GetLastError() ? GetLastError() : EIO);
@@ -140,16 +170,27 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
         }
         if (const int error = write_all(fd, buffer.data(), amount))
             return finish(error);
+        // Unreadable sectors read as zeros: the copy goes on, but says so.
+        // (Along a chain, counted from this block's first cluster: walking
+        // from the file's start for every block would grow with its square.)
+        bad += fat_copy == -1 ? unreadable_sectors_of(amount, first, fat_copy, shift, done)
+                              : unreadable_sectors_of(amount, block_first, fat_copy, shift, 0);
         done += amount;
     }
     return finish(0);
 }
 
 bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* path,
-               bool through_memory)
+               bool through_memory, std::int64_t* unreadable)
 {
-    if (through_memory)
-        return copy_file_through_memory(size, first, fat_copy, shift, path);
+    if (unreadable)
+        *unreadable = 0;
+    if (through_memory) {
+        const bool ok = copy_file_through_memory(size, first, fat_copy, shift, path);
+        if (ok && unreadable)
+            *unreadable = unreadable_sectors_of(size, first, fat_copy, shift, 0);
+        return ok;
+    }
     int error = 0;
     const int fd = create_file(path, &error);
     if (fd < 0) {
@@ -158,7 +199,7 @@ bool copy_file(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t
         return false;
     }
     std::int64_t done = 0;
-    error = stream_file_data(fd, size, first, fat_copy, shift, &done);
+    error = stream_file_data(fd, size, first, fat_copy, shift, &done, unreadable);
     const int close_error = close_file(fd);
     if (!error)
         error = close_error;

@@ -7,21 +7,43 @@ constexpr std::uint32_t system_header_start_code = 0x000001BB;
 constexpr std::uint32_t end_code = 0x000001B9;
 constexpr unsigned private_stream_2 = 0xBF;
 
-const unsigned char ps_mask[24] = {0xFF, 0xFF, 0xFF, 0xFF, 0xF1, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01,
-                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x01, 0x00, 0x20, 0xFF};
-const unsigned char ps_value[24] = {0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01,
-                                    0x00, 0x00, 0x01, 0xBB, 0x00, 0x0C, 0x80, 0x00, 0x01, 0x00, 0x20, 0xFF};
+// The system header at `at`: its start code, a length of 6 bytes and whole
+// 3-byte stream entries, its marker and reserved bits, and each stream
+// entry's identifier and marker bits, as far as the buffer holds them.
+bool is_system_header_at(const unsigned char* data, std::int64_t length, std::int64_t at)
+{
+    if (at + 12 > length || data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1 || data[at + 3] != 0xBB)
+        return false;
+    const std::uint32_t size = std::uint32_t(data[at + 4]) << 8 | data[at + 5];
+    if (size < 6 || (size - 6) % 3 != 0)
+        return false;
+    const unsigned char* h = data + at + 6;
+    // Markers around the rate bound and before the video bound; the last byte
+    // is all ones (MPEG-1) or a flag and seven ones (MPEG-2).
+    if (!(h[0] & 0x80) || !(h[2] & 0x01) || !(h[4] & 0x20) || (h[5] & 0x7F) != 0x7F)
+        return false;
+    for (std::int64_t e = at + 12; e + 1 < at + 6 + size && e + 1 < length; e += 3)
+        if (data[e] < 0xB8 || (data[e + 1] & 0xC0) != 0xC0)
+            return false;
+    return true;
+}
 
 } // namespace
 
 bool is_mpeg_ps_header(const unsigned char* data, std::int64_t length)
 {
-    if (!data || length < 24)
+    if (!data || length < 24 || data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 0xBA)
         return false;
-    for (int i = 0; i < 24; ++i)
-        if ((data[i] & ps_mask[i]) != ps_value[i])
-            return false;
-    return true;
+    // MPEG-1: '0010' and the clock's marker bits, the mux rate between two
+    // markers, 12 bytes in all.
+    if ((data[4] & 0xF1) == 0x21 && (data[6] & 0x01) && (data[8] & 0x01) && (data[9] & 0x80) && (data[11] & 0x01))
+        return is_system_header_at(data, length, 12);
+    // MPEG-2: '01', the clock and its extension with their markers, the mux
+    // rate and two markers, 14 bytes and up to 7 stuffing bytes.
+    if ((data[4] & 0xC4) == 0x44 && (data[6] & 0x04) && (data[8] & 0x04) && (data[9] & 0x01) &&
+        (data[12] & 0x03) == 0x03)
+        return is_system_header_at(data, length, 14 + (data[13] & 0x07));
+    return false;
 }
 
 mpeg_stream_reader_t::mpeg_stream_reader_t(const unsigned char* data, std::size_t length)
@@ -88,14 +110,35 @@ bool mpeg_stream_reader_t::next_start_code()
 
 bool mpeg_stream_reader_t::pack()
 {
-    if (getbits(32) != pack_start_code || getbits(4) != 0x2)
+    if (getbits(32) != pack_start_code)
         return false;
-    long long clock;
-    if (!get33(&clock) || getbit() != 1)
-        return false;
-    const std::uint32_t mux_rate = getbits(22);
-    if (mux_rate == 0 || getbit() != 1)
-        return false;
+    if (nextbits(2) == 0x1) {
+        // MPEG-2: the clock's three parts and its 9-bit extension, each
+        // followed by a marker; the mux rate and two markers; stuffing.
+        getbits(2);
+        getbits(3);
+        bool markers = getbit() == 1;
+        getbits(15);
+        markers = getbit() == 1 && markers;
+        getbits(15);
+        markers = getbit() == 1 && markers;
+        getbits(9);
+        markers = getbit() == 1 && markers;
+        const std::uint32_t mux_rate = getbits(22);
+        if (!markers || mux_rate == 0 || getbits(2) != 0x3)
+            return false;
+        getbits(5); // reserved
+        for (std::uint32_t stuffing = getbits(3); stuffing > 0; --stuffing)
+            if (getbits(8) != 0xFF)
+                return false;
+    } else {
+        long long clock;
+        if (getbits(4) != 0x2 || !get33(&clock) || getbit() != 1)
+            return false;
+        const std::uint32_t mux_rate = getbits(22);
+        if (mux_rate == 0 || getbit() != 1)
+            return false;
+    }
     if (nextbits(32) == system_header_start_code && !system_header())
         return false;
     // Packets: a start code prefix with a stream identifier from 0xBC on.
@@ -117,7 +160,8 @@ bool mpeg_stream_reader_t::system_header()
     getbits(4); // fixed, CSPS, audio lock, video lock
     markers = getbit() == 1 && markers;
     getbits(5); // video bound
-    if (getbits(8) != 0xFF || !markers)
+    // Reserved: all ones, or (MPEG-2) a flag and seven ones.
+    if ((getbits(8) & 0x7F) != 0x7F || !markers)
         return false;
     while (nextbit(0) == 1) {
         if (getbits(8) < 0xB8 || getbits(2) != 0x3)
@@ -135,7 +179,9 @@ bool mpeg_stream_reader_t::packet()
     const unsigned stream_id = getbits(8);
     const std::int64_t packet_length = getbits(16);
     const std::int64_t body = pos;
-    if (stream_id != private_stream_2) {
+    // MPEG-2 packets ('10' first) carry their own header length inside the
+    // packet length: the walk goes by that length alone.
+    if (stream_id != private_stream_2 && nextbits(2) != 0x2) {
         while (nextbits(8) == 0xFF)
             getbits(8); // stuffing
         // '01' opens the 16-bit buffer field: 1 bit of scale, 13 of size.

@@ -1,12 +1,13 @@
 #pragma once
 // MPEG program streams: the pack header test, and the length of an MPEG-1
-// system stream (ISO/IEC 11172-1) walked pack by pack up to its end code.
+// system stream (ISO/IEC 11172-1) or an MPEG-2 program stream walked pack by
+// pack up to its end code.
 
 #include <cstddef>
 #include <cstdint>
 
-// The first 24 bytes: a pack header (MPEG-1 clock bits) followed by a system
-// header, compared under a mask.
+// A pack header (MPEG-1 or MPEG-2, its marker bits checked) followed by a
+// system header of any valid length.
 bool is_mpeg_ps_header(const unsigned char* data, std::int64_t length);
 
 // A most-significant-bit-first reader over a memory buffer. Reads past the end

@@ -12,11 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+// The scan read the whole file and its structure told no size.
+constexpr std::int64_t NO_SCANNED_SIZE = -1;
+
 struct header_hit_t {
     std::int32_t cluster;
     std::int32_t type_index; // into header_type_names()
     // The file's size as the scan measured it while reading the card; 0 when
-    // it was not measured.
+    // it was not measured (a read fault or a gap cut its stream, or none was
+    // started), NO_SCANNED_SIZE when its structure told none.
     std::int64_t scanned_size = 0;
 };
 
@@ -30,7 +34,7 @@ bool record_header(std::int32_t cluster, std::uint32_t sector, const char* type)
 // measured from the card's data lying on from there: the size the file's
 // own structure gives on any longer stretch of that data.
 void note_scanned_size(std::int32_t cluster, std::uint32_t sector, std::int64_t size);
-// That size, or 0.
+// That size, 0 when not measured, NO_SCANNED_SIZE when it told none.
 std::int64_t scanned_size(std::int32_t cluster, std::uint32_t sector);
 void note_uniform_cluster(std::int32_t cluster);
 bool is_uniform_cluster(std::int32_t cluster);

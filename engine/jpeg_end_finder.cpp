@@ -21,6 +21,11 @@ void jpeg_end_finder::on_code(unsigned m)
         return;
     }
     if (is_standalone_marker(m)) {
+        // A second start of image among the markers is another file's start.
+        if (m == 0xD8 && marker_at_ > 0) {
+            result_ = status::unknown;
+            return;
+        }
         // An EXIF block may hold its own thumbnail's end right before the
         // picture goes on: an end just after APP1 is not the file's end.
         if (m == 0xD9 && previous_ != 0xE1) {

@@ -114,10 +114,11 @@ bool write_through_temporary(const char* folder, const char* name, bool replace,
 } // namespace
 
 bool copy_file_into(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* folder,
-                    const char* name, bool replace)
+                    const char* name, bool replace, std::int64_t* unreadable)
 {
-    return write_through_temporary(folder, name, replace,
-                                   [&](int fd) { return stream_file_data(fd, size, first, fat_copy, shift); });
+    return write_through_temporary(folder, name, replace, [&](int fd) {
+        return stream_file_data(fd, size, first, fat_copy, shift, nullptr, unreadable);
+    });
 }
 
 bool write_file_into(const char* folder, const char* name, const unsigned char* data, std::int64_t length,

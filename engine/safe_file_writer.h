@@ -14,8 +14,10 @@
 // existing name fails with EEXIST. False with the error number stored
 // (SetLastError); failures other than an existing name are said once as
 // "File %s: write error %d".
+// `unreadable` (may be null) receives the file's sectors that could not be
+// read: they are written as zeros, and the copy is not a clean one.
 bool copy_file_into(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* folder,
-                    const char* name, bool replace);
+                    const char* name, bool replace, std::int64_t* unreadable = nullptr);
 // The same for bytes in memory.
 bool write_file_into(const char* folder, const char* name, const unsigned char* data, std::int64_t length,
                      bool replace);

@@ -55,7 +55,7 @@ bool DriveVisitingThread::visit(const VDrive& drive, bool write, qint64 start_se
         drive.unmount();
     int fd;
     if (write && drive.kind == VDrive::ImageDrive)
-        fd = wio_open_file(QFile::encodeName(drive.name).constData(), true);
+        fd = wio_open_input(QFile::encodeName(drive.name).constData(), true);
     else
         fd = drive.open(write);
     if (fd == -1) {

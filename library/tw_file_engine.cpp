@@ -542,9 +542,16 @@ bool TidewhistleFileEngine::copy(const QString& new_name)
     const QByteArray folder = QFile::encodeName(QDir::toNativeSeparators(target.absolutePath()));
     const QByteArray name = QFile::encodeName(target.fileName());
     // Never replaces what is there: the name must still be free.
+    std::int64_t unreadable = 0;
     if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                        name.constData(), false)) {
+                        name.constData(), false, &unreadable)) {
         setError(QFile::CopyError, get_error_desc(GetLastError()).qstring());
+        return false;
+    }
+    // The copy is there with zeros for the sectors that could not be read;
+    // it is not a clean one.
+    if (unreadable > 0) {
+        setError(QFile::CopyError, QStringLiteral("%1 unreadable sectors copied as zeros").arg(unreadable));
         return false;
     }
     return true;

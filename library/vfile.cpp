@@ -25,7 +25,9 @@
 #include <QImageWriter>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -78,6 +80,12 @@ void remove_reservation(const QDir& folder, const QString& name)
 int report_save_error(const QString& message, const QString& data)
 {
     return report_error(message, -14, QVariant(data));
+}
+
+QString unreadable_sectors_text(std::int64_t sectors)
+{
+    return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr,
+                                       static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX)));
 }
 
 QString last_component(const QStringList& components)
@@ -183,12 +191,17 @@ int VFile::save(const QVariant& args)
         return report_save_error(system_error_text(error), name);
     // The reserved name is replaced in one step by the finished copy.
     const QByteArray folder = QFile::encodeName(target.path());
+    std::int64_t unreadable = 0;
     if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                        QFile::encodeName(name).constData(), true)) {
+                        QFile::encodeName(name).constData(), true, &unreadable)) {
         const int copy_error = GetLastError();
         remove_reservation(target, name);
         return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
     }
+    // The copy holds every byte that could be read; the rest are zeros, and
+    // the user is told so rather than shown a clean copy.
+    if (unreadable > 0)
+        return report_save_error(unreadable_sectors_text(unreadable), name);
     return 0;
 }
 

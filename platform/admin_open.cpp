@@ -24,6 +24,8 @@ namespace {
 
 QMutex opener_mutex;
 AdminOpener test_opener;
+// The stand-in for /dev (canonical, with a trailing "/"); empty: none.
+QByteArray test_device_folder;
 
 
 // polkit may keep its password dialog open for a while.
@@ -66,12 +68,34 @@ QString canonical_device_node(const QString& path)
     if (!realpath(native.constData(), resolved))
         return {};
     const QByteArray canonical(resolved);
+    QByteArray stand_in;
+    {
+        QMutexLocker lock(&opener_mutex);
+        stand_in = test_device_folder;
+    }
+    struct stat info;
+    if (!stand_in.isEmpty()) {
+        if (!canonical.startsWith(stand_in) || stat(resolved, &info) != 0 || !S_ISREG(info.st_mode))
+            return {};
+        return QFile::decodeName(canonical);
+    }
     if (!canonical.startsWith("/dev/"))
         return {};
-    struct stat info;
     if (stat(resolved, &info) != 0 || !S_ISBLK(info.st_mode))
         return {};
     return QFile::decodeName(canonical);
+}
+
+void set_device_folder_for_tests(const QString& folder)
+{
+    QByteArray canonical;
+    if (!folder.isEmpty()) {
+        char resolved[PATH_MAX];
+        if (realpath(QFile::encodeName(folder).constData(), resolved))
+            canonical = QByteArray(resolved) + '/';
+    }
+    QMutexLocker lock(&opener_mutex);
+    test_device_folder = canonical;
 }
 
 bool run_as_root(const QString& tool, const QStringList& args)

@@ -31,3 +31,8 @@ bool run_as_root(const QString& tool, const QStringList& args);
 // Tests replace the whole rights step so that nothing asks polkit.
 using AdminOpener = std::function<AdminOpenResult(const QString& path, bool write, const QString& user)>;
 void set_admin_opener(AdminOpener opener);
+
+// Tests stand a folder of regular files in for /dev: a file in it counts as
+// a block device node, so the rights step is tested where no node exists.
+// An empty folder restores /dev.
+void set_device_folder_for_tests(const QString& folder);

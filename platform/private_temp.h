@@ -7,6 +7,11 @@
 // safe folder can be had.
 QString private_temp_folder();
 
+// Our private cache folder on disk: $XDG_CACHE_HOME/tidewhistle (by default
+// ~/.cache/tidewhistle), made and checked the same way. Large files such as
+// the device cache go here: the runtime folder is usually held in memory.
+QString private_cache_folder();
+
 // Creates `path` exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600).
 // Returns the open descriptor, or -1 with errno set (EEXIST when it exists).
 int create_exclusive_file(const QString& path);

@@ -22,7 +22,9 @@ export TMPDIR="$scratch/tmp"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" \
          "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY
+# A fixed build date in the caller's environment would make the card-image
+# tools stamp every file with it.
+unset DISPLAY WAYLAND_DISPLAY SOURCE_DATE_EPOCH
 # The same language whoever runs the tests; a test that wants another sets it.
 export LANG=C.UTF-8
 unset LANGUAGE LC_ALL LC_MESSAGES

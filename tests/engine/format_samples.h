@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QPainter>
 
 #include <cstdint>
@@ -106,6 +107,71 @@ inline QByteArray segment(unsigned marker, const QByteArray& body)
 inline QByteArray jpeg_after_soi()
 {
     return qt_image("jpeg").mid(2);
+}
+
+// The JPEG rebuilt to start with a segment of the kind `first` right after
+// its start of image, as writers that leave out APP0 and APP1 do: DB or C4
+// (its tables of that kind moved first), FE (a comment) or E1 (an EXIF block
+// without JFIF). The APP0 segment is left out; the scan data stays.
+inline QByteArray jpeg_starting_with(unsigned first, const QByteArray& jpeg)
+{
+    QList<QByteArray> segments;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at + 1]) != 0xDA) {
+        const int length = static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+        segments.append(jpeg.mid(at, 2 + length));
+        at += 2 + length;
+    }
+    QByteArray out("\xFF\xD8", 2);
+    if (first == 0xFE)
+        out += segment(0xFE, "written without an application segment");
+    else if (first == 0xE1)
+        out += segment(0xE1, QByteArray("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20));
+    const auto marker = [](const QByteArray& s) { return static_cast<unsigned char>(s[1]); };
+    for (const QByteArray& s : segments)
+        if (marker(s) == first)
+            out += s;
+    for (const QByteArray& s : segments)
+        if (marker(s) != first && marker(s) != 0xE0)
+            out += s;
+    return out + jpeg.mid(at);
+}
+
+// A raw picture laid out as cameras write them: TIFF directories first, the
+// JPEG preview that IFD0 names at `preview_at`, and `sensor_bytes` of sensor
+// data that a SubIFD's strip names behind it.
+inline QByteArray tiff_raw(const QByteArray& preview, qsizetype preview_at, int sensor_bytes)
+{
+    const std::uint32_t sub_ifd = 8 + 2 + 5 * 12 + 4;
+    const std::uint32_t sensor_at = static_cast<std::uint32_t>(preview_at + preview.size());
+    QByteArray raw("II*\0", 4);
+    put_le32(raw, 8);
+    const auto entry = [&raw](int tag, std::uint32_t value) {
+        put_le16(raw, tag);
+        put_le16(raw, 4); // LONG
+        put_le32(raw, 1);
+        put_le32(raw, value);
+    };
+    put_le16(raw, 5);
+    entry(0x100, 320);
+    entry(0x101, 240);
+    entry(0x14A, sub_ifd);
+    entry(0x201, static_cast<std::uint32_t>(preview_at));
+    entry(0x202, static_cast<std::uint32_t>(preview.size()));
+    put_le32(raw, 0);
+    put_le16(raw, 4);
+    entry(0x100, 100);
+    entry(0x101, 100);
+    entry(0x111, sensor_at);
+    entry(0x117, static_cast<std::uint32_t>(sensor_bytes));
+    put_le32(raw, 0);
+    std::uint32_t noise = 77;
+    while (raw.size() < preview_at)
+        raw.append(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+    raw.append(preview);
+    for (int i = 0; i < sensor_bytes; ++i)
+        raw.append(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+    return raw;
 }
 
 // An EXIF block holding a thumbnail (a whole JPEG with its own end marker).
@@ -259,28 +325,47 @@ public:
     std::int64_t used = 0;
 };
 
-// An MPEG-1 system stream: packs with a system header in the first, packets
-// of a video and an audio stream (time stamps, buffer fields, stuffing, a
-// private stream 2 packet) and, unless left out, the end code.
+// An MPEG-1 system stream (or an MPEG-2 program stream): packs with a system
+// header in the first, packets of a video and (unless left out) an audio
+// stream (time stamps, buffer fields, stuffing, a private stream 2 packet)
+// and, unless left out, the end code.
 struct MpegOptions {
     int packs = 2;
     bool end_code = true;
     unsigned pack_markers = 7;
+    int version = 1;   // 2: MPEG-2 packs and packets
+    bool audio = true; // false: one stream, a one-entry system header
 };
 
 inline QByteArray mpeg1_stream(const MpegOptions& options = {})
 {
     BitWriter w;
+    const bool two = options.version == 2;
     for (int p = 0; p < options.packs; ++p) {
+        const std::uint64_t scr = 90000u * static_cast<unsigned>(p) + 1234;
+        const unsigned markers = p == options.packs - 1 ? options.pack_markers : 7;
         w.put(0x000001BA, 32);
-        w.put(0x2, 4);
-        w.clock(90000u * static_cast<unsigned>(p) + 1234, p == options.packs - 1 ? options.pack_markers : 7);
-        w.put(1, 1);
-        w.put(2520, 22); // mux rate
-        w.put(1, 1);
+        if (two) {
+            w.put(0x1, 2);
+            w.clock(scr, markers);
+            w.put(0, 9); // clock extension
+            w.put(1, 1);
+            w.put(2520, 22); // mux rate
+            w.put(0x3, 2);
+            w.put(0x1F, 5);
+            w.put(2, 3); // two stuffing bytes
+            w.put(0xFFFF, 16);
+        } else {
+            w.put(0x2, 4);
+            w.clock(scr, markers);
+            w.put(1, 1);
+            w.put(2520, 22); // mux rate
+            w.put(1, 1);
+        }
         if (p == 0) {
+            const QList<unsigned> ids = options.audio ? QList<unsigned>{0xE0u, 0xC0u} : QList<unsigned>{0xE0u};
             w.put(0x000001BB, 32);
-            w.put(12, 16); // header length: 6 + two stream entries
+            w.put(6 + 3 * ids.size(), 16); // header length: 6 + the stream entries
             w.put(1, 1);
             w.put(2520, 22); // rate bound
             w.put(1, 1);
@@ -291,13 +376,32 @@ inline QByteArray mpeg1_stream(const MpegOptions& options = {})
             w.put(1, 1);  // video lock
             w.put(1, 1);  // marker
             w.put(1, 5);  // video bound
-            w.put(0xFF, 8);
-            for (unsigned id : {0xE0u, 0xC0u}) {
+            w.put(two ? 0x7F : 0xFF, 8);
+            for (unsigned id : ids) {
                 w.put(id, 8);
                 w.put(0x3, 2);
                 w.put(id == 0xE0 ? 1 : 0, 1);
                 w.put(46, 13);
             }
+        }
+        if (two) {
+            // MPEG-2 packets: '10', flags, a PTS in the header data.
+            QByteArray payload(40, char(0x11 + p));
+            w.put(0x000001E0, 32);
+            w.put(3 + 5 + payload.size(), 16);
+            w.put(0x80, 8);
+            w.put(0x80, 8); // PTS only
+            w.put(5, 8);
+            w.put(0x2, 4);
+            w.clock(3600);
+            w.put_bytes(payload);
+            if (options.audio) {
+                w.put(0x000001C0, 32);
+                w.put(3 + 25, 16);
+                w.put_bytes(QByteArray::fromHex("800000"));
+                w.put_bytes(QByteArray(25, char(0x22)));
+            }
+            continue;
         }
         // Video: stuffing, buffer fields, PTS and DTS.
         {
@@ -316,7 +420,7 @@ inline QByteArray mpeg1_stream(const MpegOptions& options = {})
             w.put_bytes(payload);
         }
         // Audio: PTS only.
-        {
+        if (options.audio) {
             QByteArray payload(25, char(0x22));
             w.put(0x000001C0, 32);
             w.put(5 + payload.size(), 16);

@@ -15,6 +15,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QSize>
 #include <QString>
 
@@ -42,6 +45,41 @@ inline QByteArray picture(int seed, QSize size = QSize(160, 120))
     buffer.open(QIODevice::WriteOnly);
     test_support::CardImageBuilder::make_picture(size, seed).save(&buffer, "JPG", 90);
     return bytes;
+}
+
+// A photograph-like picture: a gradient under noise, which compresses badly
+// (about 2.5 MB at the default size).
+inline QByteArray noisy_picture(int seed, QSize size = QSize(2400, 1800))
+{
+    QRandomGenerator random(static_cast<quint32>(seed));
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = static_cast<int>(random.bounded(48));
+            line[x] = qRgb((x / 10 + noise + seed) & 0xFF, (y / 8 + noise) & 0xFF, (noise * 3) & 0xFF);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// Formats the image again as a camera's quick format does (keeping
+// `cluster_sectors` when above 0): the files are then found by their data.
+inline bool quick_format(const QString& image, int fat_bits, int cluster_sectors = 0)
+{
+    QProcess mkfs;
+    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (tool.isEmpty())
+        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
+    QStringList arguments = {QStringLiteral("-F"), QString::number(fat_bits)};
+    if (cluster_sectors > 0)
+        arguments << QStringLiteral("-s") << QString::number(cluster_sectors);
+    mkfs.start(tool, arguments << image);
+    return mkfs.waitForFinished(-1) && mkfs.exitCode() == 0;
 }
 
 // The options of a quick recovery, without thumbnails or a device cache.

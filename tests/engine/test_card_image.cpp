@@ -32,6 +32,8 @@ private slots:
     void reading_as_a_drive_data();
     void reading_as_a_drive();
     void header_size_disagreeing_with_the_file_is_logged();
+    void damaged_header_data();
+    void damaged_header();
 
 private:
     // A card image of `card` bytes written the way the backup writes it.
@@ -189,7 +191,7 @@ void CardImageTest::reading_as_a_drive_data()
     QTest::newRow("not a whole number of sectors") << 64100 << 0 << true << 1 << 64100LL << 183 << false;
     QTest::newRow("trailer missing") << 64000 << 0 << false << 1 << 64000LL << 183 << true;
     QTest::newRow("cut 7 more") << 64000 << 7 << false << 1 << 63993LL << 183 << true;
-    QTest::newRow("version 2 is a plain image") << 64000 << 0 << true << 2 << 64190LL << 0 << false;
+    QTest::newRow("version 2, sizes fitting: a damaged card image") << 64000 << 0 << true << 2 << 64000LL << 183 << false;
     QTest::newRow("header only") << 0 << 0 << false << 1 << 183LL << 183 << false;
     QTest::newRow("cut inside the header") << 0 << 100 << false << 1 << 83LL << 0 << false;
 }
@@ -263,6 +265,73 @@ void CardImageTest::header_size_disagreeing_with_the_file_is_logged()
     const int fd = wio_open_file(QFile::encodeName(path).constData(), false);
     fds.append(fd);
     QCOMPARE(wio_getsize(fd, true, 0), 8192LL);
+}
+
+void CardImageTest::damaged_header_data()
+{
+    QTest::addColumn<int>("offset"); // a header byte set to `value`
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("trailer");
+    QTest::addColumn<qlonglong>("size_field"); // -1: as written
+    QTest::addColumn<bool>("card_image");
+
+    QTest::newRow("second magic") << 180 << 0 << true << -1LL << true;
+    QTest::newRow("version 2") << 7 << 2 << true << -1LL << true;
+    QTest::newRow("version 0, no trailer") << 7 << 0 << false << -1LL << true;
+    QTest::newRow("second magic, size without the trailer") << 176 << 0x20 << true << 64007LL << true;
+    QTest::newRow("second magic, size off") << 180 << 0 << true << 64001LL << false;
+    QTest::newRow("version 2, size off") << 7 << 2 << true << 1LL << false;
+    QTest::newRow("first magic") << 2 << int('X') << true << -1LL << false;
+}
+
+// A header with one damaged byte whose first magic and image size still fit
+// the file is a card image (with a warning), not a plain image shifted by a
+// header's length.
+void CardImageTest::damaged_header()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(bool, trailer);
+    QFETCH(qlonglong, size_field);
+    QFETCH(bool, card_image);
+
+    const QByteArray card = pattern_bytes(0, 64000, 8);
+    const QString path = write_image(QStringLiteral("damaged.cib"), card, trailer);
+    QVERIFY(!path.isEmpty());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray header = file.read(CIB_HEADER_SIZE);
+        header[offset] = static_cast<char>(value);
+        if (size_field >= 0) {
+            const std::int64_t field = size_field;
+            std::memcpy(header.data() + 12, &field, 8);
+        }
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(header), qint64(CIB_HEADER_SIZE));
+    }
+    if (card_image && size_field >= 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("header gives")));
+    const int fd = wio_open_file(QFile::encodeName(path).constData(), false);
+    QVERIFY(fd >= 0);
+    fds.append(fd);
+    const qint64 file_size = QFileInfo(path).size();
+    const QString warning = QStringLiteral("The card image header is damaged, reading it as a card image anyway...");
+    if (!card_image) {
+        QCOMPARE(cib_shift(fd), std::int64_t(0));
+        QCOMPARE(wio_getsize(fd, true, 0), file_size);
+        QVERIFY(!sink->warnings().contains(warning));
+        return;
+    }
+    QCOMPARE(cib_shift(fd), CIB_HEADER_SIZE);
+    const std::int64_t size = wio_getsize(fd, true, 0);
+    QCOMPARE(size, file_size - CIB_HEADER_SIZE - (trailer ? CIB_TRAILER_SIZE : 0));
+    QVERIFY(sink->warnings().contains(warning));
+    original_device_size = size;
+    input_size = size;
+    QByteArray buffer(4096, '\0');
+    QCOMPARE(wio_read(fd, 0, buffer.data(), 4096), 4096LL);
+    QCOMPARE(buffer, card.left(4096));
 }
 
 QTEST_GUILESS_MAIN(CardImageTest)

@@ -4,12 +4,16 @@
 #include "engine/device_cache.h"
 #include "engine/device_io.h"
 #include "fake_device.h"
+#include "recovery_fixture.h"
 #include "platform/private_temp.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,12 +34,15 @@ private slots:
     void free_space_refusal();
     void smaller_request_keeps_the_cache();
     void option_off_makes_no_cache();
+    void endless_input_gets_no_cache();
 
     void random_reads_equal_the_file_data();
     void random_reads_equal_the_file();
     void uncached_run_reads_ahead();
     void request_past_the_flags_goes_to_the_device();
     void unreadable_sectors_are_cached_as_zeros();
+    void filled_cache_serves_reads_when_the_card_fails();
+    void recovery_reads_through_the_cache();
     void stopped_fill_flags_only_what_it_copied();
     void failed_cache_write_falls_back_to_the_device();
     void failed_fill_closes_the_cache();
@@ -89,19 +96,35 @@ int DeviceCacheTest::count_cached() const
     return static_cast<int>(std::count(cached_sectors.begin(), cached_sectors.end(), true));
 }
 
+// The cache is as large as the card: it goes to the cache folder on disk,
+// never to the runtime folder, which desktops hold in memory.
 void DeviceCacheTest::cache_file_is_private()
 {
+    const QByteArray runtime_before = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache_before = qgetenv("XDG_CACHE_HOME");
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString cache = dir.filePath(QStringLiteral("disk/cache")); // its parent is made too
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime_before);
+        qputenv("XDG_CACHE_HOME", cache_before);
+    });
     open_input(64 * 1024);
     create_cache(input_size, true);
     QVERIFY(cache_fd != -1);
     const QString path = QString::fromStdString(cache_fname);
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("photocache.tmp"));
-    QCOMPARE(QFileInfo(path).absolutePath(), private_temp_folder());
+    QCOMPARE(QFileInfo(path).absolutePath(), cache + QStringLiteral("/tidewhistle"));
+    QCOMPARE(private_cache_folder(), cache + QStringLiteral("/tidewhistle"));
+    QVERIFY(!QFile::exists(runtime + QStringLiteral("/tidewhistle/photocache.tmp")));
     struct stat info;
     QCOMPARE(::lstat(cache_fname.c_str(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 0777, 0600u);
-    QCOMPARE(::stat(QFile::encodeName(private_temp_folder()).constData(), &info), 0);
+    QCOMPARE(::stat(QFile::encodeName(private_cache_folder()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0700u);
     QVERIFY(sink->messages().contains(QStringLiteral("Cache file %1 created").arg(path)));
 }
@@ -115,7 +138,7 @@ void DeviceCacheTest::planted_link_is_not_followed()
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.write("keep me");
     }
-    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
     QFile::remove(path);
     QVERIFY(QFile::link(target, path));
 
@@ -170,6 +193,17 @@ void DeviceCacheTest::free_space_refusal()
     QCOMPARE(sink->warnings().contains(
                  QStringLiteral("Not enough free disk space to create the cache file, disabling caching...")),
              warned);
+}
+
+// An input measured as endless (a folder reads as 2^63 - 1 bytes) gets no
+// cache, whatever the free space: the check does not wrap.
+void DeviceCacheTest::endless_input_gets_no_cache()
+{
+    open_input(4096);
+    create_cache(std::numeric_limits<std::int64_t>::max() - 100, true);
+    QCOMPARE(cache_fd, -1);
+    QVERIFY(sink->warnings().contains(
+        QStringLiteral("Not enough free disk space to create the cache file, disabling caching...")));
 }
 
 void DeviceCacheTest::smaller_request_keeps_the_cache()
@@ -277,6 +311,67 @@ void DeviceCacheTest::unreadable_sectors_are_cached_as_zeros()
     QCOMPARE(sink->errors().size(), 1);
 }
 
+// Once filled, the cache answers every read: a card that fails every read
+// afterwards still gives its bytes, and nothing is reported.
+void DeviceCacheTest::filled_cache_serves_reads_when_the_card_fails()
+{
+    open_input(256 * 1024, 5);
+    create_cache(input_size, true);
+    reserve_cache();
+    QCOMPARE(count_cached(), 512);
+    for (int sector = 0; sector < 512; ++sector)
+        raw->fail_sector(sector);
+    QRandomGenerator random(3);
+    for (int i = 0; i < 200; ++i) {
+        const int offset = static_cast<int>(random.bounded(256 * 1024 - 8192));
+        const int length = 1 + static_cast<int>(random.bounded(8192));
+        QByteArray buffer(length, '\x5A');
+        QCOMPARE(wio_read(input, offset, buffer.data(), static_cast<std::uint32_t>(length)), qlonglong(length));
+        QCOMPARE(buffer, pattern_bytes(offset, length, 5));
+    }
+    QCOMPARE(raw->bad_sector_attempts(), 0);
+    QVERIFY(sink->errors().isEmpty());
+}
+
+// A whole recovery with the cache on copies the card once; the files it
+// found read from the cache after the card has failed.
+void DeviceCacheTest::recovery_reads_through_the_cache()
+{
+    delete sink;
+    sink = nullptr;
+    recovery_fixture::EndCountingSink recovery_sink;
+    recovery_fixture::set_quick_options();
+    cache_input = true;
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16);
+    const QByteArray picture = recovery_fixture::picture(9, QSize(320, 240));
+    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    {
+        fat_fixture::InputImage opened(built.path);
+        QVERIFY(opened.ok());
+        raw->mark_faulty(input);
+        recovery_fixture::run_recovery(built.path);
+        QCOMPARE(recovery_sink.ends, 1);
+        QVERIFY(cache_fd != -1);
+        QCOMPARE(count_cached(), static_cast<int>(cached_sectors.size()));
+        for (int sector = 0; sector < (24 << 20) / 512; ++sector)
+            raw->fail_sector(sector);
+        const auto files = recovery_fixture::all_files(root);
+        const auto it = std::find_if(files.begin(), files.end(), [](const recovery_fixture::FoundFile& f) {
+            return f.path == QLatin1String("DCIM/100TEST/IMG_0001.JPG");
+        });
+        QVERIFY(it != files.end());
+        reset_read_ahead();
+        QVERIFY(recovery_fixture::node_bytes(it->node) == picture);
+        QCOMPARE(nerrors, 0);
+    }
+    reset_volume();
+    cache_input = true;
+    sink = new RecordingSink;
+}
+
 void DeviceCacheTest::stopped_fill_flags_only_what_it_copied()
 {
     open_input(4 * 1024 * 1024);
@@ -342,7 +437,7 @@ void DeviceCacheTest::closing_the_input_deletes_the_cache()
 void DeviceCacheTest::exit_deletes_the_cache()
 {
     open_input(64 * 1024, 5);
-    const QString path = private_temp_folder() + QStringLiteral("/photocache.tmp");
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
     const QString marker = dir.filePath(QStringLiteral("child_saw_the_cache"));
     QFile::remove(path);
     const pid_t child = fork();

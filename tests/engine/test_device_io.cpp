@@ -22,18 +22,6 @@ using namespace fake_device;
 
 using SectorList = QList<qlonglong>;
 
-namespace {
-QString any_block_device()
-{
-    for (const QString& name : QDir(QStringLiteral("/sys/class/block")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        struct stat info;
-        const QString node = QStringLiteral("/dev/") + name;
-        if (::stat(QFile::encodeName(node).constData(), &info) == 0 && S_ISBLK(info.st_mode))
-            return node;
-    }
-    return {};
-}
-} // namespace
 
 class DeviceIoTest : public QObject {
     Q_OBJECT
@@ -44,7 +32,9 @@ private slots:
 
     void sector_reads_data();
     void sector_reads();
-    void twenty_bad_sectors_report_seventeen();
+    void bad_runs_data();
+    void bad_runs();
+    void unreadable_sectors_are_kept_as_bounded_ranges();
     void skipped_sectors_read_as_zeros_after_a_failed_whole_read();
     void stop_flag_ends_the_sector_loop();
 
@@ -80,6 +70,9 @@ private slots:
 
 private:
     int open_image(std::int64_t size, int seed = 0, const QString& name = QStringLiteral("card.img"));
+    // A regular file in a folder standing in for /dev, counted as a block
+    // device node while the test runs.
+    QString stand_in_device_node(const QString& name);
     QByteArray expected(std::int64_t offset, std::int64_t length, const QSet<qlonglong>& zero_sectors,
                         std::int64_t data_end, int seed = 0) const;
 
@@ -110,6 +103,16 @@ void DeviceIoTest::cleanup()
     delete sink;
     delete raw;
     set_admin_opener({});
+    set_device_folder_for_tests({});
+}
+
+QString DeviceIoTest::stand_in_device_node(const QString& name)
+{
+    const QString folder = dir.filePath(QStringLiteral("dev"));
+    if (!QDir().mkpath(folder) || !make_image(folder + QLatin1Char('/') + name, 4096, 3))
+        return {};
+    set_device_folder_for_tests(folder);
+    return QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
 }
 
 int DeviceIoTest::open_image(std::int64_t size, int seed, const QString& name)
@@ -203,23 +206,82 @@ void DeviceIoTest::sector_reads()
     QCOMPARE(nerrors, reported.size());
 }
 
-void DeviceIoTest::twenty_bad_sectors_report_seventeen()
+void DeviceIoTest::bad_runs_data()
 {
-    const int fd = open_image(64 * 512);
-    for (int sector = 10; sector < 30; ++sector)
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("run");
+    QTest::addColumn<int>("first"); // the run's first sector in the request
+    for (const bool fast : {true, false})
+        for (const int run : {1, 16, 17, 20, 200, 2000})
+            for (const int first : {0, 300})
+                QTest::addRow("%s, %d bad from sector %d", fast ? "fast" : "sector by sector", run, first)
+                    << fast << run << first;
+    // A run that ends the request, and one whose jumps reach past its end.
+    QTest::newRow("run to the end") << true << 96 << 4000;
+    QTest::newRow("run to the end, sector by sector") << false << 3000 << 1096;
+}
+
+// Every sector of a request is tried: the readable ones around a bad run
+// come back, the run reads as zeros and only its sectors are counted, each
+// reported once and never read again.
+void DeviceIoTest::bad_runs()
+{
+    QFETCH(bool, fast);
+    QFETCH(int, run);
+    QFETCH(int, first);
+    const int sectors = 4096;
+    const int fd = open_image((sectors + 64) * 512LL);
+    QSet<qlonglong> bad;
+    SectorList expected_reports;
+    for (int sector = first; sector < first + run; ++sector) {
         raw->fail_sector(sector);
-    fast_read = false;
-    QByteArray buffer(20 * 512, '\x5A');
-    QCOMPARE(_wio_read(fd, 10 * 512, buffer.data(), buffer.size()), 0LL);
-    QCOMPARE(sink->errors().size(), MAX_SECTOR_FAILURES_PER_READ);
-    QCOMPARE(raw->bad_sector_attempts(), MAX_SECTOR_FAILURES_PER_READ);
-    for (int sector = 10; sector < 30; ++sector)
-        QVERIFY(wio_was_read_error(sector * 512LL));
-    QVERIFY(!wio_was_read_error(30 * 512LL));
-    QCOMPARE(buffer, QByteArray(20 * 512, '\0'));
-    // Never read again.
-    QCOMPARE(_wio_read(fd, 10 * 512, buffer.data(), buffer.size()), 0LL);
-    QCOMPARE(raw->bad_sector_attempts(), MAX_SECTOR_FAILURES_PER_READ);
+        bad.insert(sector);
+        expected_reports.append(sector);
+    }
+    fast_read = fast;
+    QByteArray buffer(sectors * 512, '\x5A');
+    QCOMPARE(_wio_read(fd, 0, buffer.data(), static_cast<std::uint32_t>(buffer.size())), qlonglong(sectors - run) * 512);
+    QVERIFY(buffer == expected(0, buffer.size(), bad, (sectors + 64) * 512LL));
+    SectorList reported = sink->error_sectors();
+    std::sort(reported.begin(), reported.end());
+    QCOMPARE(reported, expected_reports);
+    QCOMPARE(nerrors, run);
+    QCOMPARE(wio_unreadable_sector_count(), qlonglong(run));
+    QVERIFY(!wio_was_read_error((first - 1) * 512LL));
+    QVERIFY(!wio_was_read_error((first + run) * 512LL));
+    const int attempts = raw->bad_sector_attempts();
+    // Never read again, never counted again.
+    QByteArray again(sectors * 512, '\x5A');
+    QCOMPARE(_wio_read(fd, 0, again.data(), static_cast<std::uint32_t>(again.size())), qlonglong(sectors - run) * 512);
+    QVERIFY(again == buffer);
+    QCOMPARE(raw->bad_sector_attempts(), attempts);
+    QCOMPARE(nerrors, run);
+}
+
+// Neighbouring sectors share one range; when every other sector of a large
+// card fails, the ranges stay bounded by joining the nearest ones.
+void DeviceIoTest::unreadable_sectors_are_kept_as_bounded_ranges()
+{
+    sector_ranges ranges(100);
+    for (std::uint64_t sector = 1000; sector < 3000; ++sector)
+        ranges.insert(sector);
+    QCOMPARE(ranges.range_count(), size_t(1));
+    QCOMPARE(ranges.size(), 2000ULL);
+    QVERIFY(!ranges.contains(999) && ranges.contains(1000) && ranges.contains(2999) && !ranges.contains(3000));
+    QCOMPARE(ranges.first_from(0), 1000ULL);
+    QCOMPARE(ranges.first_from(2000), 2000ULL);
+    QCOMPARE(ranges.count_in(900, 1100), 100ULL);
+
+    for (std::uint64_t sector = 10000; sector < 1010000; sector += 2)
+        ranges.insert(sector);
+    QVERIFY(ranges.range_count() <= 100);
+    for (std::uint64_t sector = 10000; sector < 1010000; sector += 2)
+        QVERIFY(ranges.contains(sector));
+    QVERIFY(!ranges.contains(5000));
+    QVERIFY(ranges.first_from(3000) >= 10000);
+    ranges.clear();
+    QVERIFY(ranges.empty());
+    QCOMPARE(ranges.range_count(), size_t(0));
 }
 
 void DeviceIoTest::skipped_sectors_read_as_zeros_after_a_failed_whole_read()
@@ -657,12 +719,11 @@ void DeviceIoTest::open_asks_rights_only_for_device_nodes()
     QCOMPARE(GetLastError(), EACCES);
     QCOMPARE(asked, 0);
 
-    // A link to a device node is judged by what it points to, and a block
-    // device under /dev gets the rights step. The real node is never opened:
-    // the raw layer refuses it and the rights step hands back a stand-in.
-    const QString device = any_block_device();
-    if (device.isEmpty())
-        QSKIP("no block device node to refuse");
+    // A block device node gets the rights step: a stand-in node in a folder
+    // standing in for /dev, refused by the raw layer; the rights step hands
+    // back another file.
+    const QString device = stand_in_device_node(QStringLiteral("sdz"));
+    QVERIFY(!device.isEmpty());
     raw->refuse_open(device);
     answer = AdminOpenResult{0, 0, true};
     const int fd = wio_open_file(QFile::encodeName(device).constData(), false);
@@ -695,13 +756,17 @@ void DeviceIoTest::only_block_devices_under_dev_earn_rights()
     QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("sdz"))));
     QCOMPARE(canonical_device_node(dir.filePath(QStringLiteral("sdz"))), QString());
 
-    const QString device = any_block_device();
-    if (device.isEmpty())
-        QSKIP("no block device node here");
+    const QString device = stand_in_device_node(QStringLiteral("mmcblk0"));
+    QVERIFY(!device.isEmpty());
     QCOMPARE(canonical_device_node(device), device);
-    // A link from elsewhere to a real node is judged by the node.
+    // A link from elsewhere to a node is judged by the node.
     QVERIFY(QFile::link(device, dir.filePath(QStringLiteral("card"))));
     QCOMPARE(canonical_device_node(dir.filePath(QStringLiteral("card"))), device);
+    // With a stand-in folder, nothing of the real /dev counts; outside it the
+    // real /dev again holds the only nodes.
+    QCOMPARE(canonical_device_node(QStringLiteral("/dev/null")), QString());
+    set_device_folder_for_tests({});
+    QCOMPARE(canonical_device_node(device), QString());
 }
 
 void DeviceIoTest::two_threads_reading_at_once()

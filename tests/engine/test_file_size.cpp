@@ -9,6 +9,7 @@
 #include "engine/file_size.h"
 #include "engine/file_types.h"
 #include "engine/format_mpeg.h"
+#include "engine/tiff_extent.h"
 
 #include <QtTest>
 
@@ -72,6 +73,8 @@ private slots:
     void x3f_property_section();
     void crw_search_is_bounded();
     void mpeg_reader_bits();
+    void tiff_extents_data();
+    void tiff_extents();
 };
 
 void TestFileSize::sizes_data()
@@ -94,6 +97,13 @@ void TestFileSize::sizes_data()
     QTest::newRow("JPEG length field 1") << with_tail(hex("ffd8ffe10001"), 100) << qint64(0);
     QTest::newRow("JPEG reserved marker") << with_tail(hex("ffd8ffe1000400ffff10"), 100) << qint64(0);
     QTest::newRow("JPEG fill and stuffing") << hex("ffd8ffe1000400fffffe000300ffff00ff00ffd9") << qint64(20);
+    // A picture cut short, then another picture: the second one's end is not
+    // the first one's.
+    QTest::newRow("JPEG cut, another picture behind") << jpeg.left(jpeg.size() - 40) + jpeg << qint64(0);
+    for (const unsigned first : {0xDBu, 0xC4u, 0xFEu, 0xE1u}) {
+        const QByteArray other = samples::jpeg_starting_with(first, jpeg);
+        QTest::addRow("JPEG starting with %X", first) << with_tail(other, 700, '\x66') << qint64(other.size());
+    }
 
     QTest::newRow("CRW little-endian") << with_tail(crw_file(false), 1000) << qint64(crw_file(false).size());
     QTest::newRow("CRW big-endian") << with_tail(crw_file(true), 999) << qint64(crw_file(true).size());
@@ -128,6 +138,14 @@ void TestFileSize::sizes_data()
     QTest::newRow("MPEG-1 cut") << mpeg.left(mpeg.size() - 10) << qint64(0);
     QTest::newRow("MPEG-1 bad clock marker in the second pack")
         << with_tail(samples::mpeg1_stream({2, true, 5}), 100) << qint64(0);
+    for (const int version : {1, 2})
+        for (const bool audio : {false, true}) {
+            const QByteArray stream = samples::mpeg1_stream({3, true, 7, version, audio});
+            QTest::addRow("MPEG-%d, %s", version, audio ? "two streams" : "one stream")
+                << with_tail(stream, 500, '\x47') << qint64(stream.size());
+        }
+    QTest::newRow("MPEG-2 bad clock marker in the last pack")
+        << with_tail(samples::mpeg1_stream({3, true, 6, 2, true}), 100) << qint64(0);
 
     const QByteArray pdf = samples::pdf_file(false, "\n");
     QTest::newRow("PDF") << with_tail(pdf, 3000, 'z') << qint64(pdf.size());
@@ -270,6 +288,40 @@ void TestFileSize::mpeg_reader_bits()
     value = 7;
     QVERIFY(!b.get33(&value));
     QCOMPARE(value, 0LL);
+}
+
+void TestFileSize::tiff_extents_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("given"); // bytes handed over (-1: all)
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<qint64>("extent");
+
+    const QByteArray raw = samples::tiff_raw(samples::qt_image("jpeg"), 12288, 20000);
+    QTest::newRow("preview and sensor strip") << raw << -1 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("only the directories handed over") << raw << 200 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("beyond the cap") << raw << -1 << qint64(raw.size() - 1) << qint64(0);
+    QTest::newRow("directories cut off") << raw << 100 << qint64(1 << 30) << qint64(0);
+    QByteArray looping = raw;
+    samples::set_le32(looping, 8 + 2 + 5 * 12, 8); // IFD0 names itself next
+    QTest::newRow("directory chain looping") << looping << -1 << qint64(1 << 30) << qint64(raw.size());
+    QByteArray mismatch = raw;
+    samples::set_le16(mismatch, 8 + 2 + 5 * 12 + 4 + 2 + 3 * 12, 0x100); // the byte counts are gone
+    QTest::newRow("strips without byte counts") << mismatch << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("not TIFF") << samples::qt_image("jpeg") << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("Qt TIFF") << samples::qt_image("TIFF", 64, 48) << -1 << qint64(1 << 30)
+                             << qint64(samples::qt_image("TIFF", 64, 48).size());
+}
+
+// How far a TIFF reaches by its own directories.
+void TestFileSize::tiff_extents()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, given);
+    QFETCH(qint64, cap);
+    QFETCH(qint64, extent);
+    const std::int64_t length = given < 0 ? bytes.size() : given;
+    QCOMPARE(tiff_data_extent(reinterpret_cast<const unsigned char*>(bytes.constData()), length, cap), extent);
 }
 
 QTEST_MAIN(TestFileSize)

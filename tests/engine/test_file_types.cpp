@@ -113,6 +113,13 @@ void TestFileTypes::types_data()
     QTest::newRow("WAV") << samples::wav_file(1001) << "WAV";
     QTest::newRow("AVI") << samples::avi_file() << "AVI";
     QTest::newRow("MPEG-1 stream") << samples::mpeg1_stream() << "MPG";
+    QTest::newRow("MPEG-1, one stream") << samples::mpeg1_stream({2, true, 7, 1, false}) << "MPG";
+    QTest::newRow("MPEG-2, one stream") << samples::mpeg1_stream({2, true, 7, 2, false}) << "MPG";
+    QTest::newRow("MPEG-2, two streams") << samples::mpeg1_stream({2, true, 7, 2, true}) << "MPG";
+    for (const unsigned first : {0xDBu, 0xC4u, 0xFEu, 0xE1u})
+        QTest::addRow("JPEG starting with %X", first)
+            << samples::jpeg_starting_with(first, samples::qt_image("jpeg")) << "JPG";
+    QTest::newRow("JPEG starting with APP2") << padded(hex("ffd8ffe200064943430affdb")) << "JPG";
     QTest::newRow("PDF") << samples::pdf_file() << "PDF";
     QTest::newRow("PS as PDF") << padded("%!PS-Adobe-3.0 PDF-1.3\n") << "PDF";
     for (const char* atom : {"ftyp", "mdat", "moov", "pnot", "skip"})
@@ -216,7 +223,14 @@ void TestFileTypes::near_misses_data()
     QTest::newRow("BMP file 40960000") << padded(bmp_header(40960000, 0, 54, 40, 32, 24));
     QTest::newRow("BMP height past length") << bmp_header(3126, 0, 54, 40, 32, 24).left(25);
     QTest::newRow("BMP width past length") << bmp_header(3126, 0, 54, 40, 32, 24).left(21);
-    QTest::newRow("JPEG quantisation first") << padded(hex("ffd8ffdb0043"));
+    QTest::newRow("JPEG quantisation first, no marker after") << padded(hex("ffd8ffdb0043"));
+    QTest::newRow("JPEG quantisation precision 2") << padded(hex("ffd8ffdb0043") + QByteArray(1, '\x20') + QByteArray(64, '\1') + hex("ffc4"));
+    QTest::newRow("JPEG quantisation table short") << padded(hex("ffd8ffdb0042") + QByteArray(64, '\1') + hex("ffc4"));
+    QTest::newRow("JPEG Huffman table without codes") << padded(hex("ffd8ffc40013") + QByteArray(17, '\0') + hex("ffdb"));
+    QTest::newRow("JPEG Huffman table class 2") << padded(hex("ffd8ffc40014") + hex("20") + hex("01") + QByteArray(15, '\0') + hex("00ffdb"));
+    QTest::newRow("JPEG comment, no marker after") << padded(hex("ffd8fffe0005414243"));
+    QTest::newRow("JPEG comment length 1") << padded(hex("ffd8fffe0001ff"));
+    QTest::newRow("JPEG start of frame first") << padded(hex("ffd8ffc0000b08001000100101110000ffc4"));
     QTest::newRow("JFIF without NUL") << padded(hex("ffd8ffe000104a4649465800"));
     QTest::newRow("APP0 other name") << padded(hex("ffd8ffe000104a46494e00"));
     QTest::newRow("RIFF AVI without LIST") << padded(QByteArray("RIFF\x10\0\0\0AVI JUNK", 16));
@@ -240,8 +254,14 @@ void TestFileTypes::near_misses_data()
     QTest::newRow("MTS one byte late") << padded(QByteArray(4, '\0') + '\x47' + QByteArray(211, '\x10') + "HDMV", 384);
     QTest::newRow("MTS without sync") << padded(QByteArray(4, '\0') + '\x48' + QByteArray(210, '\x10') + "HDMV", 384);
     QByteArray mpeg = samples::mpeg1_stream();
-    mpeg[17] = 0x0D; // system header length other than 12
+    mpeg[17] = 0x0D; // not 6 plus whole stream entries
     QTest::newRow("MPEG system header length") << mpeg;
+    QByteArray no_marker = samples::mpeg1_stream({2, true, 7, 2, false});
+    no_marker[6] = static_cast<char>(no_marker[6] & ~0x04); // MPEG-2 clock marker
+    QTest::newRow("MPEG-2 clock marker") << no_marker;
+    QByteArray bad_stream = samples::mpeg1_stream({2, true, 7, 1, false});
+    bad_stream[24] = static_cast<char>(0xA0); // a stream identifier below B8
+    QTest::newRow("MPEG stream entry") << bad_stream;
     QTest::newRow("zeros") << QByteArray(512, '\0');
     QTest::newRow("0xFF") << QByteArray(512, '\xFF');
 }

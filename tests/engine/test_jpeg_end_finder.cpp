@@ -71,6 +71,8 @@ void TestJpegEndFinder::same_answer_as_the_whole_file_data()
     QTest::newRow("restart markers and fill before the end")
         << hex("ffd8ffe000104a46494600010100000100010000ffda0004aa") + hex("12ff00ffd034ffffd1ff00ffffffd9") + "tail";
     QTest::newRow("cut in its scan") << jpeg.left(jpeg.size() - 40);
+    QTest::newRow("cut, another picture behind") << jpeg.left(jpeg.size() - 40) + QByteArray(3000, '\0') + jpeg;
+    QTest::newRow("starting with a quantisation table") << with_tail(samples::jpeg_starting_with(0xDB, jpeg), 900, '\0');
     QTest::newRow("cut after an FF") << hex("ffd8ffe1000400ff");
     QTest::newRow("length field 0") << with_tail(hex("ffd8ffe10000"), 100, '\0');
     QTest::newRow("length field 1") << with_tail(hex("ffd8ffe10001"), 100, '\0');

@@ -20,38 +20,6 @@ using namespace recovery_fixture;
 
 namespace {
 
-// A photograph-like picture: a gradient under noise, about 2.5 MB.
-QByteArray large_picture(int seed)
-{
-    QRandomGenerator random(static_cast<quint32>(seed));
-    QImage image(2400, 1800, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int noise = static_cast<int>(random.bounded(48));
-            line[x] = qRgb((x / 10 + noise + seed) & 0xFF, (y / 8 + noise) & 0xFF, (noise * 3) & 0xFF);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
-
-bool quick_format(const QString& image, int fat_bits, int cluster_sectors = 0)
-{
-    QProcess mkfs;
-    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (tool.isEmpty())
-        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
-    QStringList arguments = {QStringLiteral("-F"), QString::number(fat_bits)};
-    if (cluster_sectors > 0)
-        arguments << QStringLiteral("-s") << QString::number(cluster_sectors);
-    mkfs.start(tool, arguments << image);
-    return mkfs.waitForFinished(60000) && mkfs.exitCode() == 0;
-}
-
 const FoundFile* find_named(const std::vector<FoundFile>& files, const QString& name, const QByteArray& bytes)
 {
     for (const FoundFile& f : files)
@@ -256,7 +224,7 @@ void RecoveryTest::pictures_longer_than_a_read()
     QList<QByteArray> pictures;
     qint64 total = 0;
     for (int i = 0; i < 5; ++i) {
-        pictures.append(large_picture(40 + i));
+        pictures.append(noisy_picture(40 + i));
         QVERIFY2(pictures.last().size() > 2 * 1024 * 1024, "each picture must outgrow a read");
         total += pictures.last().size();
     }
@@ -481,13 +449,17 @@ void RecoveryTest::deep_nesting_is_bounded()
     run_recovery(built.path);
     QCOMPARE(sink->ends, 1);
     QVERIFY(sink->fatals.isEmpty());
+    // Folders are read 64 levels deep: the folder at that depth still lists
+    // its subfolder, which is not read any more.
     int depth = 0;
     const dir_t* node = &root;
     while (node->child_count() > 0) {
         node = node->child(0);
         ++depth;
     }
-    QVERIFY(depth <= MAX_DIRECTORY_DEPTH + 2);
+    QCOMPARE(MAX_DIRECTORY_DEPTH, 64);
+    QCOMPARE(depth, 65);
+    QVERIFY(is_dir_entry(node));
 }
 
 void RecoveryTest::root_without_boot_record_is_read_whole()

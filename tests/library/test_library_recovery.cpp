@@ -1,9 +1,13 @@
-// The library end to end, as the interface drives it: recover a card image,
-// copy the ticked files out through a tree walk, close the drive.
+// The library end to end, as the interface drives it: recover a card image
+// (live files, a deleted picture, a file larger than a copy block), copy the
+// ticked files out through a tree walk, close the drive.
 
 #include "card_image_builder.h"
+#include "test_support.h"
 
+#include "engine/card_image.h"
 #include "engine/device_cache.h"
+#include "engine/cluster_geometry.h"
 #include "engine/device_io.h"
 #include "engine/drive.h"
 #include "engine/engine_utils.h"
@@ -19,7 +23,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
@@ -37,13 +46,22 @@ private slots:
     void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
     void answers_without_a_question_change_nothing();
     void a_backup_recovers_the_same_files();
+    void inputs_that_are_no_card_data();
+    void inputs_that_are_no_card();
+    void a_copy_with_unreadable_sectors_is_not_clean();
+    void a_card_that_fails_every_read_data();
+    void a_card_that_fails_every_read();
 
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
 
+    // Every file the recovery finds: the live ones and the deleted one.
+    int found_count() const { return static_cast<int>(card_files.size() + deleted_files.size()); }
+
     test_support::CardImageBuilder card;
     QString image;
     QStringList card_files;
+    QStringList deleted_files;
     LibTidewhistle* lib = nullptr;
     QList<int> questions;
 };
@@ -52,12 +70,19 @@ void LibraryRecoveryTest::initTestCase()
 {
     thread_timing::set_handshake_delay_for_tests(1);
     card_files = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "DCIM/Holiday pictures/Beach at noon.jpg",
-                  "NOTES.TXT"};
-    card.set_size(20 << 20).set_fat(16).set_label("MY CARD");
+                  "NOTES.TXT", "DCIM/100TEST/MVI_0005.DAT"};
+    deleted_files = {"DCIM/100TEST/IMG_0004.JPG"};
+    card.set_size(40 << 20).set_fat(16).set_label("MY CARD");
+    // The deleted picture first, so it lies in one stretch as a camera
+    // writes it; deleted last, so nothing is written over it.
+    card.add_jpeg(deleted_files[0], QSize(480, 360), 4);
     card.add_jpeg(card_files[0], QSize(320, 240), 1);
     card.add_jpeg(card_files[1], QSize(640, 480), 2);
     card.add_jpeg(card_files[2], QSize(200, 150), 3);
     card.add_file(card_files[3], QByteArray("a note on the card\n"));
+    // More than one copy block (8 MB): the copy streams it in pieces.
+    card.add_file(card_files[4], test_support::random_bytes(9 * 1024 * 1024 + 1234, 12));
+    card.delete_file(deleted_files[0]);
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     image = built.path;
@@ -112,7 +137,7 @@ void LibraryRecoveryTest::recover_and_copy_out()
     QFETCH(bool, create_folders);
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     QVERIFY(lib->is_drive_open());
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
 
     QTemporaryDir destination;
     QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
@@ -121,7 +146,7 @@ void LibraryRecoveryTest::recover_and_copy_out()
     QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
     QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
     QCOMPARE(tree_ends.first().first().toBool(), false);
-    QCOMPARE(visited.size(), card_files.size());
+    QCOMPARE(visited.size(), found_count());
 
     for (const QString& path : card_files) {
         const QString target = create_folders ? destination.filePath(path) : destination.filePath(QFileInfo(path).fileName());
@@ -129,14 +154,24 @@ void LibraryRecoveryTest::recover_and_copy_out()
         QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(target));
         QCOMPARE(copy.readAll(), card.contents(path));
     }
-    // Nothing but the files (and with folders, their folders) was written.
+    // Nothing but the files (and with folders, their folders) was written;
+    // the deleted picture is among them under its name, its first letter
+    // guessed.
     QDirIterator all(destination.path(), QDir::Files, QDirIterator::Subdirectories);
     int written = 0;
+    QStringList undeleted;
     while (all.hasNext()) {
-        all.next();
+        const QString path = all.next();
         ++written;
+        for (const QString& deleted : deleted_files) {
+            QFile copy(path);
+            if (path.endsWith(QFileInfo(deleted).fileName().mid(1)) && copy.open(QIODevice::ReadOnly) &&
+                copy.readAll() == card.contents(deleted))
+                undeleted << deleted;
+        }
     }
-    QCOMPARE(written, card_files.size());
+    QCOMPARE(written, found_count());
+    QCOMPARE(undeleted, deleted_files);
     QVERIFY(questions.isEmpty());
 
     lib->close_drive();
@@ -185,7 +220,7 @@ void LibraryRecoveryTest::close_drive_twice()
     QCOMPARE(input, -1);
     // A new recovery after the close works as the first.
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
 }
 
 void LibraryRecoveryTest::answers_without_a_question_change_nothing()
@@ -218,7 +253,7 @@ void LibraryRecoveryTest::a_backup_recovers_the_same_files()
     const bool recovered = recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat);
     image = original;
     QVERIFY(recovered);
-    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(lib->get_total_file_count(), found_count());
     lib->close_drive();
 }
 
@@ -245,6 +280,169 @@ void LibraryRecoveryTest::test_mode_on_a_device_keeps_its_logs_in_the_log_folder
     QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
     lib->close_drive();
     test_mode = false;
+}
+
+void LibraryRecoveryTest::inputs_that_are_no_card_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<int>("error");
+    for (const bool backup : {false, true}) {
+        QTest::addRow("folder, %s", backup ? "backup" : "recovery") << "folder" << backup << EISDIR;
+        QTest::addRow("FIFO, %s", backup ? "backup" : "recovery") << "fifo" << backup << ENOTBLK;
+    }
+}
+
+// A folder (which measures as 2^63 - 1 bytes) or a FIFO (whose open waits
+// for a writer) given as the card is refused at once with a clear message.
+void LibraryRecoveryTest::inputs_that_are_no_card()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, backup);
+    QFETCH(int, error);
+    QTemporaryDir folder;
+    QString path = folder.filePath("input");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    VDrive drive;
+    drive.kind = VDrive::ImageDrive;
+    drive.name = path;
+    QStringList messages;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&messages](const QString& message, int, const QVariant&) { messages << message; });
+    if (backup)
+        QVERIFY(!lib->save_drive(folder.filePath("backup.cib"), drive, 0, -1));
+    else
+        QVERIFY(!lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(questions, QList<int>{-5});
+    QCOMPARE(messages, QStringList{tstring_to_qstring(get_error_desc(error))});
+    QVERIFY(!lib->is_drive_open());
+    QCOMPARE(input, -1);
+}
+
+// A file part of which can no longer be read is still copied with every
+// readable byte, but the save says how many sectors came as zeros.
+void LibraryRecoveryTest::a_copy_with_unreadable_sectors_is_not_clean()
+{
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    const QString wanted = QFileInfo(card_files[4]).fileName();
+    std::vector<const dir_t*> pending{&root};
+    const dir_t* node = nullptr;
+    while (!pending.empty() && !node) {
+        const dir_t* folder = pending.back();
+        pending.pop_back();
+        for (const dir_t* kid : folder->children()) {
+            if (QString::fromStdString(kid->lfn()) == wanted)
+                node = kid;
+            pending.push_back(kid);
+        }
+    }
+    QVERIFY(node);
+    const std::int64_t first = calc_cluster_pos(node->fat()) / 512 + 5000;
+    const int run = 40;
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &info), 0);
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + run &&
+            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
+            if (offset / 512 >= first) {
+                errno = EIO;
+                return -1;
+            }
+            len = static_cast<size_t>(first * 512 - offset);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    QStringList messages;
+    QObject::connect(lib, &LibTidewhistle::error_handler, lib,
+                     [&messages](const QString& message, int code, const QVariant&) {
+                         if (code == -14)
+                             messages << message;
+                     });
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), false})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(messages, QStringList{QStringLiteral("%1 unreadable sector(s) copied as zeros").arg(run)});
+    QFile copy(destination.filePath(wanted));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QByteArray expected = card.contents(card_files[4]);
+    const std::int64_t at = (first * 512) - calc_cluster_pos(node->fat());
+    expected.replace(at, run * 512, QByteArray(run * 512, '\0'));
+    QVERIFY(copy.readAll() == expected);
+    lib->close_drive();
+}
+
+void LibraryRecoveryTest::a_card_that_fails_every_read_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("recovery") << false;
+    QTest::newRow("backup") << true;
+}
+
+// A card that fails every read still ends (each sector tried once, the
+// unreadable ones kept as one range), in little memory.
+void LibraryRecoveryTest::a_card_that_fails_every_read()
+{
+    QFETCH(bool, backup);
+    QTemporaryDir folder;
+    const QString dead = folder.filePath("dead.img");
+    {
+        QFile file(dead);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 << 20));
+    }
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(dead).constData(), &info), 0);
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [inode](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    VDrive drive;
+    QVERIFY(drive.load_from(dead));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    if (backup) {
+        QSignalSpy ends(lib, &LibTidewhistle::drive_end);
+        QVERIFY(lib->save_drive(folder.filePath("backup.cib"), drive, 0, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
+        QFile copy(folder.filePath("backup.cib"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        cib_t header;
+        QCOMPARE(copy.read(reinterpret_cast<char*>(&header), sizeof header), qint64(sizeof header));
+        QCOMPARE(int(header.read_errors), (16 << 20) / 512);
+    } else {
+        QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+        QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::FastRead));
+        QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
+        // Every sector analysed was tried and is kept in one range.
+        QCOMPARE(wio_unreadable_sector_count(), qlonglong(input_size / 512));
+        QCOMPARE(read_error_sectors.range_count(), size_t(1));
+    }
+    QVERIFY(!questions.isEmpty());
+    QCOMPARE(questions.first(), -1);
+    // The peak the run itself added (an address sanitizer's quarantine of
+    // freed blocks counts here too).
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+    lib->close_drive();
 }
 
 QTEST_GUILESS_MAIN(LibraryRecoveryTest)

@@ -11,8 +11,6 @@ namespace test_support {
 
 namespace {
 
-constexpr int script_timeout_ms = 60000;
-
 QString script_in(const QString& folder)
 {
     if (folder.isEmpty())
@@ -174,12 +172,10 @@ CardImageResult CardImageBuilder::build(const QString& output)
     process.start();
     if (!process.waitForStarted())
         return {QString(), QStringLiteral("cannot start %1: %2").arg(bash, process.errorString())};
-    if (!process.waitForFinished(script_timeout_ms)) {
-        process.kill();
-        process.waitForFinished();
-        return {QString(), QStringLiteral("%1 did not finish within %2 s")
-                               .arg(script).arg(script_timeout_ms / 1000)};
-    }
+    // No limit of our own: a large card on a loaded machine may take long,
+    // and CTest's timeout still ends a test that hangs.
+    if (!process.waitForFinished(-1))
+        return {QString(), QStringLiteral("%1 did not finish: %2").arg(script, process.errorString())};
     const QString messages = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         return {QString(), QStringLiteral("make_card_image.sh failed (exit %1): %2")
