@@ -124,7 +124,8 @@ std::int64_t cib_image_size(int fd, std::int64_t file_size)
     if (!cib_header(fd, &header))
         return file_size;
     if (cib_damaged(fd))
-        report_warning("The card image header is damaged, reading it as a card image anyway...");
+        report_warning(
+            QT_TRANSLATE_NOOP("LibTidewhistle", "The card image header is damaged, reading it as a card image anyway..."));
     if (file_size <= CIB_HEADER_SIZE)
         return file_size;
     std::int64_t size = file_size - CIB_HEADER_SIZE;

@@ -84,8 +84,10 @@ int report_save_error(const QString& message, const QString& data)
 
 QString unreadable_sectors_text(std::int64_t sectors)
 {
-    return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr,
-                                       static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX)));
+    // Counted apart from the call: lupdate does not read template arguments
+    // inside a translate() call and would miss the text.
+    const int count = static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX));
+    return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr, count);
 }
 
 QString last_component(const QStringList& components)

@@ -105,6 +105,17 @@
         <source>5. Recovering contiguous files...</source>
         <translation>5. Zusammenhängende Dateien werden wiederhergestellt...</translation>
     </message>
+    <message numerus="yes">
+        <source>%n unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%n unlesbarer Sektor als Nullen kopiert</numerusform>
+            <numerusform>%n unlesbare Sektoren als Nullen kopiert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The card image header is damaged, reading it as a card image anyway...</source>
+        <translation>Der Kopf der Kartenabbilddatei ist beschädigt, sie wird trotzdem als Kartenabbild gelesen...</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>

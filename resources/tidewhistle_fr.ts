@@ -105,6 +105,17 @@
         <source>5. Recovering contiguous files...</source>
         <translation>5. Récupération des fichiers contigus...</translation>
     </message>
+    <message numerus="yes">
+        <source>%n unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%n secteur illisible copié sous forme de zéros</numerusform>
+            <numerusform>%n secteurs illisibles copiés sous forme de zéros</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The card image header is damaged, reading it as a card image anyway...</source>
+        <translation>L’en-tête du fichier image de la carte est endommagé, lecture comme image de carte malgré tout...</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>

@@ -49,8 +49,24 @@ QList<Entry> read_ts(const QString& path, QString* error)
             entry.source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
-            entry.translation = xml.readElementText();
-            entries.append(entry);
+            // A text with a count holds one form per plural: each is an entry
+            // of its own, so an empty form is caught like an empty text.
+            QStringList forms;
+            QString text;
+            while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != QLatin1String("translation")) {
+                if (xml.atEnd())
+                    break;
+                if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    forms.append(xml.readElementText());
+                else if (xml.isCharacters())
+                    text += xml.text();
+            }
+            if (forms.isEmpty())
+                forms.append(text);
+            for (const QString& form : forms) {
+                entry.translation = form;
+                entries.append(entry);
+            }
         }
     }
     if (xml.hasError())
