@@ -4,8 +4,9 @@
 
 ToolPage::ToolPage()
 {
-    set_header(QCoreApplication::translate("TidewhistleForm", "Tools"),
-               tr("Please select which tool you want to use."));
+    // The title is the main window's button text.
+    const QString title = QCoreApplication::translate("TidewhistleForm", "Tools");
+    set_header(title, tr("Please select which tool you want to use."));
     Ui::ToolPage::setupUi(wizardFrame);
     disconnect_child_signals();
 }
