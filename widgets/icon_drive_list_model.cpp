@@ -2,6 +2,7 @@
 
 #include "widgets/widget_resources.h"
 
+#include <QIcon>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -16,8 +17,9 @@ QVariant IconDriveListModel::data(const QModelIndex& index, int role) const
             card_image = resource_pixmap(path);
             QPixmapCache::insert(path, card_image);
         }
+        // As an icon, so the view draws it at its icon size like the others.
         if (!card_image.isNull())
-            return card_image;
+            return QIcon(card_image);
     }
     return VDriveListModel::data(index, role);
 }

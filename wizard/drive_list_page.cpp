@@ -23,6 +23,9 @@ DriveListPage::DriveListPage(bool with_image_button, bool ejectable_only, bool a
     const int large = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, drivelistView);
     drivelistView->setIconSize(QSize(large, large));
     drivelistView->verticalHeader()->hide();
+    // Rows tall enough for the drive icons.
+    drivelistView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    drivelistView->verticalHeader()->setDefaultSectionSize(std::max(large, fontMetrics().height()) + 8);
     drivelistView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     drivelistView->horizontalHeader()->setHighlightSections(false);
     cibButton->setVisible(with_image_button);

@@ -1,5 +1,7 @@
 #include "wizard/tool_page.h"
 
+#include "widgets/widget_resources.h"
+
 #include <QCoreApplication>
 
 ToolPage::ToolPage()
@@ -9,6 +11,8 @@ ToolPage::ToolPage()
     set_header(title, tr("Please select which tool you want to use."));
     Ui::ToolPage::setupUi(wizardFrame);
     disconnect_child_signals();
+    indent_under_choice(label_3, testButton);
+    indent_under_choice(erasetextLabel, eraseButton);
 }
 
 int ToolPage::exec()

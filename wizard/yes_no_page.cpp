@@ -8,6 +8,8 @@ YesNoPage::YesNoPage()
 {
     Ui::YesNoPage::setupUi(wizardFrame);
     disconnect_child_signals();
+    indent_under_choice(yesLabel, yesButton);
+    indent_under_choice(noLabel, noButton);
     yesButton->setText(QCoreApplication::translate("QPlatformTheme", "&Yes"));
     noButton->setText(QCoreApplication::translate("QPlatformTheme", "&No"));
 }

@@ -180,7 +180,7 @@ void DriveListModelTest::icons()
     QTableView view;
     auto* icons = new IconDriveListModel(&view, false, false, false);
     const int image_row = icons->row_of(machine().last());
-    const QImage card_image = resource_pixmap(QStringLiteral(":/widgets/cib.png")).toImage();
+    const QImage card_image = image_of(QVariant(QIcon(resource_pixmap(QStringLiteral(":/widgets/cib.png")))));
     QVERIFY(!card_image.isNull());
     QCOMPARE(icons->type(icons->index(image_row, 0)), int(VDrive::ImageDrive));
     QCOMPARE(image_of(icons->index(image_row, 0).data(Qt::DecorationRole)), card_image);
