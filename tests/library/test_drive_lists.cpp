@@ -6,6 +6,7 @@
 
 #include "engine/drive.h"
 #include "fake_machine.h"
+#include "sample_drives.h"
 #include "library/drive_lists.h"
 #include "library/folder_on_drive.h"
 #include "library/lib_tidewhistle.h"
@@ -20,20 +21,9 @@
 using test_support::FakeMachine;
 using test_support::mountinfo;
 
-namespace {
+using test_support::make_drive;
 
-VDrive make_drive(const QString& name, VDrive::Kind kind, bool ejectable, const QString& file_system,
-                  const QString& mount_point = {})
-{
-    VDrive drive;
-    drive.name = name;
-    drive.kind = kind;
-    drive.ejectable = ejectable;
-    drive.file_system = file_system;
-    drive.mount_point = mount_point;
-    drive.size = 64'000'000;
-    return drive;
-}
+namespace {
 
 QStringList names(const VDriveList& list)
 {

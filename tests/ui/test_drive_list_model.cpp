@@ -6,6 +6,7 @@
 
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/drive_list_model.h"
 #include "widgets/icon_drive_list_model.h"
@@ -20,20 +21,9 @@
 #include <QTextDocument>
 #include <QtTest>
 
-namespace {
+using test_support::make_drive;
 
-VDrive make_drive(const QString& name, VDrive::Kind kind, bool ejectable, const QString& file_system,
-                  const QString& mount_point = {}, qint64 size = 64'000'000)
-{
-    VDrive drive;
-    drive.name = name;
-    drive.kind = kind;
-    drive.ejectable = ejectable;
-    drive.file_system = file_system;
-    drive.mount_point = mount_point;
-    drive.size = size;
-    return drive;
-}
+namespace {
 
 // The machine of these tests, in this order.
 VDriveList machine()
@@ -60,6 +50,16 @@ QImage image_of(const QVariant& decoration)
     if (decoration.canConvert<QIcon>() && decoration.typeId() == QMetaType::QIcon)
         return decoration.value<QIcon>().pixmap(32).toImage();
     return decoration.value<QPixmap>().toImage();
+}
+
+// A table view, a list view or a combo box.
+std::unique_ptr<QWidget> make_view(const QString& kind)
+{
+    if (kind == QLatin1String("table"))
+        return std::make_unique<QTableView>();
+    if (kind == QLatin1String("list"))
+        return std::make_unique<QListView>();
+    return std::make_unique<QComboBox>();
 }
 
 QString plain(const QString& html)
@@ -252,13 +252,7 @@ void DriveListModelTest::preselection()
         const QStringList parts = entry.split(QLatin1Char(':'));
         list << make_drive(parts[0], VDrive::LogicalDrive, parts[1] == QLatin1String("1"), parts[2]);
     }
-    std::unique_ptr<QWidget> view;
-    if (widget == QLatin1String("table"))
-        view = std::make_unique<QTableView>();
-    else if (widget == QLatin1String("list"))
-        view = std::make_unique<QListView>();
-    else
-        view = std::make_unique<QComboBox>();
+    std::unique_ptr<QWidget> view = make_view(widget);
     auto* model = new VDriveListModel(view.get(), list);
     QCOMPARE(VListView(view.get()).selected(), selected);
     QCOMPARE(model->selected().kind, selected < 0 ? VDrive::NoDrive : VDrive::LogicalDrive);
@@ -283,13 +277,7 @@ void DriveListModelTest::replacing_a_model_data()
 void DriveListModelTest::replacing_a_model()
 {
     QFETCH(QString, widget);
-    std::unique_ptr<QWidget> view;
-    if (widget == QLatin1String("table"))
-        view = std::make_unique<QTableView>();
-    else if (widget == QLatin1String("list"))
-        view = std::make_unique<QListView>();
-    else
-        view = std::make_unique<QComboBox>();
+    std::unique_ptr<QWidget> view = make_view(widget);
     QPointer<VDriveListModel> first = new VDriveListModel(view.get(), false, false, false);
     auto* item_view = qobject_cast<QAbstractItemView*>(view.get());
     QPointer<QItemSelectionModel> first_selection = item_view ? item_view->selectionModel() : nullptr;

@@ -6,6 +6,7 @@
 
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
 #include "widgets/command_line.h"
@@ -28,18 +29,9 @@
 
 #include <functional>
 
-namespace {
+using test_support::make_drive;
 
-VDrive make_drive(const QString& name, VDrive::Kind kind, bool ejectable, const QString& file_system)
-{
-    VDrive drive;
-    drive.name = name;
-    drive.kind = kind;
-    drive.ejectable = ejectable;
-    drive.file_system = file_system;
-    drive.size = 32'000'000;
-    return drive;
-}
+namespace {
 
 // A window with the stacked widget the wizards use.
 struct Window {

@@ -3,6 +3,7 @@
 // French, with no blank button and no clipped text; a sheet of the artwork.
 // Every picture goes to screenshots/ in the build folder.
 
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "library/drive_lists.h"
 #include "widgets/about_box.h"
@@ -30,6 +31,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
+
+using test_support::make_drive;
 
 namespace {
 
@@ -61,28 +64,15 @@ QStringList clipped_texts(QWidget* root)
     return clipped;
 }
 
-VDrive sample_drive(const QString& name, VDrive::Kind kind, bool ejectable, const QString& file_system,
-                    const QString& mount_point, qint64 size)
-{
-    VDrive drive;
-    drive.name = name;
-    drive.kind = kind;
-    drive.ejectable = ejectable;
-    drive.file_system = file_system;
-    drive.mount_point = mount_point;
-    drive.size = size;
-    return drive;
-}
-
 // A machine as a user may have it: a system disk, a camera card, a stick
 // and a card image.
 VDriveList sample_machine()
 {
     VDriveList drives;
-    drives << sample_drive("sda", VDrive::PhysicalDrive, false, "", "", 500'107'862'016)
-           << sample_drive("sdb1", VDrive::LogicalDrive, true, "FAT32", "/media/user/CANON_DC", 31'914'983'424)
-           << sample_drive("sdc1", VDrive::LogicalDrive, true, "EXT4", "/media/user/Stick", 7'998'537'728)
-           << sample_drive("/home/user/Documents/holiday-2023.cib", VDrive::ImageDrive, true, "", "", 2'013'265'920);
+    drives << make_drive("sda", VDrive::PhysicalDrive, false, "", "", 500'107'862'016)
+           << make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32", "/media/user/CANON_DC", 31'914'983'424)
+           << make_drive("sdc1", VDrive::LogicalDrive, true, "EXT4", "/media/user/Stick", 7'998'537'728)
+           << make_drive("/home/user/Documents/holiday-2023.cib", VDrive::ImageDrive, true, "", "", 2'013'265'920);
     return drives;
 }
 
