@@ -4,6 +4,7 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
 #include "library/drive_writes.h"
+#include "library/folder_on_drive.h"
 #include "library/lib_tidewhistle.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 ImageThread::~ImageThread()
 {
@@ -47,24 +47,7 @@ QString ImageThread::refuse_destination() const
             return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
         return {};
     }
-    // A folder on the card itself: its file system lives on the card's device.
-    struct stat folder_info;
-    struct stat device_info;
-    const QByteArray device = QFile::encodeName(QStringLiteral("/dev/") + opened_drive.name);
-    if (stat(QFile::encodeName(folder).constData(), &folder_info) == 0 && stat(device.constData(), &device_info) == 0 &&
-        S_ISBLK(device_info.st_mode)) {
-        const QString disk = whole_disk_name(opened_drive.name);
-        const QString parent_of_folder = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2")
-                                                       .arg(major(folder_info.st_dev))
-                                                       .arg(minor(folder_info.st_dev)))
-                                             .canonicalFilePath();
-        if (folder_info.st_dev == device_info.st_rdev ||
-            (!parent_of_folder.isEmpty() && parent_of_folder.contains(QLatin1Char('/') + disk + QLatin1Char('/'))) ||
-            parent_of_folder.endsWith(QLatin1Char('/') + disk))
-            return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
-    }
-    if (!opened_drive.mount_point.isEmpty() &&
-        (folder == opened_drive.mount_point || folder.startsWith(opened_drive.mount_point + QLatin1Char('/'))))
+    if (folder_on_drive(folder, opened_drive))
         return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
     return {};
 }

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QScreen>
+#include <QStandardPaths>
 
 LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
@@ -200,14 +201,27 @@ int LibTidewhistle::get_checked_file_count() const
     return checked_file_count.load();
 }
 
+namespace {
+
+// The user's folder of that kind as the desktop names it (XDG user
+// folders, often localised: "Bilder", "Images"); the home folder when the
+// desktop names none.
+QString user_folder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+} // namespace
+
 QString LibTidewhistle::get_picture_folder()
 {
-    return QDir::homePath() + QStringLiteral("/Pictures");
+    return user_folder(QStandardPaths::PicturesLocation);
 }
 
 QString LibTidewhistle::get_document_folder()
 {
-    return QDir::homePath() + QStringLiteral("/Documents");
+    return user_folder(QStandardPaths::DocumentsLocation);
 }
 
 QString LibTidewhistle::str_size(qint64 bytes)

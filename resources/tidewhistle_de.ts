@@ -24,6 +24,60 @@
     </message>
 </context>
 <context>
+    <name>DriveListPage</name>
+    <message>
+        <source>Drives</source>
+        <translation>Laufwerke</translation>
+    </message>
+    <message>
+        <source>If your card is not in the list, please remove it from the card reader, wait a few seconds, then reinsert it.&lt;br&gt;&lt;br&gt;Click &lt;i&gt;Refresh&lt;/i&gt; to update the list.</source>
+        <translation>Wenn Ihre Karte nicht in der Liste steht, nehmen Sie sie aus dem Kartenleser, warten Sie einige Sekunden und stecken Sie sie wieder ein.&lt;br&gt;&lt;br&gt;Klicken Sie auf &lt;i&gt;Aktualisieren&lt;/i&gt;, um die Liste zu erneuern.</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Load card backup...</source>
+        <translation>Kartensicherung &amp;laden...</translation>
+    </message>
+    <message>
+        <source>Media selection</source>
+        <translation>Auswahl des Datenträgers</translation>
+    </message>
+    <message>
+        <source>Please select a digital camera card.</source>
+        <translation>Bitte wählen Sie die Speicherkarte Ihrer Digitalkamera aus.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t detect a compatible media.</source>
+        <translation>Tidewhistle konnte keinen passenden Datenträger finden.</translation>
+    </message>
+    <message>
+        <source>Please ensure your card reader is correctly connected to your computer and the memory card is properly inserted.</source>
+        <translation>Bitte prüfen Sie, ob Ihr Kartenleser richtig mit dem Computer verbunden und die Speicherkarte richtig eingesteckt ist.</translation>
+    </message>
+    <message>
+        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)</source>
+        <translation>Kartensicherung (*.cib);;Binärabbild (*.bin *.dd);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>This file cannot be used as a card image.</source>
+        <translation>Diese Datei kann nicht als Kartenabbild verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle could not open &quot;%1&quot;. Please choose another file.</source>
+        <translation>Tidewhistle konnte „%1“ nicht öffnen. Bitte wählen Sie eine andere Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>FinalPage</name>
+    <message>
+        <source>Thank you for using Tidewhistle!</source>
+        <translation>Vielen Dank, dass Sie Tidewhistle verwenden!</translation>
+    </message>
+</context>
+<context>
     <name>LibTidewhistle</name>
     <message>
         <source>A backup cannot be written to a device</source>
@@ -105,6 +159,62 @@
         <source>5. Recovering contiguous files...</source>
         <translation>5. Zusammenhängende Dateien werden wiederhergestellt...</translation>
     </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Card image file: %1</source>
+        <translation>Kartenabbilddatei: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Gerät: %1</translation>
+    </message>
+    <message>
+        <source>Removable medium</source>
+        <translation>Wechseldatenträger</translation>
+    </message>
+    <message>
+        <source>Fixed disk</source>
+        <translation>Festplatte</translation>
+    </message>
+    <message>
+        <source>Mounted at: %1</source>
+        <translation>Eingehängt unter: %1</translation>
+    </message>
+    <message>
+        <source>File system: %1</source>
+        <translation>Dateisystem: %1</translation>
+    </message>
+    <message>
+        <source>none reported</source>
+        <translation>keines gemeldet</translation>
+    </message>
+    <message>
+        <source>Size: %1 (%2 bytes)</source>
+        <translation>Größe: %1 (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
     <message numerus="yes">
         <source>%n unreadable sector(s) copied as zeros</source>
         <translation>
@@ -145,6 +255,33 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TestOptionPage</name>
+    <message>
+        <source>&amp;Read-Only mode</source>
+        <translation>Modus &amp;Nur lesen</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non destructive.&lt;/font&gt;</source>
+        <translation>Die Karte im Modus &lt;i&gt;Nur lesen&lt;/i&gt; testen. &lt;font color=&quot;#008000&quot;&gt;Die Daten bleiben erhalten.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Read/&amp;Write mode</source>
+        <translation>Modus Lesen/&amp;Schreiben</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Die Karte im Modus &lt;i&gt;Lesen/Schreiben&lt;/i&gt; testen. &lt;font color=&quot;#FF0000&quot;&gt;Alle Daten werden gelöscht!&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test options</source>
+        <translation>Testoptionen</translation>
+    </message>
+    <message>
+        <source>Please select which test mode you want to use.</source>
+        <translation>Bitte wählen Sie die Testart, die Sie verwenden möchten.</translation>
     </message>
 </context>
 <context>
@@ -192,6 +329,29 @@
     <message>
         <source>A later version of Tidewhistle will offer it.</source>
         <translation>Eine spätere Version von Tidewhistle wird sie anbieten.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolPage</name>
+    <message>
+        <source>&amp;Test the card</source>
+        <translation>Karte &amp;testen</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
+        <translation>Die Karte im Modus &lt;i&gt;Nur lesen&lt;/i&gt; oder &lt;i&gt;Lesen/Schreiben&lt;/i&gt; testen.</translation>
+    </message>
+    <message>
+        <source>&amp;Erase the card</source>
+        <translation>Karte &amp;löschen</translation>
+    </message>
+    <message>
+        <source>Erase all data on the card.</source>
+        <translation>Alle Daten auf der Karte löschen.</translation>
+    </message>
+    <message>
+        <source>Please select which tool you want to use.</source>
+        <translation>Bitte wählen Sie das Werkzeug, das Sie verwenden möchten.</translation>
     </message>
 </context>
 <context>

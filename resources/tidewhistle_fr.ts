@@ -24,6 +24,60 @@
     </message>
 </context>
 <context>
+    <name>DriveListPage</name>
+    <message>
+        <source>Drives</source>
+        <translation>Lecteurs</translation>
+    </message>
+    <message>
+        <source>If your card is not in the list, please remove it from the card reader, wait a few seconds, then reinsert it.&lt;br&gt;&lt;br&gt;Click &lt;i&gt;Refresh&lt;/i&gt; to update the list.</source>
+        <translation>Si votre carte n’apparaît pas dans la liste, retirez-la du lecteur de cartes, attendez quelques secondes, puis réinsérez-la.&lt;br&gt;&lt;br&gt;Cliquez sur &lt;i&gt;Actualiser&lt;/i&gt; pour mettre la liste à jour.</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Actualiser</translation>
+    </message>
+    <message>
+        <source>&amp;Load card backup...</source>
+        <translation>&amp;Charger une sauvegarde de carte...</translation>
+    </message>
+    <message>
+        <source>Media selection</source>
+        <translation>Sélection du support</translation>
+    </message>
+    <message>
+        <source>Please select a digital camera card.</source>
+        <translation>Veuillez sélectionner une carte d’appareil photo numérique.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t detect a compatible media.</source>
+        <translation>Tidewhistle n’a détecté aucun support compatible.</translation>
+    </message>
+    <message>
+        <source>Please ensure your card reader is correctly connected to your computer and the memory card is properly inserted.</source>
+        <translation>Vérifiez que votre lecteur de cartes est correctement branché à l’ordinateur et que la carte mémoire est bien insérée.</translation>
+    </message>
+    <message>
+        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)</source>
+        <translation>Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>This file cannot be used as a card image.</source>
+        <translation>Ce fichier ne peut pas servir d’image de carte.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle could not open &quot;%1&quot;. Please choose another file.</source>
+        <translation>Tidewhistle n’a pas pu ouvrir « %1 ». Veuillez choisir un autre fichier.</translation>
+    </message>
+</context>
+<context>
+    <name>FinalPage</name>
+    <message>
+        <source>Thank you for using Tidewhistle!</source>
+        <translation>Merci d’avoir utilisé Tidewhistle !</translation>
+    </message>
+</context>
+<context>
     <name>LibTidewhistle</name>
     <message>
         <source>A backup cannot be written to a device</source>
@@ -105,6 +159,62 @@
         <source>5. Recovering contiguous files...</source>
         <translation>5. Récupération des fichiers contigus...</translation>
     </message>
+    <message>
+        <source>Drive</source>
+        <translation>Lecteur</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Système de fichiers</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Card image file: %1</source>
+        <translation>Fichier image de carte : %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Périphérique : %1</translation>
+    </message>
+    <message>
+        <source>Removable medium</source>
+        <translation>Support amovible</translation>
+    </message>
+    <message>
+        <source>Fixed disk</source>
+        <translation>Disque fixe</translation>
+    </message>
+    <message>
+        <source>Mounted at: %1</source>
+        <translation>Monté sur : %1</translation>
+    </message>
+    <message>
+        <source>File system: %1</source>
+        <translation>Système de fichiers : %1</translation>
+    </message>
+    <message>
+        <source>none reported</source>
+        <translation>aucun signalé</translation>
+    </message>
+    <message>
+        <source>Size: %1 (%2 bytes)</source>
+        <translation>Taille : %1 (%2 octets)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
     <message numerus="yes">
         <source>%n unreadable sector(s) copied as zeros</source>
         <translation>
@@ -145,6 +255,33 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>TestOptionPage</name>
+    <message>
+        <source>&amp;Read-Only mode</source>
+        <translation>Mode &amp;lecture seule</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non destructive.&lt;/font&gt;</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt;. &lt;font color=&quot;#008000&quot;&gt;Les données sont conservées.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Read/&amp;Write mode</source>
+        <translation>Mode lecture/é&amp;criture</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture/écriture&lt;/i&gt;. &lt;font color=&quot;#FF0000&quot;&gt;Toutes les données seront effacées !&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test options</source>
+        <translation>Options du test</translation>
+    </message>
+    <message>
+        <source>Please select which test mode you want to use.</source>
+        <translation>Veuillez choisir le mode de test à utiliser.</translation>
     </message>
 </context>
 <context>
@@ -192,6 +329,29 @@
     <message>
         <source>A later version of Tidewhistle will offer it.</source>
         <translation>Une version ultérieure de Tidewhistle la proposera.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolPage</name>
+    <message>
+        <source>&amp;Test the card</source>
+        <translation>&amp;Tester la carte</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt; ou &lt;i&gt;lecture/écriture&lt;/i&gt;.</translation>
+    </message>
+    <message>
+        <source>&amp;Erase the card</source>
+        <translation>&amp;Effacer la carte</translation>
+    </message>
+    <message>
+        <source>Erase all data on the card.</source>
+        <translation>Effacer toutes les données de la carte.</translation>
+    </message>
+    <message>
+        <source>Please select which tool you want to use.</source>
+        <translation>Veuillez choisir l’outil à utiliser.</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QtDebug>
 
 #include <algorithm>
@@ -219,6 +220,17 @@ void set_white_background(QWidget* widget)
 QString small_grayed_text(const QString& text)
 {
     return QStringLiteral("<small><font color=#808080>%1</font></small>").arg(text);
+}
+
+void indent_under_choice(QLabel* label, const QAbstractButton* choice)
+{
+    const QStyle* style = choice->style();
+    const bool radio = choice->inherits("QRadioButton");
+    const int indicator = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
+                                             nullptr, choice);
+    const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                                           nullptr, choice);
+    label->setIndent(indicator + spacing);
 }
 
 bool can_place_windows()

@@ -12,7 +12,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
 class QFrame;
+class QLabel;
 class QWidget;
 
 // The language code of the interface: "en", the code of the installed
@@ -43,5 +45,8 @@ void panel(QFrame* frame, QFrame* other);
 // A white background with dark text, also under a dark theme.
 void set_white_background(QWidget* widget);
 QString small_grayed_text(const QString& text);
+// Indents a label that explains a radio button or check box so that it
+// stands under the button's text, not under its indicator.
+void indent_under_choice(QLabel* label, const QAbstractButton* choice);
 // Whether the platform lets a program place its windows (Wayland does not).
 bool can_place_windows();

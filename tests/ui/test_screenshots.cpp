@@ -3,21 +3,36 @@
 // French, with no blank button and no clipped text; a sheet of the artwork.
 // Every picture goes to screenshots/ in the build folder.
 
+#include "sample_drives.h"
 #include "ui_support.h"
+#include "library/drive_lists.h"
 #include "widgets/about_box.h"
+#include "widgets/draw_bin_label.h"
+#include "widgets/draw_pix_label.h"
+#include "widgets/message_widget.h"
+#include "widgets/text_dialog.h"
 #include "widgets/dialog_script.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/widget_resources.h"
 #include "wizard/wizard.h"
 #include "wizard/wizard_page.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/final_page.h"
+#include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
+#include "wizard/tool_page.h"
+#include "wizard/yes_no_page.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
+
+using test_support::make_drive;
 
 namespace {
 
@@ -34,13 +49,31 @@ QStringList clipped_texts(QWidget* root)
             text = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             text = button->text();
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            // A word-wrapped label needs the height of its text at its width.
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (label && label->wordWrap() && !label->text().isEmpty()
+                && label->heightForWidth(label->width()) > label->height())
+                clipped << widget->objectName() + QStringLiteral(" \"") + label->text() + QLatin1Char('"');
             continue;
+        }
         const QSize hint = widget->sizeHint();
         if (hint.width() > widget->width() || hint.height() > widget->height())
             clipped << widget->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
     }
     return clipped;
+}
+
+// A machine as a user may have it: a system disk, a camera card, a stick
+// and a card image.
+VDriveList sample_machine()
+{
+    VDriveList drives;
+    drives << make_drive("sda", VDrive::PhysicalDrive, false, "", "", 500'107'862'016)
+           << make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32", "/media/user/CANON_DC", 31'914'983'424)
+           << make_drive("sdc1", VDrive::LogicalDrive, true, "EXT4", "/media/user/Stick", 7'998'537'728)
+           << make_drive("/home/user/Documents/holiday-2023.cib", VDrive::ImageDrive, true, "", "", 2'013'265'920);
+    return drives;
 }
 
 QImage grab_screen()
@@ -60,6 +93,8 @@ private slots:
     void main_window_and_about_box();
     void wizard_page_with_help_data();
     void wizard_page_with_help();
+    void pages_data();
+    void pages();
     void artwork_sheet();
 };
 
@@ -185,6 +220,126 @@ void ScreenshotTest::wizard_page_with_help()
     QVERIFY(help_beside);
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+}
+
+void ScreenshotTest::pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+void ScreenshotTest::pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    set_drive_list_source([](bool) { return sample_machine(); });
+    QStringList problems, shots;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Shows `page` in a wizard of its own, takes its picture and checks
+        // it, then leaves it with Cancel (or Finish).
+        auto shoot = [&](WizardPage& page, const QString& name, const std::function<void()>& run) {
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            // Once the page's own loop runs: it has prepared itself then.
+            std::function<void()> when_running;
+            when_running = [&, name] {
+                if (!page.loop.isRunning()) {
+                    QTimer::singleShot(0, &page, when_running);
+                    return;
+                }
+                QTest::qWait(150);
+                const QString shot = ui_support::save_screenshot(&window, name + QLatin1Char('_') + language);
+                if (shot.isEmpty())
+                    problems << name + QStringLiteral(": no picture");
+                shots << shot;
+                for (const QString& blank : ui_support::blank_buttons(&page))
+                    problems << name + QStringLiteral(": blank button ") + blank;
+                for (const QString& clipped : clipped_texts(&page))
+                    problems << name + QStringLiteral(": clipped ") + clipped;
+                (page.cancelButton->isEnabled() ? page.cancelButton : page.nextButton)->click();
+            };
+            QTimer::singleShot(0, &page, when_running);
+            run();
+        };
+        DriveListPage recovery_drives(true, false, false);
+        shoot(recovery_drives, QStringLiteral("page_drive_list"), [&] { recovery_drives.exec(); });
+        DialogScript::answer_box(QMessageBox::Ok);
+        DialogScript::answer_box(QMessageBox::Ok);
+        set_drive_list_source([](bool) { return VDriveList(); });
+        DriveListPage erase_drives(false, true, true);
+        shoot(erase_drives, QStringLiteral("page_drive_list_empty"), [&] { erase_drives.exec(); });
+        set_drive_list_source([](bool) { return sample_machine(); });
+        ToolPage tool;
+        shoot(tool, QStringLiteral("page_tool"), [&] { tool.exec(); });
+        TestOptionPage test;
+        shoot(test, QStringLiteral("page_test_option"), [&] { test.exec(); });
+        YesNoPage question;
+        shoot(question, QStringLiteral("page_yes_no"), [&] {
+            question.exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
+                          QStringLiteral("Embedded thumbnails"),
+                          QStringLiteral("Tidewhistle has found embedded thumbnails."),
+                          QStringLiteral("Tidewhistle has detected embedded thumbnails with size up to <b>160 x 120</b> "
+                                         "in some of the recovered RAW files.<br>These thumbnails could represent an "
+                                         "interesting alternate solution to replace corrupted RAW files.<br>Would you "
+                                         "like to extract these?"),
+                          QString(), QString());
+        });
+        FinalPage final_page;
+        shoot(final_page, QStringLiteral("page_final"), [&] {
+            final_page.exec(resource_pixmap(QStringLiteral(":/widgets/ToolPage_eraseLabel.png")),
+                            QStringLiteral("End of card erasing"), QStringLiteral("Tidewhistle has finished erasing the card."),
+                            QStringLiteral("<b>Card was successfully erased.</b><br><br>The card is now totally empty."));
+        });
+
+        // The working widgets the later pages hold, on one sheet.
+        QWidget sheet;
+        sheet.resize(window.size());
+        auto* layout = new QVBoxLayout(&sheet);
+        auto* messages = new MessageWidget(&sheet);
+        messages->information(QStringLiteral("1. Determining the input structure..."));
+        messages->warning(QStringLiteral("Cannot read sector 1024 of the card"));
+        messages->critical(QStringLiteral("The file DCIM/100CANON/<b>IMG_0001</b>.JPG cannot be written"));
+        auto* film = new DrawPixLabel(&sheet);
+        film->setSpeedThumbSize();
+        auto* band = new DrawBinLabel(&sheet);
+        band->mode = DrawBinLabel::RunsOfEight;
+        band->setIcons(resource_pixmap(QStringLiteral(":/widgets/leftBinLabel.png")),
+                       resource_pixmap(QStringLiteral(":/widgets/checkLabel.png")));
+        band->setSpeedDigit();
+        layout->addWidget(messages);
+        layout->addWidget(film);
+        layout->addWidget(band);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        for (int i = 0; i < 8; ++i) {
+            QPixmap picture(160, 120 - 10 * i);
+            picture.fill(QColor::fromHsv(i * 40, 160, 230));
+            film->enqueueImage(picture);
+        }
+        band->start(50);
+        QTest::qWait(600);
+        shots << ui_support::save_screenshot(&sheet, QStringLiteral("widgets_") + language);
+        for (const QString& clipped : clipped_texts(&sheet))
+            problems << QStringLiteral("widgets: clipped ") + clipped;
+
+        TextDialog details(&window);
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("Cannot read sector %1 of drive sdb1").arg(1024 + i);
+        details.set_text(lines.join(QLatin1Char('\n')));
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        QTest::qWait(100);
+        shots << ui_support::save_screenshot(&details, QStringLiteral("text_dialog_") + language);
+        for (const QString& blank : ui_support::blank_buttons(&details))
+            problems << QStringLiteral("text dialog: blank button ") + blank;
+    });
+    set_drive_list_source({});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(shots.size(), 8);
+    for (const QString& shot : shots)
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
 
 void ScreenshotTest::artwork_sheet()

@@ -1,0 +1,192 @@
+// What the library tells the interface's drive pages: the drive lists with
+// a source of our own and their two filters, whether a folder lies on a
+// drive (by device numbers, a partition's disk and the disk's mount points,
+// over a fake machine), and the user's picture and document folders as the
+// desktop names them.
+
+#include "engine/drive.h"
+#include "fake_machine.h"
+#include "sample_drives.h"
+#include "library/drive_lists.h"
+#include "library/folder_on_drive.h"
+#include "library/lib_tidewhistle.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using test_support::FakeMachine;
+using test_support::mountinfo;
+
+using test_support::make_drive;
+
+namespace {
+
+QStringList names(const VDriveList& list)
+{
+    QStringList result;
+    for (const VDrive& drive : list)
+        result.append(drive.name);
+    return result;
+}
+
+} // namespace
+
+class DriveListsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void source_and_filters_data();
+    void source_and_filters();
+    void source_gets_the_physical_switch();
+
+    void folder_on_drive_data();
+    void folder_on_drive();
+
+    void user_folders_data();
+    void user_folders();
+};
+
+void DriveListsTest::cleanup()
+{
+    set_drive_list_source({});
+    FakeMachine::uninstall();
+}
+
+void DriveListsTest::source_and_filters_data()
+{
+    QTest::addColumn<bool>("ejectable_only");
+    QTest::addColumn<bool>("analyzable_only");
+    QTest::addColumn<QStringList>("listed");
+    using L = QStringList;
+    QTest::newRow("no filter") << false << false << L{"sdb1", "sda", "card.img", "sdc", "sdd1"};
+    QTest::newRow("removable only") << true << false << L{"sdb1", "card.img", "sdc", "sdd1"};
+    QTest::newRow("FAT or nothing reported only") << false << true << L{"sdb1", "sda", "card.img", "sdc"};
+    QTest::newRow("both") << true << true << L{"sdb1", "card.img", "sdc"};
+}
+
+void DriveListsTest::source_and_filters()
+{
+    QFETCH(bool, ejectable_only);
+    QFETCH(bool, analyzable_only);
+    QFETCH(QStringList, listed);
+    VDriveList all;
+    all << make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32") << make_drive("sda", VDrive::PhysicalDrive, false, "")
+        << make_drive("card.img", VDrive::ImageDrive, true, "") << make_drive("sdc", VDrive::PhysicalDrive, true, "")
+        << make_drive("sdd1", VDrive::LogicalDrive, true, "EXT4") << make_drive("none", VDrive::NoDrive, true, "");
+    set_drive_list_source([&](bool) { return all; });
+    QCOMPARE(names(list_drives(false, ejectable_only, analyzable_only)), listed);
+}
+
+void DriveListsTest::source_gets_the_physical_switch()
+{
+    QList<bool> asked;
+    set_drive_list_source([&](bool physical) {
+        asked.append(physical);
+        return VDriveList();
+    });
+    list_drives(true, false, false);
+    list_drives(false, true, true);
+    QCOMPARE(asked, (QList<bool>{true, false}));
+}
+
+void DriveListsTest::folder_on_drive_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's own folder
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("mount_point"); // the drive's, under the test's folder
+    QTest::addColumn<bool>("on_drive");
+
+    // The test's folders live on the fake card sdz (its partition sdz1 has
+    // their device numbers); sdy is another disk, mounted under "mnt".
+    QTest::newRow("folder on the card's partition") << "photos" << "sdz1" << 1 << "" << true;
+    QTest::newRow("the card's whole disk") << "photos" << "sdz" << 2 << "" << true;
+    QTest::newRow("another partition of the same disk") << "photos" << "sdz2" << 1 << "" << true;
+    QTest::newRow("a folder not made yet") << "photos/new/deeper" << "sdz1" << 1 << "" << true;
+    QTest::newRow("named with /dev/") << "photos" << "/dev/sdz1" << 1 << "" << true;
+    QTest::newRow("another disk") << "photos" << "sdy1" << 1 << "" << false;
+    QTest::newRow("under another disk's mount point") << "mnt/DCIM" << "sdy1" << 1 << "" << true;
+    QTest::newRow("that mount point itself") << "mnt" << "sdy" << 2 << "" << true;
+    QTest::newRow("beside the mount point") << "mntx" << "sdy1" << 1 << "" << false;
+    QTest::newRow("under the drive's own mount point") << "own/a" << "sdx1" << 1 << "own" << true;
+    QTest::newRow("a card image is no device") << "photos" << "sdz1" << 3 << "" << false;
+    QTest::newRow("no drive") << "photos" << "" << 0 << "" << false;
+}
+
+void DriveListsTest::folder_on_drive()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, drive);
+    QFETCH(int, kind);
+    QFETCH(QString, mount_point);
+    QFETCH(bool, on_drive);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    for (const char* made : {"photos", "mnt/DCIM", "mntx", "own/a"})
+        QVERIFY(QDir().mkpath(base + QLatin1Char('/') + QLatin1String(made)));
+    struct stat info;
+    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
+    const int maj = static_cast<int>(major(info.st_dev));
+    const int min = static_cast<int>(minor(info.st_dev));
+    // Numbers no real folder of the test has.
+    const int other_major = maj == 250 ? 251 : 250;
+
+    FakeMachine machine(base + QStringLiteral("/machine"));
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1"), 131072, true, other_major, 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), 65536, maj, min);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz2"), 65536, other_major, 2);
+    machine.disk(QStringLiteral("sdy"), QStringLiteral("pci0/usb1/1-2"), 131072, true, other_major, 16);
+    machine.partition(QStringLiteral("sdy"), QStringLiteral("sdy1"), 131000, other_major, 17);
+    machine.disk(QStringLiteral("sdx"), QStringLiteral("pci0/usb1/1-3"), 131072, true, other_major, 32);
+    machine.partition(QStringLiteral("sdx"), QStringLiteral("sdx1"), 131000, other_major, 33);
+    machine.mounts({mountinfo(40, QStringLiteral("%1:17").arg(other_major), base + QStringLiteral("/mnt"),
+                              QStringLiteral("vfat"), QStringLiteral("/dev/sdy1"))});
+    machine.install();
+
+    VDrive target = make_drive(drive, VDrive::Kind(kind), true, QStringLiteral("FAT32"),
+                               mount_point.isEmpty() ? QString() : base + QLatin1Char('/') + mount_point);
+    QCOMPARE(::folder_on_drive(base + QLatin1Char('/') + folder, target), on_drive);
+}
+
+void DriveListsTest::user_folders_data()
+{
+    QTest::addColumn<QByteArray>("user_dirs"); // user-dirs.dirs, empty for none
+    QTest::addColumn<QString>("pictures");     // under HOME
+    QTest::addColumn<QString>("documents");
+    QTest::newRow("named by the desktop, localised")
+        << QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n") << "/Bilder"
+        << "/Dokumente";
+    QTest::newRow("French") << QByteArray("XDG_PICTURES_DIR=\"$HOME/Images\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n")
+                            << "/Images" << "/Documents";
+    QTest::newRow("nothing named: the usual names") << QByteArray() << "/Pictures" << "/Documents";
+}
+
+void DriveListsTest::user_folders()
+{
+    QFETCH(QByteArray, user_dirs);
+    QFETCH(QString, pictures);
+    QFETCH(QString, documents);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(QDir().mkpath(config));
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (user_dirs.isEmpty()) {
+        file.remove();
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(user_dirs);
+        file.close();
+    }
+    QCOMPARE(LibTidewhistle::get_picture_folder(), QDir::homePath() + pictures);
+    QCOMPARE(LibTidewhistle::get_document_folder(), QDir::homePath() + documents);
+}
+
+QTEST_GUILESS_MAIN(DriveListsTest)
+#include "test_drive_lists.moc"

@@ -1,0 +1,151 @@
+#include "wizard/drive_list_page.h"
+
+#include "library/lib_tidewhistle.h"
+#include "widgets/command_line.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/icon_drive_list_model.h"
+#include "widgets/list_view.h"
+#include "widgets/message_boxes.h"
+#include "widgets/wait_cursor.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStyle>
+
+DriveListPage::DriveListPage(bool with_image_button, bool ejectable_only, bool analyzable_only)
+    : ejectable_only(ejectable_only), analyzable_only(analyzable_only)
+{
+    set_header(tr("Media selection"), tr("Please select a digital camera card."));
+    Ui::DriveListPage::setupUi(wizardFrame);
+    Ui::DriveListPage::vboxLayout->setAlignment(Qt::AlignCenter);
+    const int large = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, drivelistView);
+    drivelistView->setIconSize(QSize(large, large));
+    drivelistView->verticalHeader()->hide();
+    // Rows tall enough for the drive icons.
+    drivelistView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    drivelistView->verticalHeader()->setDefaultSectionSize(std::max(large, fontMetrics().height()) + 8);
+    drivelistView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    drivelistView->horizontalHeader()->setHighlightSections(false);
+    cibButton->setVisible(with_image_button);
+    // The form connects by name to the frame; the page connects only while it runs.
+    disconnect_child_signals();
+}
+
+VDriveListModel* DriveListPage::model() const
+{
+    return dynamic_cast<VDriveListModel*>(drivelistView->model());
+}
+
+void DriveListPage::watch_selection()
+{
+    if (QItemSelectionModel* selection = drivelistView->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this,
+                &DriveListPage::drivelistView_selection_changed, Qt::UniqueConnection);
+}
+
+void DriveListPage::enable_next_for_selection()
+{
+    const VDriveListModel* shown = model();
+    nextButton->setEnabled(shown && shown->selected().kind != VDrive::NoDrive);
+}
+
+void DriveListPage::on_refreshButton_clicked()
+{
+    WaitCursor wait(this);
+    nextButton->setEnabled(false);
+    refresh();
+    const bool physical = command_line_has(QStringLiteral("-physical"));
+
+    // What to keep across the rescan: the chosen drive, and card images the
+    // user loaded (the machine's list does not hold them).
+    VDrive chosen;
+    VDriveList loaded_images;
+    if (const VDriveListModel* old = model()) {
+        chosen = old->selected();
+        for (const VDrive& listed : old->drives())
+            if (listed.kind == VDrive::ImageDrive && QFileInfo(listed.name).isFile())
+                loaded_images.append(listed);
+    }
+
+    bool warned = false;
+    VDriveListModel* rescanned = nullptr;
+    for (;;) {
+        rescanned = new IconDriveListModel(drivelistView, physical, ejectable_only, analyzable_only);
+        for (const VDrive& image : std::as_const(loaded_images))
+            if (rescanned->row_of(image) < 0)
+                *rescanned << image;
+        watch_selection();
+        if (rescanned->rowCount() > 0 || warned)
+            break;
+        wait.release();
+        warning_box(tr("Tidewhistle couldn't detect a compatible media."),
+                    tr("Please ensure your card reader is correctly connected to your computer and the memory card "
+                       "is properly inserted."));
+        warned = true;
+        wait.again();
+    }
+    const int row = rescanned->row_of(chosen);
+    if (chosen.kind != VDrive::NoDrive && row >= 0)
+        VListView(drivelistView).select(row);
+    else
+        VListView(drivelistView).select(rescanned->drives().first_analyzable());
+    enable_next_for_selection();
+    drivelistView->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void DriveListPage::on_cibButton_clicked()
+{
+    const QString path = open_file_name(this, QString(), LibTidewhistle::get_document_folder(),
+                                        tr("Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    VDrive image;
+    bool loaded = false;
+    {
+        WaitCursor wait(this);
+        loaded = image.load_from(path);
+    }
+    if (!loaded) {
+        warning_box(tr("This file cannot be used as a card image."),
+                    QStringLiteral("<p>%1</p>")
+                        .arg(tr("Tidewhistle could not open \"%1\". Please choose another file.")
+                                 .arg(QFileInfo(path).fileName().toHtmlEscaped())));
+        return;
+    }
+    drive = image;
+    // Listed and selected, so that coming back to the page shows it chosen.
+    if (VDriveListModel* shown = model()) {
+        const int row = shown->row_of(image);
+        if (row >= 0)
+            VListView(drivelistView).select(row);
+        else
+            *shown << image;
+    }
+    do_next();
+}
+
+void DriveListPage::drivelistView_selection_changed(const QItemSelection& selected, const QItemSelection&)
+{
+    nextButton->setEnabled(!selected.isEmpty());
+}
+
+VDrive DriveListPage::exec()
+{
+    drive = VDrive();
+    if (must_reset() || !model()) {
+        show();
+        on_refreshButton_clicked();
+    } else {
+        watch_selection();
+        enable_next_for_selection();
+    }
+    const int result = WizardPage::exec();
+    if (result == 2 && drive.kind == VDrive::NoDrive) {
+        if (const VDriveListModel* shown = model())
+            drive = shown->selected();
+    }
+    return drive;
+}
