@@ -3,6 +3,7 @@
 #include "engine/dir_node.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_utils.h"
+#include "engine/file_reader.h"
 #include "engine/file_types.h"
 #include "engine/render_file_image.h"
 #include "engine/safe_file_writer.h"
@@ -117,6 +118,30 @@ void hide_failed_node(dir_t* node)
         node->hidden = 1;
         node->check_state = target->check_state.load();
     }
+}
+
+bool set_node_checked(dir_t* node, bool ticked)
+{
+    if (!node || node->hidden.load())
+        return false;
+    const int wanted = ticked ? 2 : 0;
+    int state = node->check_state.load();
+    do {
+        if (state == wanted)
+            return false;
+    } while (!node->check_state.compare_exchange_weak(state, wanted));
+    const bool file = is_file_entry(node);
+    if (file && wanted == 2)
+        ++checked_file_count;
+    else if (file && state == 2)
+        --checked_file_count;
+    // Hidden by a worker in between: the worker's untick stands.
+    if (node->hidden.load()) {
+        int now = wanted;
+        if (wanted == 2 && node->check_state.compare_exchange_strong(now, 0) && file)
+            --checked_file_count;
+    }
+    return true;
 }
 
 VFile::VFile(const QString& name) : QFile(name) {}
@@ -297,6 +322,19 @@ int VFile::rebuild(const QVariant& args)
     return 0;
 }
 
+QByteArray VFile::head(qint64 max_bytes) const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    if (!entry || is_dir_entry(entry.get()) || max_bytes <= 0)
+        return QByteArray();
+    const qint64 length = std::min<qint64>(qint64(entry->size()), max_bytes);
+    QByteArray bytes(length, '\0');
+    if (!read_file(reinterpret_cast<unsigned char*>(bytes.data()), length, entry->fat(), entry->fat_copy,
+                   entry->shift))
+        return QByteArray();
+    return bytes;
+}
+
 QIcon VFile::icon() const
 {
     const std::shared_ptr<dir_t> entry = node();
@@ -319,12 +357,16 @@ QString VFile::str_size() const
         .arg(QCoreApplication::translate("LibTidewhistle", "bytes"));
 }
 
-bool VFile::is_picture_file() const
+bool is_picture_name(const QString& name)
 {
-    const QString name = fat_filename();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QByteArray ext = (dot < 0 ? name : name.mid(dot + 1)).toLocal8Bit();
     return ::is_picture_file(ext.constData());
+}
+
+bool VFile::is_picture_file() const
+{
+    return is_picture_name(fat_filename());
 }
 
 QString VFile::extension() const
