@@ -45,8 +45,7 @@ void ResultPage::connect_data_changed_slot()
 {
     connect(treemodel, &QAbstractItemModel::dataChanged, this, &ResultPage::treemodel_data_changed,
             Qt::UniqueConnection);
-    connect(treemodel, &QAbstractItemModel::modelReset, this, [this] { treemodel_data_changed({}, {}); },
-            Qt::UniqueConnection);
+    connect(treemodel, &QAbstractItemModel::modelReset, this, &ResultPage::treemodel_reset, Qt::UniqueConnection);
 }
 
 void ResultPage::populate_views()
@@ -72,7 +71,8 @@ void ResultPage::populate_views()
         ui.folderView->expand(chosen);
     }
     shown_folder = QPersistentModelIndex();
-    QMetaObject::invokeMethod(this, "on_folderView_clicked", Qt::QueuedConnection, Q_ARG(QModelIndex, chosen));
+    // Shown once the page runs, unless the user has chosen a folder by then.
+    QMetaObject::invokeMethod(this, "show_first_folder", Qt::QueuedConnection, Q_ARG(QModelIndex, chosen));
     connect_data_changed_slot();
     treemodel_data_changed({}, {});
     ui.iconView->setFocus(Qt::OtherFocusReason);
@@ -109,6 +109,12 @@ void ResultPage::on_folderView_clicked(QModelIndex index)
         visit_pending_folder();
     else
         LibTidewhistle::lib->cancel_tree();
+}
+
+void ResultPage::show_first_folder(QModelIndex index)
+{
+    if (!shown_folder.isValid())
+        on_folderView_clicked(index);
 }
 
 void ResultPage::on_iconView_doubleClicked(QModelIndex index)
@@ -183,6 +189,11 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     nextButton->setEnabled(checked != 0 && !leaving);
     ui.checkedLabel->setText(checked > 1 ? tr("%1 files selected of %2").arg(checked).arg(total)
                                          : tr("%1 file selected of %2").arg(checked).arg(total));
+}
+
+void ResultPage::treemodel_reset()
+{
+    treemodel_data_changed({}, {});
 }
 
 void ResultPage::leave_after_walk()

@@ -54,6 +54,10 @@ public slots:
     void treemodel_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void on_LibTidewhistle_tree_end();
 
+private slots:
+    void treemodel_reset();
+    void show_first_folder(QModelIndex index);
+
 private:
     void populate_views();
     void connect_data_changed_slot();
