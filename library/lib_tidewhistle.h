@@ -148,6 +148,12 @@ public:
     std::atomic<int> elapsed{0};
     std::atomic<int> remaining{0};
 
+    // Files that copies (and thumbnail extractions) wrote whole, and those
+    // they could not write or wrote with zeros for unreadable sectors; a
+    // page counts a run by their rise.
+    std::atomic<int> saved_files{0};
+    std::atomic<int> failed_saves{0};
+
     // The running recovery's stop flag, read by the engine's cancelled().
     std::atomic<bool> recovery_stop{false};
 

@@ -80,7 +80,16 @@ void remove_reservation(const QDir& folder, const QString& name)
 
 int report_save_error(const QString& message, const QString& data)
 {
+    if (LibTidewhistle::lib)
+        ++LibTidewhistle::lib->failed_saves;
     return report_error(message, -14, QVariant(data));
+}
+
+int count_saved()
+{
+    if (LibTidewhistle::lib)
+        ++LibTidewhistle::lib->saved_files;
+    return 0;
 }
 
 QString unreadable_sectors_text(std::int64_t sectors)
@@ -229,7 +238,7 @@ int VFile::save(const QVariant& args)
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
         return report_save_error(unreadable_sectors_text(unreadable), name);
-    return 0;
+    return count_saved();
 }
 
 int VFile::maximum_thumbnail_width_height(const QVariant&)
@@ -313,7 +322,7 @@ int VFile::save_thumbnail(const QVariant& args)
         remove_reservation(target, name);
         return report_save_error(system_error_text(write_error ? write_error : EIO), name);
     }
-    return 0;
+    return count_saved();
 }
 
 int VFile::rebuild(const QVariant& args)

@@ -23,8 +23,9 @@ int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirF
     LibTidewhistle* lib = LibTidewhistle::lib;
     ignore_errors = false;
     visited_count = copied_count = failed_count = unreadable_sectors = 0;
-    user_stopped = failure_ended_walk = false;
-    write_errors_at_start = lib->errors().count(-14);
+    user_stopped = false;
+    saved_at_start = lib->saved_files.load();
+    failed_at_start = lib->failed_saves.load();
     read_errors_at_start = lib->errors().count(-1);
     // Every call takes the destination folder first.
     destination = calls.isEmpty() ? QString() : calls.first().args.toList().value(0).toString();
@@ -69,13 +70,12 @@ void SavePage::on_LibTidewhistle_file_visited(QString file)
 
 void SavePage::count_outcomes()
 {
+    // Counted where the files are written: a file whose write error was
+    // answered with Yes is reported done all the same, yet is no copy.
     LibTidewhistle* lib = LibTidewhistle::lib;
-    failed_count = lib->errors().count(-14) - write_errors_at_start;
+    copied_count = lib->saved_files.load() - saved_at_start;
+    failed_count = lib->failed_saves.load() - failed_at_start;
     unreadable_sectors = lib->errors().count(-1) - read_errors_at_start;
-    // A file whose write error was answered with Yes is reported done all
-    // the same: it is no copy.
-    const int continued_failures = failed_count - (failure_ended_walk ? 1 : 0);
-    copied_count = std::max(0, visited_count - continued_failures);
 }
 
 void SavePage::on_LibTidewhistle_tree_end()
@@ -129,7 +129,6 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
     }
     if (code != -14)
         qFatal("SavePage::on_LibTidewhistle_error_handler()");
-    failure_ended_walk = true;
     QString name = arg.toString();
     if (name.isEmpty())
         name = destination;
@@ -141,11 +140,9 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
         return;
     switch (button) {
     case QMessageBox::Yes:
-        failure_ended_walk = false;
         lib->error_handled(0);
         break;
     case QMessageBox::YesToAll:
-        failure_ended_walk = false;
         ignore_errors = true;
         lib->error_handled(0);
         break;

@@ -33,7 +33,8 @@ public:
     bool stopping = false;
     // Files reported done in this run.
     int visited_count = 0;
-    // Outcomes of the run, for the final page.
+    // Outcomes of the run, for the final page: files written whole, files
+    // not written (or written with zeros), unreadable sectors met.
     int copied_count = 0;
     int failed_count = 0;
     int unreadable_sectors = 0;
@@ -48,8 +49,7 @@ private:
 
     QString destination;
     bool user_stopped = false;
-    // The last write error ended the walk (Cancel, or a stop meanwhile).
-    bool failure_ended_walk = false;
-    int write_errors_at_start = 0;
+    int saved_at_start = 0;
+    int failed_at_start = 0;
     int read_errors_at_start = 0;
 };

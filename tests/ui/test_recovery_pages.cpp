@@ -593,15 +593,16 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     wizard << page << after;
     QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::Yes);
-    DialogScript::answer_box(QMessageBox::YesToAll);
     const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, false})};
     QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
     QCOMPARE(page.copied_count, 0);
     QCOMPARE(page.failed_count, card_files.size());
     QVERIFY(!QFileInfo::exists(destination));
-    // Asked twice (the second answer stops the questions); the name left out names the destination.
-    QCOMPARE(DialogScript::boxes().size(), 2);
-    QVERIFY(DialogScript::boxes().first().text.contains(QStringLiteral("couldn't create ")));
+    // Asked once: the library repeats the answer to errors that follow at
+    // once. A folder's report names no file: the box names the destination.
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().text,
+             QStringLiteral("<b>Tidewhistle couldn't create %1 . Do you want to continue?</b>").arg(destination));
     lib->close_drive();
 }
 
