@@ -3,8 +3,15 @@
 // French, with no blank button and no clipped text; a sheet of the artwork.
 // Every picture goes to screenshots/ in the build folder.
 
+#include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
+#include "engine/raw_io.h"
+#include "library/idir_file.h"
+#include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "widgets/dir_filter_proxy_model.h"
+#include "widgets/tree_model.h"
 #include "library/drive_lists.h"
 #include "widgets/about_box.h"
 #include "widgets/draw_bin_label.h"
@@ -17,6 +24,10 @@
 #include "wizard/wizard.h"
 #include "wizard/wizard_page.h"
 #include "wizard/drive_list_page.h"
+#include "wizard/folder_page.h"
+#include "wizard/recover_page.h"
+#include "wizard/result_page.h"
+#include "wizard/save_page.h"
 #include "wizard/final_page.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
@@ -30,7 +41,13 @@
 #include <QVBoxLayout>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 using test_support::make_drive;
 
@@ -76,6 +93,56 @@ VDriveList sample_machine()
     return drives;
 }
 
+// Holds the workers' card reads for a few seconds from hold() on, so that a
+// page that runs work can be pictured in the middle of it; whatever waits
+// for a held worker meanwhile is never stuck for longer.
+struct HeldReads {
+    using Clock = std::chrono::steady_clock;
+    HeldReads()
+    {
+        RawIoHooks hooks;
+        hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
+            const bool worker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            while (worker && Clock::now().time_since_epoch().count() < until.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ::pread(fd, buffer, length, offset);
+        };
+        set_raw_io_hooks(hooks);
+    }
+    ~HeldReads() { set_raw_io_hooks(RawIoHooks()); }
+    void hold()
+    {
+        until = (Clock::now() + std::chrono::seconds(4)).time_since_epoch().count();
+        held = true;
+    }
+    void release() { until = 0; }
+    std::atomic<Clock::rep> until{0};
+    std::atomic<bool> held{false};
+};
+
+// A camera card: pictures in two folders and a movie.
+QString build_camera_card(test_support::CardImageBuilder& card)
+{
+    card.set_size(16 << 20).set_fat(16).set_label("CANON_DC");
+    for (int i = 0; i < 9; ++i)
+        card.add_jpeg(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(4711 + i), QSize(640, 480), i * 3);
+    card.add_jpeg(QStringLiteral("DCIM/101CANON/IMG_4801.JPG"), QSize(480, 640), 5);
+    card.add_file(QStringLiteral("DCIM/100CANON/MVI_4720.AVI"), QByteArray(70000, 'x'));
+    const auto built = card.build();
+    return built.ok() ? built.path : QString();
+}
+
+// Runs `act` once the page's own loop runs (it prepares itself before).
+void when_running(WizardPage& page, const std::function<void()>& act)
+{
+    QTimer::singleShot(0, &page, [&page, act] {
+        if (page.loop.isRunning())
+            act();
+        else
+            when_running(page, act);
+    });
+}
+
 QImage grab_screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -95,6 +162,8 @@ private slots:
     void wizard_page_with_help();
     void pages_data();
     void pages();
+    void recovery_pages_data();
+    void recovery_pages();
     void artwork_sheet();
 };
 
@@ -225,6 +294,125 @@ void ScreenshotTest::wizard_page_with_help()
 void ScreenshotTest::pages_data()
 {
     wizard_page_with_help_data();
+}
+
+void ScreenshotTest::recovery_pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+void ScreenshotTest::recovery_pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    test_support::CardImageBuilder card;
+    const QString image = build_camera_card(card);
+    QVERIFY(!image.isEmpty());
+    QStringList problems, shots;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LibTidewhistle* lib = LibTidewhistle::lib;
+        auto check = [&](WizardPage& page, const QString& name) {
+            const QString shot = ui_support::save_screenshot(&window, name + QLatin1Char('_') + language);
+            if (shot.isEmpty())
+                problems << name + QStringLiteral(": no picture");
+            shots << shot;
+            for (const QString& blank : ui_support::blank_buttons(&page))
+                problems << name + QStringLiteral(": blank button ") + blank;
+            for (const QString& clipped : clipped_texts(&page))
+                problems << name + QStringLiteral(": clipped ") + clipped;
+        };
+        VDrive drive;
+        QVERIFY(drive.load_from(image));
+
+        // The recovery, held still once pictures have come.
+        {
+            HeldReads reads;
+            RecoverPage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            int pictures = 0;
+            QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] {
+                if (++pictures == 4)
+                    reads.hold();
+            });
+            when_running(page, [&] {
+                QVERIFY(ui_support::wait_until([&] { return reads.held.load(); }, 20000));
+                QTest::qWait(1500);
+                check(page, QStringLiteral("page_recover"));
+                reads.release();
+            });
+            page.exec(drive, 0, 0, 0,
+                      LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails);
+        }
+        // The results of that recovery.
+        {
+            ResultPage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            when_running(page, [&] {
+                const QModelIndex folder = page.treemodel->index(QStringLiteral("tidewhistle:/DCIM/100CANON"));
+                page.ui.folderView->expand(page.folder_model->mapFromSource(folder.parent()));
+                page.on_folderView_clicked(page.folder_model->mapFromSource(folder));
+                page.treemodel->setData(page.treemodel->index(QStringLiteral("tidewhistle:/DCIM/100CANON/IMG_4713.JPG")),
+                                        Qt::Unchecked, Qt::CheckStateRole);
+                QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }));
+                QTest::qWait(300);
+                check(page, QStringLiteral("page_results"));
+                page.ui.thumbnailSlider->setValue(260);
+                QTest::qWait(300);
+                check(page, QStringLiteral("page_results_large"));
+                page.nextButton->click();
+            });
+            DialogScript::answer_box(QMessageBox::Yes);
+            page.exec(true, true);
+        }
+        // The destination folder.
+        {
+            FolderPage page(QCoreApplication::translate("FolderPage", "Create folders"));
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            when_running(page, [&] {
+                QTest::qWait(150);
+                check(page, QStringLiteral("page_folder"));
+                page.cancelButton->click();
+            });
+            bool create = true;
+            page.exec(&create);
+        }
+        // The copy, held still half-way.
+        {
+            QTemporaryDir destination;
+            HeldReads reads;
+            SavePage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            int done = 0;
+            QObject::connect(lib, &LibTidewhistle::file_visited, &page, [&] {
+                if (++done == 2)
+                    reads.hold();
+            });
+            when_running(page, [&] {
+                QVERIFY(ui_support::wait_until([&] { return reads.held.load(); }, 20000));
+                QTest::qWait(1200);
+                check(page, QStringLiteral("page_copy"));
+                reads.release();
+            });
+            const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+            page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
+                      QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
+                      calls);
+        }
+        lib->close_drive();
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(shots.size(), 5);
+    for (const QString& shot : shots)
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
 
 void ScreenshotTest::pages()
