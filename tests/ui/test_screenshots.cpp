@@ -10,6 +10,7 @@
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
+#include "library/recovery_thread.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "library/drive_lists.h"
@@ -325,26 +326,36 @@ void ScreenshotTest::recovery_pages()
         VDrive drive;
         QVERIFY(drive.load_from(image));
 
-        // The recovery, held still once pictures have come.
+        // The recovery, its own reads held still once it has found the
+        // card's files, while their thumbnails still come.
         {
-            HeldReads reads;
+            std::atomic<bool> held{false}, released{false};
+            RawIoHooks hooks;
+            hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
+                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11) {
+                    held = true;
+                    for (int i = 0; i < 8000 && !released.load(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return ::pread(fd, buffer, length, offset);
+            };
+            set_raw_io_hooks(hooks);
             RecoverPage page;
             Wizard wizard(window.stackedWidget);
             wizard << page;
             QCOMPARE(wizard.exec(), &page);
             int pictures = 0;
-            QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] {
-                if (++pictures == 4)
-                    reads.hold();
-            });
+            QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] { ++pictures; });
             when_running(page, [&] {
-                QVERIFY(ui_support::wait_until([&] { return reads.held.load(); }, 20000));
+                QVERIFY(ui_support::wait_until([&] { return held.load() && pictures >= 3; }, 20000));
                 QTest::qWait(1500);
                 check(page, QStringLiteral("page_recover"));
-                reads.release();
+                released = true;
             });
             page.exec(drive, 0, 0, 0,
                       LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails);
+            released = true;
+            set_raw_io_hooks(RawIoHooks());
         }
         // The results of that recovery.
         {
