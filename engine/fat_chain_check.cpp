@@ -66,10 +66,12 @@ int check_direntry(const direntry_t& entry, bool deleted_too)
         }
         return -3;
     }
+    // A damaged name byte spoils this entry only; 0x05 first stands for a
+    // first byte 0xE5 (Shift-JIS names).
     const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
-    for (int i = 0; i < 11; ++i)
+    for (int i = first_byte == KANJI_E5_MARK ? 1 : 0; i < 11; ++i)
         if (bytes[i] < 0x20)
-            return -4;
+            return -2;
     if (entry.attr & 0xC0)
         return -2;
     const bool folder = entry.is_directory();

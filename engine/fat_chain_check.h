@@ -12,8 +12,9 @@
 // chain went further, -1 when neither went anywhere).
 int check_fat_chain(int first, std::uint64_t size, bool folder);
 
-// Classifies an existing directory entry: -4 end of directory or garbage,
-// -3 skipped (dot entry, deleted when not asked for, long-name piece, volume
-// label, which fills volume_label), -2 unusable, 0 or 1 the FAT copy to read
-// it through (an empty file: 0), -1 no sound chain.
+// Classifies an existing directory entry: -4 end of directory, -3 skipped
+// (dot entry, deleted when not asked for, long-name piece, volume label,
+// which fills volume_label), -2 unusable (a name byte below 0x20 among
+// them), 0 or 1 the FAT copy to read it through (an empty file: 0), -1 no
+// sound chain.
 int check_direntry(const direntry_t& entry, bool deleted_too);
