@@ -320,7 +320,9 @@ void Recover()
         pbr.bpb.sectors_per_cluster = static_cast<unsigned char>(std::min<std::uint32_t>(cluster_size / 512, 255));
     if (!ignore_fat && (fatsize == 0 || allocated_fatsize == 0 || forced_fattype != FAT_AUTO))
         read_fats(false);
-    if (!no_structures && ((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
+    if (sound_record && !ignore_fat)
+        root_offset = found_record.root_offset;
+    else if (!no_structures && ((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
         root_offset = fat_offset[0] + static_cast<std::int64_t>(std::max<int>(pbr.bpb.fat_count, 1)) * fatsize;
 
     // The data area and the root directory.

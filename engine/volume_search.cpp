@@ -379,7 +379,10 @@ bool read_fats(bool probe)
         size = std::min(size, SMALL_FAT_LIMIT);
     size = std::clamp<std::int64_t>(size, 0, largest_plausible_fat());
     fatsize = static_cast<std::uint32_t>(size);
-    fat_offset[1] = copies == 2 ? fat_offset[0] + size : -1;
+    // A sound record's second copy stays where it is, however little of the
+    // table is read.
+    if (!sound)
+        fat_offset[1] = copies == 2 ? fat_offset[0] + size : -1;
 
     msg(INTS("Reading FATs into the memory..."));
     if (!alloc_fats(fatsize, true))
