@@ -210,6 +210,11 @@ void DamagedCardsTest::damaged_structures_keep_the_files()
     case Damage::EmptyFile:
         written << QStringLiteral("DCIM/EMPTY.TXT") << QStringLiteral("EMPTY.TXT");
         break;
+    case Damage::FirstFatZeroed:
+        // A folder of several clusters: its chain is only in the second copy.
+        for (int i = 0; i < 70; ++i)
+            written << QStringLiteral("DCIM/100TEST/T%1.TXT").arg(i, 3, 10, QLatin1Char('0'));
+        break;
     case Damage::CodePageName:
         written = {"pic.png", "CAFE.TXT", "Mixed.TXT"};
         break;
@@ -223,6 +228,8 @@ void DamagedCardsTest::damaged_structures_keep_the_files()
             card.add_file(path, picture(seed, QSize(800, 600)));
         else if (path.contains(QLatin1String("EMPTY")))
             card.add_file(path, QByteArray());
+        else if (path.contains(QLatin1String("/T")))
+            card.add_file(path, test_support::random_bytes(100, seed));
         else
             card.add_file(path, test_support::random_bytes(24000 + 1000 * seed, seed));
         ++seed;
