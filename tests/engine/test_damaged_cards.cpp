@@ -19,12 +19,7 @@ namespace {
 enum class Damage {
     None,
     FirstFatZeroed,
-    RootEntries0,
-    RootEntries1,
-    RootEntries65535,
-    ClusterSectorsTooSmall,
-    Fat32SectorsPerFat0,
-    Fat16SectorsPerFat1,
+    BootRecordField, // `field` written at `field_at` of the boot record
     QuickFormatted,
     FewClusterFat16,
     VolumeShorterThanCard,
@@ -43,6 +38,8 @@ struct CardRow {
     int cluster_sectors;
     int mbr;
     Damage damage;
+    int field_at = 0;
+    QByteArray field = {};
 };
 
 // The three small files most rows hold: each spans a few clusters, so that
@@ -53,13 +50,6 @@ QByteArray le16(int value)
 {
     QByteArray bytes(2, '\0');
     qToLittleEndian(quint16(value), bytes.data());
-    return bytes;
-}
-
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
     return bytes;
 }
 
@@ -161,12 +151,14 @@ void DamagedCardsTest::damaged_structures_keep_the_files_data()
     QTest::newRow("FAT16 of fewer than 4,085 clusters") << CardRow{16, 8 * mb, 2, 0, Damage::FewClusterFat16};
     QTest::newRow("first FAT copy zeroed") << CardRow{16, 16 * mb, 4, 0, Damage::FirstFatZeroed};
     QTest::newRow("FAT32, first FAT copy zeroed") << CardRow{32, 40 * mb, 1, 0, Damage::FirstFatZeroed};
-    QTest::newRow("root entries 0") << CardRow{16, 16 * mb, 4, 0, Damage::RootEntries0};
-    QTest::newRow("root entries 1") << CardRow{16, 16 * mb, 4, 0, Damage::RootEntries1};
-    QTest::newRow("root entries 65,535") << CardRow{16, 16 * mb, 4, 0, Damage::RootEntries65535};
-    QTest::newRow("sectors per cluster too small for the FAT") << CardRow{16, 16 * mb, 4, 0, Damage::ClusterSectorsTooSmall};
-    QTest::newRow("FAT32 sectors per FAT 0") << CardRow{32, 40 * mb, 1, 0, Damage::Fat32SectorsPerFat0};
-    QTest::newRow("FAT16 sectors per FAT 1") << CardRow{16, 16 * mb, 4, 0, Damage::Fat16SectorsPerFat1};
+    // Boot record fields that no longer fit the rest: root entries (17),
+    // sectors per cluster (13), FAT32 and FAT16 sectors per FAT (36, 22).
+    QTest::newRow("root entries 0") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(0)};
+    QTest::newRow("root entries 1") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(1)};
+    QTest::newRow("root entries 65,535") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(65535)};
+    QTest::newRow("sectors per cluster too small for the FAT") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 13, QByteArray(1, '\x01')};
+    QTest::newRow("FAT32 sectors per FAT 0") << CardRow{32, 40 * mb, 1, 0, Damage::BootRecordField, 36, QByteArray(4, '\0')};
+    QTest::newRow("FAT16 sectors per FAT 1") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 22, le16(1)};
     QTest::newRow("quick-formatted, empty root") << CardRow{16, 16 * mb, 4, 0, Damage::QuickFormatted};
     QTest::newRow("volume a little shorter than the card") << CardRow{16, 63 * mb, 4, 0, Damage::VolumeShorterThanCard};
     QTest::newRow("16 MB volume on a 512 MB card") << CardRow{16, 16 * mb, 4, 2048, Damage::VolumeOnLargerCard};
@@ -257,23 +249,8 @@ void DamagedCardsTest::damaged_structures_keep_the_files()
     case Damage::FirstFatZeroed:
         QVERIFY(patch(image, fat0, QByteArray(int(fat_bytes), '\0')));
         break;
-    case Damage::RootEntries0:
-        QVERIFY(patch(image, volume + 17, le16(0)));
-        break;
-    case Damage::RootEntries1:
-        QVERIFY(patch(image, volume + 17, le16(1)));
-        break;
-    case Damage::RootEntries65535:
-        QVERIFY(patch(image, volume + 17, le16(65535)));
-        break;
-    case Damage::ClusterSectorsTooSmall:
-        QVERIFY(patch(image, volume + 13, QByteArray(1, '\x01')));
-        break;
-    case Damage::Fat32SectorsPerFat0:
-        QVERIFY(patch(image, volume + 36, le32(0)));
-        break;
-    case Damage::Fat16SectorsPerFat1:
-        QVERIFY(patch(image, volume + 22, le16(1)));
+    case Damage::BootRecordField:
+        QVERIFY(patch(image, volume + row.field_at, row.field));
         break;
     case Damage::QuickFormatted:
         written = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG"};
