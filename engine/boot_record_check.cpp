@@ -59,6 +59,7 @@ bool first_folder_in_place(const unsigned char* sector, const record_geometry& g
             cluster |= static_cast<std::int64_t>(e.fat_hi() & 0x0FFF) << 16;
         if (cluster < 2 || cluster >= g.clusters + 2)
             return false;
+        // A card image cut short may lack the folder: that tells nothing.
         unsigned char first[SECTOR];
         if (wio_read_display(g.data_offset + (cluster - 2) * g.cluster_size, first, SECTOR, false) != SECTOR)
             return true;
@@ -69,14 +70,13 @@ bool first_folder_in_place(const unsigned char* sector, const record_geometry& g
 
 // The root reads as a directory whose first folder lies where the record
 // says. An empty root (zeros, a label, deleted entries) passes: a
-// quick-formatted card has one. A sector that cannot be read tells nothing.
+// quick-formatted card has one, and unreadable sectors read as zeros. A root
+// past the end of the input does not.
 bool root_in_place(std::int64_t offset, const record_geometry& g)
 {
     unsigned char sector[SECTOR];
-    if (offset < 0)
+    if (offset < 0 || wio_read_display(offset, sector, SECTOR, false) != SECTOR)
         return false;
-    if (wio_read_display(offset, sector, SECTOR, false) != SECTOR)
-        return true;
     if (std::all_of(sector, sector + SECTOR, [](unsigned char b) { return b == 0; }))
         return true;
     return parse_dir_entries(sector, static_cast<int>(SECTOR / sizeof(direntry_t)), nullptr, false) &&

@@ -190,7 +190,9 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size)
         if (original_device_size > input_size)
             input_size = whole_units(original_device_size);
     }
-    if (!keep_cluster_size)
+    // A kept cluster size still bounds the clusters (and the tables held for
+    // them) on a card far larger than its volume.
+    if (!keep_cluster_size || !is_cluster_size_ok(input_size, cluster_size, true, FAT32))
         cluster_size = calc_cluster_size(input_size, cluster_size);
     if (!ask)
         return;
