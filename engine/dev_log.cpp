@@ -37,7 +37,7 @@ void write_dev_log()
     std::fprintf(file, "; root offset   : 0x%llX\n", hex(root_offset));
     std::fprintf(file, "; cluster2      : 0x%llX\n", hex(cluster2));
     std::fprintf(file, "; cluster size  : %u\n", static_cast<unsigned>(cluster_size));
-    std::fprintf(file, "; fattype       : FAT%d\n", bits[fat_type_index(fattype)]);
+    std::fprintf(file, "; fattype       : FAT%d\n", bits[fat_type_index(widened_from != -1 ? widened_from : fattype)]);
     std::fprintf(file, "; fat size      : %u\n", static_cast<unsigned>(fatsize));
     std::fprintf(file, "; allocated fat : %u\n", static_cast<unsigned>(allocated_fatsize));
     std::fprintf(file, "; max cluster   : %u\n", static_cast<unsigned>(max_cluster));

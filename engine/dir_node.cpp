@@ -1,9 +1,11 @@
 #include "engine/dir_node.h"
 
 #include "engine/shared_state.h"
+#include "engine/short_name_text.h"
 #include "engine/volume_state.h"
 
 #include <cctype>
+#include <unordered_map>
 #include <string_view>
 #include <mutex>
 #include <shared_mutex>
@@ -11,7 +13,31 @@
 namespace {
 // Guards every node's list of children.
 std::shared_mutex tree_mutex;
+
+// What tells two entries without a cluster apart.
+std::string entry_key(const lfn_t& entry)
+{
+    std::string key(reinterpret_cast<const char*>(static_cast<const direntry_t*>(&entry)), sizeof(direntry_t));
+    return key + entry.long_name();
 }
+} // namespace
+
+// First cluster -> the first child with it; entries without a cluster by
+// their key. fat() depends on the FAT type, so the index remembers it.
+struct dir_t::child_index {
+    int built_for = -1;
+    std::unordered_map<int, dir_t*> by_cluster;
+    std::unordered_map<std::string, dir_t*> empty_files;
+
+    void add(dir_t* node)
+    {
+        const int cluster = node->fat();
+        if (cluster != 0)
+            by_cluster.try_emplace(cluster, node);
+        else
+            empty_files.try_emplace(entry_key(*node), node);
+    }
+};
 
 lfn_t::lfn_t() : direntry_t{} {}
 
@@ -21,7 +47,7 @@ std::string lfn_t::lfn() const
 {
     std::string text = name_text;
     if (text.empty()) {
-        text = get_name();
+        text = short_name_text(*this);
         // An all-blank base ("" or ".JPG") gets a name that tells it apart.
         if (std::string_view(reinterpret_cast<const char*>(name), 8) == "        ")
             text = "UNNAMED_" + std::to_string(fat()) + text;
@@ -77,6 +103,17 @@ dir_t& dir_t::operator=(const dir_t& other)
 
 dir_t::~dir_t() = default;
 
+dir_t::child_index& dir_t::index_locked()
+{
+    if (!index || index->built_for != fattype) {
+        index = std::make_unique<child_index>();
+        index->built_for = fattype;
+        for (const auto& kid : kids)
+            index->add(kid.get());
+    }
+    return *index;
+}
+
 std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
 {
     // New nodes are not reachable by anybody yet, so they need no lock.
@@ -103,6 +140,7 @@ void dir_t::copy_children_from(const dir_t& other)
             copies.push_back(clone_locked(*kid));
     }
     std::unique_lock lock(tree_mutex);
+    index.reset();
     for (auto& copy : copies) {
         copy->parent = this;
         copy->row = static_cast<std::int32_t>(kids.size());
@@ -142,6 +180,8 @@ dir_t* dir_t::add_entry(const lfn_t& entry, unsigned long shift_)
         std::unique_lock lock(tree_mutex);
         node->row = static_cast<std::int32_t>(kids.size());
         kids.push_back(std::move(node));
+        if (index && index->built_for == fattype)
+            index->add(added);
     }
     if (is_file_entry(added)) {
         ++total_file_count;
@@ -153,11 +193,18 @@ dir_t* dir_t::add_entry(const lfn_t& entry, unsigned long shift_)
 dir_t* dir_t::add_unique_entry(const lfn_t& entry, unsigned long shift_, int fat_copy_)
 {
     const int cluster = entry.fat();
-    if (cluster != 0) {
-        std::shared_lock lock(tree_mutex);
-        for (const auto& kid : kids)
-            if (kid->fat() == cluster)
-                return kid.get();
+    {
+        std::unique_lock lock(tree_mutex);
+        child_index& found = index_locked();
+        if (cluster != 0) {
+            const auto it = found.by_cluster.find(cluster);
+            if (it != found.by_cluster.end())
+                return it->second;
+        } else {
+            const auto it = found.empty_files.find(entry_key(entry));
+            if (it != found.empty_files.end())
+                return it->second;
+        }
     }
     dir_t* added = add_entry(entry, shift_);
     added->fat_copy = fat_copy_;
@@ -182,9 +229,11 @@ void dir_t::update_checked_from_children()
 void dir_t::clear_children()
 {
     std::vector<std::unique_ptr<dir_t>> dropped;
+    std::unique_ptr<child_index> dropped_index;
     {
         std::unique_lock lock(tree_mutex);
         dropped.swap(kids);
+        dropped_index.swap(index);
     }
     // Destroyed outside the lock: a child's destructor clears its own children.
 }
@@ -198,6 +247,7 @@ void dir_t::remove_last_child()
             return;
         dropped = std::move(kids.back());
         kids.pop_back();
+        index.reset();
     }
 }
 

@@ -26,9 +26,10 @@ public:
     const std::string& long_name() const { return name_text; }
     void set_long_name(std::string text) { name_text = std::move(text); }
 
-    // The display name: the long name, else the 8.3 name (an entry whose 8.3
-    // name is all blanks gets "UNNAMED_<cluster>"); a leading "." becomes "_"
-    // and control characters and " / : < > ? become "_".
+    // The display name (UTF-8): the long name, else the 8.3 name as Windows
+    // shows it (code page 437, lower-case flags; an entry whose 8.3 name is
+    // all blanks gets "UNNAMED_<cluster>"); a leading "." becomes "_" and
+    // control characters and " / : < > ? become "_".
     std::string lfn() const;
     // The upper-cased text after the last "." of the display name.
     std::string get_ext() const;
@@ -67,8 +68,10 @@ public:
     // Appends a child made from `entry`; a file raises the file counts.
     dir_t* add_entry(const lfn_t& entry, unsigned long shift);
     // The existing child with the entry's first cluster, else a new child with
-    // the given FAT copy. Entries without a cluster (empty files) are never
-    // merged: they share cluster 0 but are distinct.
+    // the given FAT copy. Entries without a cluster (empty files) share
+    // cluster 0: one of them is merged only with a child made from the same
+    // entry (all 32 bytes and the long name), as when a second pass reads it
+    // again. A per-folder index makes this independent of the folder's size.
     dir_t* add_unique_entry(const lfn_t& entry, unsigned long shift, int fat_copy);
     // The node's check state from its children: the common state, or
     // partially checked when they differ.
@@ -79,10 +82,15 @@ public:
     void remove_last_child();
 
 private:
+    struct child_index;
     // Copies a subtree while the caller holds the tree lock for reading.
     static std::unique_ptr<dir_t> clone_locked(const dir_t& source);
     void copy_children_from(const dir_t& other);
+    // The index as the children are now, built when missing or made under
+    // another FAT type; the caller holds the tree lock for writing.
+    child_index& index_locked();
     std::vector<std::unique_ptr<dir_t>> kids;
+    std::unique_ptr<child_index> index;
 };
 
 // Folders: the root, or an entry with the directory attribute.

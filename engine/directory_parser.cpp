@@ -53,7 +53,7 @@ bool is_plausible_short_name(const direntry_t& entry)
     int word_chars = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&entry); // name and extension
     for (int i = 0; i < 11; ++i) {
-        const unsigned char c = bytes[i];
+        const unsigned char c = i == 0 && bytes[0] == KANJI_E5_MARK ? DELETED_MARK : bytes[i];
         if (c < 0x20 || c == 0xFF || c == '?' || c == '*' || c == ':' || c == '>' || c == '<')
             return false;
         if (c == ' ')

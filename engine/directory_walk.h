@@ -4,10 +4,16 @@
 // chain of clusters of a folder. Each cluster is read once per analysis
 // (visited_clusters), so a looping chain ends.
 
+#include <cstdint>
 #include <functional>
 
+// The most entries a FAT folder can hold: a walk stops there.
+constexpr std::int64_t MAX_FOLDER_ENTRIES = 65536;
+
 // Calls `piece` with each piece's bytes and its number of entries until it
-// returns true, the chain or the entry count ends, or the recovery stops.
-// With `mark_used` each cluster walked is owned by the recovery from then on.
+// returns true, the chain or the entry count ends, a cluster of the chain
+// does not look like a directory, MAX_FOLDER_ENTRIES have been walked, or
+// the recovery stops. With `mark_used` each cluster walked is owned by the
+// recovery from then on.
 void walk_directory(int entries, int first, int fat_copy, bool mark_used,
                     const std::function<bool(const unsigned char* data, int count)>& piece);

@@ -14,6 +14,12 @@
 #include <cstring>
 #include <vector>
 
+void report_damaged_chain(const direntry_t& entry, const std::string& long_name)
+{
+    const lfn_t named(entry, long_name);
+    msg(INTS("The chain of %s meets clusters marked bad; its data is read from its clusters in one piece"), named.lfn().c_str());
+}
+
 int read_existing_files(dir_t& dir, int entries, int first, int depth)
 {
     const std::int64_t length = first < 1 ? static_cast<std::int64_t>(entries) * 32 : cluster_size;
@@ -50,7 +56,9 @@ int read_existing_files(dir_t& dir, int entries, int first, int depth)
                 continue;
             if (!content_matches_extension(e))
                 continue;
-            dir_t* node = dir.add_unique_entry(lfn_t(e, long_name), cluster_shift, check);
+            if (check == DAMAGED_CHAIN)
+                report_damaged_chain(e, long_name);
+            dir_t* node = dir.add_unique_entry(lfn_t(e, long_name), cluster_shift, fat_copy_for_check(check));
             if (is_file_entry(node)) {
                 if (register_found_file(*node, true))
                     ++count;

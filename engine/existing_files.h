@@ -13,3 +13,6 @@ constexpr int MAX_DIRECTORY_DEPTH = 64;
 // registered; entries with a broken chain are kept as lost entries. Returns
 // the number of files registered.
 int read_existing_files(dir_t& dir, int entries, int first, int depth = 0);
+
+// Reports a file recovered from a damaged chain (DAMAGED_CHAIN).
+void report_damaged_chain(const direntry_t& entry, const std::string& long_name);

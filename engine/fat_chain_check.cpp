@@ -66,10 +66,12 @@ int check_direntry(const direntry_t& entry, bool deleted_too)
         }
         return -3;
     }
+    // A damaged name byte spoils this entry only; 0x05 first stands for a
+    // first byte 0xE5 (Shift-JIS names).
     const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
-    for (int i = 0; i < 11; ++i)
+    for (int i = first_byte == KANJI_E5_MARK ? 1 : 0; i < 11; ++i)
         if (bytes[i] < 0x20)
-            return -4;
+            return -2;
     if (entry.attr & 0xC0)
         return -2;
     const bool folder = entry.is_directory();
@@ -78,5 +80,37 @@ int check_direntry(const direntry_t& entry, bool deleted_too)
     const int first = entry.fat();
     if (first < 2 || first >= max_cluster)
         return -2;
-    return check_fat_chain(first, entry.size(), folder);
+    const int copy = check_fat_chain(first, entry.size(), folder);
+    if (copy == -1 && !folder && chain_marked_bad(entry))
+        return DAMAGED_CHAIN;
+    return copy;
+}
+
+int fat_copy_for_check(int check)
+{
+    return check == DAMAGED_CHAIN ? -1 : check;
+}
+
+bool chain_marked_bad(const direntry_t& entry)
+{
+    const std::int64_t first = entry.fat();
+    const std::int64_t clusters = calc_number_of_clusters(entry.size());
+    if (entry.is_directory() || clusters < 1 || !is_good_cluster(first) || !is_good_cluster(first + clusters - 1))
+        return false;
+    grow_cluster_maps();
+    for (std::int64_t c = first; c < first + clusters; ++c)
+        if (used_clusters[static_cast<std::size_t>(c)])
+            return false;
+    const std::int64_t bad = fat_bad[fat_type_index(fattype)];
+    for (int copy = 0; copy < 2; ++copy) {
+        chain_marks& marks = chain_marks::begin(max_cluster);
+        std::int64_t cluster = first;
+        for (std::int64_t n = 0; n < clusters && is_good_cluster(cluster) && !marks.test_and_mark(cluster); ++n) {
+            const std::int64_t next = fat_next(static_cast<int>(cluster), copy);
+            if (next == bad)
+                return true;
+            cluster = next;
+        }
+    }
+    return false;
 }

@@ -24,6 +24,8 @@ std::string direntry_t::get_name() const
     while (base_len > 0 && name[base_len - 1] == ' ')
         --base_len;
     out.assign(reinterpret_cast<const char*>(name), static_cast<size_t>(base_len));
+    if (!out.empty() && name[0] == KANJI_E5_MARK)
+        out[0] = static_cast<char>(DELETED_MARK);
     if (ext[0] != ' ') {
         out += '.';
         for (int i = 0; i < 3 && ext[i] != ' '; ++i)

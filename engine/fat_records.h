@@ -41,6 +41,8 @@ enum : std::uint8_t {
 };
 
 constexpr unsigned char DELETED_MARK = 0xE5;
+// A live entry's first byte 0x05 stands for a name beginning with 0xE5.
+constexpr unsigned char KANJI_E5_MARK = 0x05;
 
 // The 32-byte short directory entry.
 struct direntry_t {
@@ -76,7 +78,8 @@ struct direntry_t {
     // First cluster: the high word counts on FAT32 only.
     int fat() const;
     void set_fat(int cluster);
-    // The 8.3 name ("README", "A.TX"); an all-blank base gives "".
+    // The 8.3 name as its bytes ("README", "A.TX"; a first byte 0x05 gives
+    // 0xE5); an all-blank base gives "".
     std::string get_name() const;
     // The long-name checksum of the 11 name bytes.
     std::uint8_t lfn_checksum() const;
@@ -183,6 +186,7 @@ struct pbr_t {
 
         std::uint32_t sectors_per_fat32() const { return le::get32(sectors_per_fat32_); }
         std::uint32_t root_cluster() const { return le::get32(root_cluster_); }
+        std::uint16_t backup_boot_sector() const { return le::get16(backup_boot_sector_); }
     };
     static_assert(sizeof(fat32_part_t) == 54);
 

@@ -253,6 +253,43 @@ int fix_fat(int first, std::uint64_t size, int copy)
     return static_cast<int>(chained);
 }
 
+bool widen_fats()
+{
+    const int from = fat_type_index(fattype);
+    if (from == FAT32)
+        return true;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(std::max<std::int32_t>(max_cluster, 0)) * 4;
+    const std::uint64_t rounded = (wanted + FAT_ALLOC_STEP - 1) / FAT_ALLOC_STEP * FAT_ALLOC_STEP;
+    std::vector<unsigned char> wide[2];
+    try {
+        if (rounded > 0xFFFFFFFFull)
+            throw std::bad_alloc();
+        for (int copy = 0; copy < 2; ++copy) {
+            wide[copy].assign(rounded, 0);
+            const std::int64_t entries = static_cast<std::int64_t>(fats[copy].size()) * 2 / fat_nibbles[from];
+            for (std::int64_t c = 0; c < entries && c * 4 + 4 <= static_cast<std::int64_t>(rounded); ++c) {
+                std::int64_t value = read_fat_entry(fats[copy].data(), fats[copy].size(), from, c);
+                // Reserved, bad and end values sit at the top of each type's range.
+                if (value > fat_largest[from])
+                    value = value - (fat_largest[from] + 1) + (fat_largest[FAT32] + 1);
+                le::put32(wide[copy].data() + c * 4, static_cast<std::uint32_t>(std::max<std::int64_t>(value, 0)));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error(INTS("Not enough memory for fats (need %d bytes)"), static_cast<long long>(rounded));
+        return false;
+    }
+    for (int copy = 0; copy < 2; ++copy)
+        fats[copy].swap(wide[copy]);
+    allocated_fatsize = static_cast<std::uint32_t>(rounded);
+    free_original_fats();
+    clear_reverse_fats();
+    widened_from = from;
+    fattype = FAT32;
+    note_fat_change();
+    return true;
+}
+
 bool bad_cluster(int cluster)
 {
     if (!is_good_cluster(cluster))

@@ -58,6 +58,12 @@ void restore_fat_entry(int cluster, int copy);
 // chained.
 int fix_fat(int first, std::uint64_t size, int copy);
 
+// Holds both copies (and nothing else yet) as FAT32 entries, for an analysis
+// that numbers more clusters than the card's FAT12 or FAT16 can: free, bad
+// and end marks keep their meaning, chains their clusters. Sets fattype to
+// FAT32 and widened_from to the card's type. False when memory runs out.
+bool widen_fats();
+
 // Either copy marks the cluster bad.
 bool bad_cluster(int cluster);
 // Owned by a recovered file, or bad.

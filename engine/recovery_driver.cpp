@@ -1,5 +1,6 @@
 #include "engine/recovery_driver.h"
 
+#include "engine/boot_record_check.h"
 #include "engine/chk_rule.h"
 #include "engine/cluster_geometry.h"
 #include "engine/cluster_scan.h"
@@ -172,18 +173,27 @@ bool geometry_is_sound()
            cluster2 >= 0 && cluster2 < input_size && cluster2 % 512 == 0 && max_cluster >= 3;
 }
 
-void validate_input_size(std::int64_t size)
+void validate_input_size(std::int64_t size, bool keep_cluster_size)
 {
+    const auto whole_units = [](std::int64_t bytes) {
+        return std::min<std::int64_t>((bytes + SIZE_UNIT - 1) / SIZE_UNIT, MAX_SIZE_UNITS) * SIZE_UNIT;
+    };
     bool ask = ask_sizes && !test_mode;
     if (input_size == 0) {
         ask = !test_mode;
-    } else if (!should_use_custom_size(size)) {
-        input_size = nearest_standard_size(size);
     } else {
-        const std::int64_t units = std::min<std::int64_t>((size + SIZE_UNIT - 1) / SIZE_UNIT, MAX_SIZE_UNITS);
-        input_size = units * SIZE_UNIT;
+        if (!should_use_custom_size(size))
+            input_size = nearest_standard_size(size);
+        else
+            input_size = whole_units(size);
+        // A standard size below the card's would leave its last files out.
+        if (original_device_size > input_size)
+            input_size = whole_units(original_device_size);
     }
-    cluster_size = calc_cluster_size(input_size, cluster_size);
+    // A kept cluster size still bounds the clusters (and the tables held for
+    // them) on a card far larger than its volume.
+    if (!keep_cluster_size || !is_cluster_size_ok(input_size, cluster_size, true, FAT32))
+        cluster_size = calc_cluster_size(input_size, cluster_size);
     if (!ask)
         return;
     const std::uint32_t proposed_cluster = cluster_size;
@@ -260,6 +270,8 @@ void Recover()
 
     const bool trust_record = size_from_pbr == input_size - pbr_offset && pbr_offset != -1 && !expert_mode;
     const bool record_usable = pbr_offset != -1 && size_from_pbr != 0;
+    // A sound record describes its own volume whatever the card around it.
+    const bool sound_record = record_usable && found_record.sound && pbr_offset == found_record.volume_start;
     if (trust_record) {
         reserve_cache();
     } else {
@@ -273,11 +285,11 @@ void Recover()
         std::int64_t to_validate = input_size;
         if (same_standard_size(input_size, size_from_pbr))
             to_validate = size_from_pbr;
-        else
+        else if (!sound_record)
             size_from_pbr = 0;
         if (ignore_fat)
             cluster_size = input_size == 0 ? 512 : calc_cluster_size(input_size, 512);
-        validate_input_size(to_validate);
+        validate_input_size(to_validate, sound_record && !ignore_fat);
         if (input_size == 0) {
             reset_volume();
             input_size = to_validate;
@@ -310,7 +322,9 @@ void Recover()
         pbr.bpb.sectors_per_cluster = static_cast<unsigned char>(std::min<std::uint32_t>(cluster_size / 512, 255));
     if (!ignore_fat && (fatsize == 0 || allocated_fatsize == 0 || forced_fattype != FAT_AUTO))
         read_fats(false);
-    if (!no_structures && ((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
+    if (sound_record && !ignore_fat)
+        root_offset = found_record.root_offset;
+    else if (!no_structures && ((!ignore_fat && pbr_offset != -1) || root_offset == -1) && fat_offset[0] != -1)
         root_offset = fat_offset[0] + static_cast<std::int64_t>(std::max<int>(pbr.bpb.fat_count, 1)) * fatsize;
 
     // The data area and the root directory.
@@ -352,6 +366,12 @@ void Recover()
     if (!settle_geometry()) {
         report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "The input holds no data area to analyse"));
         finish(cancelled());
+        return;
+    }
+    // Clusters past what the card's FAT12/16 can number (its volume is
+    // smaller than the card) still get chains of their own.
+    if (!ignore_fat && !no_structures && max_cluster - 1 > fat_largest[fat_type_index(fattype)] && !widen_fats()) {
+        finish(true);
         return;
     }
     clear_header_tables(cluster_size / 512);

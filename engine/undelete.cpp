@@ -83,9 +83,13 @@ int add_found_entry(dir_t& dir, lfn_t& entry, int check, int depth)
 {
     if (check < 0 || depth > MAX_DIRECTORY_DEPTH)
         return 0;
-    if (entry.is_deleted())
+    if (entry.is_deleted()) {
         entry.name[0] = static_cast<unsigned char>(camera_name_style(dir, entry));
-    dir_t* node = dir.add_unique_entry(entry, cluster_shift, check);
+        // Live entries were reported by the existing-files pass.
+        if (check == DAMAGED_CHAIN)
+            report_damaged_chain(entry, entry.long_name());
+    }
+    dir_t* node = dir.add_unique_entry(entry, cluster_shift, fat_copy_for_check(check));
     if (!register_found_file(*node, true))
         return 0;
     if (is_file_entry(node))

@@ -1,5 +1,6 @@
 #include "engine/volume_search.h"
 
+#include "engine/boot_record_check.h"
 #include "engine/cluster_geometry.h"
 #include "engine/device_io.h"
 #include "engine/directory_parser.h"
@@ -94,6 +95,40 @@ std::int64_t largest_plausible_fat()
     return std::min<std::int64_t>(bytes, 0x40000000LL);
 }
 
+// A copy that does not begin as a FAT (zeroed, or unreadable and read as
+// zeros) is replaced in memory by the other one.
+void replace_lost_copy()
+{
+    for (int lost = 0; lost < 2; ++lost) {
+        const int other = 1 - lost;
+        if (!is_valid_fat(fats[lost].data(), static_cast<int>(fatsize)) && is_valid_fat(fats[other].data(), static_cast<int>(fatsize))) {
+            msg(INTS("FAT copy %d does not begin as a FAT; copy %d is used in its place"), lost + 1, other + 1);
+            std::copy_n(fats[other].begin(), fatsize, fats[lost].begin());
+            return;
+        }
+    }
+}
+
+// The type of a sound record's volume when its table or its type text
+// agrees with the cluster count (or, for a volume whose count and text
+// differ, when the table reads as the text says); -1 when they disagree.
+int type_from_record(const unsigned char* const tables[2])
+{
+    const auto table_agrees = [tables](int type) {
+        for (int copy = 0; copy < 2; ++copy)
+            if (tables[copy] && table_reads_as(tables[copy], fatsize, type, found_record.clusters, pbr.bpb.media))
+                return true;
+        return false;
+    };
+    const int counted = found_record.type;
+    const int text = fat_type_from_text(pbr);
+    if (counted == text || table_agrees(counted))
+        return counted;
+    if (text >= 0 && table_agrees(text))
+        return text;
+    return -1;
+}
+
 } // namespace
 
 void reset_volume()
@@ -115,6 +150,8 @@ void reset_volume()
     cluster_size = 0;
     cluster2 = -1;
     std::memset(&pbr, 0, sizeof pbr);
+    found_record = record_geometry();
+    widened_from = -1;
     aborted = false;
     file_number = 1;
     shifting_enabled = -1;
@@ -188,19 +225,27 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
         if (pbr_offset == -1 && signed_sector && (sector[0] == 0xE9 || sector[0] == 0xEB)) {
             pbr_t record;
             std::memcpy(&record, sector, sizeof record);
-            if (record.is_valid()) {
+            const record_geometry geometry = record.is_valid() ? examine_boot_record(record, pos) : record_geometry();
+            if (record.is_valid() && !geometry.sound) {
+                // Its fields disagree with each other or with what they point
+                // to: the sectors themselves tell where the volume lies.
+                msg(INTS("The boot record at 0x%llX (sector %d) is damaged; it is not used..."), pos, sector_number);
+            } else if (record.is_valid()) {
                 msg(INTS("Found Partition Boot Record at 0x%llX (sector %d)..."), pos, sector_number);
                 pbr = record;
-                pbr_offset = pos;
+                found_record = geometry;
+                // A FAT32 backup record stands for the volume it lies in.
+                const std::int64_t start = geometry.volume_start;
+                pbr_offset = start;
                 // Hidden sectors count the sectors before the partition; a
                 // value that points past the record itself is garbage and
                 // must not stretch the scan over the card.
                 std::int64_t hidden = record.bpb.hidden_sectors();
-                if (hidden * SECTOR_SIZE > pos)
+                if (hidden * SECTOR_SIZE > start)
                     hidden = 0;
                 const std::int64_t area = static_cast<std::int64_t>(record.bpb.reserved_sectors()) * SECTOR_SIZE +
                                           (sectors_per_fat(record) * record.bpb.fat_count + hidden) * SECTOR_SIZE;
-                limit = std::min(limit, pos + area + ROOT_SLACK);
+                limit = std::min(limit, start + area + ROOT_SLACK);
                 fat_offset[0] = fat_offset[1] = -1;
                 root_offset = -1;
                 detect_fat_type();
@@ -247,6 +292,7 @@ std::int64_t get_size_from_pbr()
     const bool mbr_met = find_volume_structures(0, limit, true);
     if (!cancelled() && mbr_met && fat_offset[0] != -1 && fat_offset[1] == -1) {
         pbr_offset = -1;
+        found_record = record_geometry();
         fat_offset[0] = -1;
         root_offset = -1;
         find_volume_structures(0, limit, false);
@@ -263,6 +309,19 @@ std::int64_t get_size_from_pbr()
         }
     }
 
+    // A sound record's FAT copies and root stand where it puts them, whatever
+    // the scan met on the way (a zeroed first copy makes the second look
+    // like the first).
+    if (!cancelled() && pbr_offset != -1 && found_record.sound && pbr_offset == found_record.volume_start) {
+        const bool moved = fat_offset[0] != found_record.fat_offset[0] || fat_offset[1] != found_record.fat_offset[1] ||
+                           root_offset != found_record.root_offset;
+        fat_offset[0] = found_record.fat_offset[0];
+        fat_offset[1] = found_record.fat_offset[1];
+        root_offset = found_record.root_offset;
+        if (moved || allocated_fatsize == 0)
+            read_fats(true);
+    }
+
     const std::int64_t sectors = fattype != FAT32 && pbr.bpb.total_sectors16() != 0 ? pbr.bpb.total_sectors16()
                                                                                    : pbr.bpb.total_sectors32();
     found_pbr_size = sectors * pbr.bpb.bytes_per_sector();
@@ -272,8 +331,14 @@ std::int64_t get_size_from_pbr()
 bool read_fats(bool probe)
 {
     const bool have_pbr = pbr_offset != -1;
+    const bool sound = have_pbr && found_record.sound && pbr_offset == found_record.volume_start;
     // Two buffers: a third copy, if a card has one, is not needed.
     int copies = have_pbr && pbr.bpb.fat_count != 0 ? std::min<int>(pbr.bpb.fat_count, 2) : 2;
+    if (sound) {
+        copies = found_record.fat_count;
+        fat_offset[0] = found_record.fat_offset[0];
+        fat_offset[1] = found_record.fat_offset[1];
+    }
 
     if (fat_offset[0] == -1) {
         if (have_pbr) {
@@ -287,7 +352,9 @@ bool read_fats(bool probe)
     }
 
     std::int64_t size = 0;
-    if (fat_offset[1] != -1 && fat_offset[1] > fat_offset[0]) {
+    if (sound) {
+        size = found_record.fat_bytes;
+    } else if (fat_offset[1] != -1 && fat_offset[1] > fat_offset[0]) {
         size = fat_offset[1] - fat_offset[0];
     } else if (size_from_pbr != 0 && have_pbr && sectors_per_fat(pbr) != 0) {
         size = sectors_per_fat(pbr) * pbr.bpb.bytes_per_sector();
@@ -312,7 +379,10 @@ bool read_fats(bool probe)
         size = std::min(size, SMALL_FAT_LIMIT);
     size = std::clamp<std::int64_t>(size, 0, largest_plausible_fat());
     fatsize = static_cast<std::uint32_t>(size);
-    fat_offset[1] = copies == 2 ? fat_offset[0] + size : -1;
+    // A sound record's second copy stays where it is, however little of the
+    // table is read.
+    if (!sound)
+        fat_offset[1] = copies == 2 ? fat_offset[0] + size : -1;
 
     msg(INTS("Reading FATs into the memory..."));
     if (!alloc_fats(fatsize, true))
@@ -320,22 +390,32 @@ bool read_fats(bool probe)
     clear_reverse_fats();
     for (int copy = 0; copy < copies && fatsize > 0; ++copy)
         wio_read_display(fat_offset[copy], fats[copy].data(), fatsize, false);
+    if (sound && copies == 2)
+        replace_lost_copy();
     note_fat_change();
 
+    // A type the sound record and its table agree on stands; the scoring
+    // decides the rest.
+    const unsigned char* tables[2] = {fats[0].data(), copies == 2 ? fats[1].data() : nullptr};
+    const int record_type = sound ? type_from_record(tables) : -1;
+    bool settled = record_type >= 0 && (forced_fattype == FAT_AUTO || fattype == record_type);
     if (forced_fattype == FAT_AUTO) {
-        const unsigned char* tables[2] = {fats[0].data(), copies == 2 ? fats[1].data() : nullptr};
-        const int type = choose_fat_type(tables, fatsize, input_size >= 32768000);
-        if (type >= 0)
-            fattype = type;
-        else
-            detect_fat_type();
+        if (settled) {
+            fattype = record_type;
+        } else {
+            const int type = choose_fat_type(tables, fatsize, input_size >= 32768000);
+            if (type >= 0)
+                fattype = type;
+            else
+                detect_fat_type();
+        }
     }
 
     const auto entries_for = [](int type) {
         return static_cast<std::int32_t>(std::min<std::int64_t>(fat_entry_limit(fatsize, type), fat_largest[fat_type_index(type)] + 1));
     };
     max_cluster = entries_for(fattype);
-    if (input_size <= LOWERING_LIMIT) {
+    if (input_size <= LOWERING_LIMIT && !settled) {
         if (fattype == FAT32 && max_cluster <= 65526) {
             fattype = FAT16;
             max_cluster = entries_for(fattype);
@@ -348,6 +428,8 @@ bool read_fats(bool probe)
     if (!alloc_fats(0, false))
         return false;
 
+    if (cluster_size == 0 && sound)
+        cluster_size = found_record.cluster_size;
     if (cluster_size == 0) {
         const std::int64_t per_cluster = max_cluster > 0 ? input_size / max_cluster : 0;
         if (per_cluster <= 700)

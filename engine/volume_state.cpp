@@ -7,6 +7,7 @@ std::int64_t pbr_offset = -1;
 std::int64_t fat_offset[2] = {-1, -1};
 std::int64_t root_offset = -1;
 int fattype = FAT16;
+int widened_from = -1;
 int forced_fattype = FAT_AUTO;
 std::uint32_t fatsize = 0;
 std::int32_t max_cluster = 0;

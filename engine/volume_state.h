@@ -30,6 +30,12 @@ extern std::int64_t fat_offset[2];
 // Byte offset of the root directory, -1 when not found.
 extern std::int64_t root_offset;
 extern int fattype;
+// FAT12 or FAT16 when the card's own tables are held in memory as FAT32
+// entries because the analysed input numbers more clusters than the card's
+// type can (a small volume on a large card); -1 otherwise. Entries are then
+// read as on FAT32: the card's own leave the high word of their cluster 0,
+// and files found past the volume need it.
+extern int widened_from;
 // A type the user confirmed; FAT_AUTO when none.
 extern int forced_fattype;
 // Bytes of one FAT.

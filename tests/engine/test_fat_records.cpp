@@ -147,6 +147,15 @@ void FatRecordsTest::display_names_data()
     QTest::newRow("non-latin kept") << QByteArray("FOTO~1  JPG") << QString::fromUtf8("Fot\xC3\xB3 \xE6\x97\xA5.jpg") << 5
                                     << QString::fromUtf8("Fot\xC3\xB3 \xE6\x97\xA5.jpg") << "JPG";
     QTest::newRow("all-blank name is generated") << QByteArray("        JPG") << "" << 77 << "UNNAMED_77.JPG" << "JPG";
+    // 8.3 names as Windows shows them: the lower-case flags (raw byte 12 of
+    // an entry, after the 11 name bytes and the attribute) and code page 437.
+    QTest::newRow("lower-case base and extension") << QByteArray("PIC     PNG\x20\x18", 13) << "" << 5 << "pic.png" << "PNG";
+    QTest::newRow("lower-case base only") << QByteArray("PIC     PNG\x20\x08", 13) << "" << 5 << "pic.PNG" << "PNG";
+    QTest::newRow("lower-case extension only") << QByteArray("PIC_1   JPG\x20\x10", 13) << "" << 5 << "PIC_1.jpg" << "JPG";
+    QTest::newRow("flags leave a long name alone") << QByteArray("PIC     PNG\x20\x18", 13) << "Pic.PNG" << 5 << "Pic.PNG" << "PNG";
+    QTest::newRow("code page 437") << QByteArray("CAF\x82    TXT", 11) << "" << 5 << QString::fromUtf8("CAF\u00E9.TXT") << "TXT";
+    QTest::newRow("code page 437 box and Greek") << QByteArray("\xC9\xCD\xE0     TXT", 11) << "" << 5 << QString::fromUtf8("\u2554\u2550\u03B1.TXT") << "TXT";
+    QTest::newRow("0x05 first stands for 0xE5") << QByteArray("\x05" "ABC    JPG", 11) << "" << 5 << QString::fromUtf8("\u03C3ABC.JPG") << "JPG";
 }
 
 void FatRecordsTest::display_names()
@@ -156,7 +165,9 @@ void FatRecordsTest::display_names()
     QFETCH(int, cluster);
     QFETCH(QString, shown);
     QFETCH(QString, ext);
-    const lfn_t e(entry(raw.constData(), ATTR_ARCHIVE, cluster), long_name.toStdString());
+    lfn_t e(entry(raw.constData(), ATTR_ARCHIVE, cluster), long_name.toStdString());
+    if (raw.size() > 12)
+        e.reserved = static_cast<unsigned char>(raw.at(12));
     QCOMPARE(QString::fromStdString(e.lfn()), shown);
     QCOMPARE(QString::fromStdString(e.get_ext()), ext);
 }
@@ -360,12 +371,22 @@ void FatRecordsTest::unique_entries_merge_by_cluster_only()
     dir_t* again = root.add_unique_entry(lfn_t(entry("B       JPG", ATTR_ARCHIVE, 9, 10), ""), 0, 0);
     QCOMPARE(again, a);
     QCOMPARE(total_file_count.load(), 1);
-    // Empty files all have cluster 0 and are distinct.
+    // Empty files all have cluster 0 and are distinct; the same entry read
+    // again (a second pass) is the same node.
     dir_t* e1 = root.add_unique_entry(lfn_t(entry("EMPTY1  TXT"), ""), 0, 0);
     dir_t* e2 = root.add_unique_entry(lfn_t(entry("EMPTY2  TXT"), ""), 0, 0);
     QVERIFY(e1 != e2);
-    QCOMPARE(root.child_count(), std::size_t(3));
-    QCOMPARE(total_file_count.load(), 3);
+    QCOMPARE(root.add_unique_entry(lfn_t(entry("EMPTY1  TXT"), ""), 0, 0), e1);
+    QVERIFY(root.add_unique_entry(lfn_t(entry("EMPTY1  TXT"), "Empty one.txt"), 0, 0) != e1);
+    QCOMPARE(root.child_count(), std::size_t(4));
+    QCOMPARE(total_file_count.load(), 4);
+    // The index follows children dropped and the FAT type changed.
+    root.remove_last_child();
+    QCOMPARE(root.add_unique_entry(lfn_t(entry("B       JPG", ATTR_ARCHIVE, 9, 10), ""), 0, 0), a);
+    fattype = FAT32;
+    dir_t* high = root.add_unique_entry(lfn_t(entry("HIGH    JPG", ATTR_ARCHIVE, 0x10009, 10), ""), 0, 0);
+    QVERIFY(high != a);
+    QCOMPARE(high->fat(), 0x10009);
 }
 
 void FatRecordsTest::nodes_do_not_move_while_siblings_are_added()

@@ -436,7 +436,10 @@ void FatTablesTest::check_direntry_classifies_data()
     QTest::newRow("deleted, asked for") << QByteArray("\xE5MG_0001JPG") << 0x20 << 10 << 100 << true << 0;
     QTest::newRow("long-name piece") << QByteArray("AMG_0001JPG") << 0x0F << 0 << 0 << true << -3;
     QTest::newRow("volume label") << QByteArray("CAMERA     ") << 0x08 << 0 << 0 << true << -3;
-    QTest::newRow("control character") << QByteArray("IMG\x01" "0001JPG") << 0x20 << 10 << 100 << true << -4;
+    // A damaged name byte spoils its own entry, never the rest of the folder.
+    QTest::newRow("control character") << QByteArray("IMG\x01" "0001JPG") << 0x20 << 10 << 100 << true << -2;
+    QTest::newRow("control character first") << QByteArray("\x01MG_0001JPG") << 0x20 << 10 << 100 << true << -2;
+    QTest::newRow("0x05 first, a name beginning with 0xE5") << QByteArray("\x05MG_0001JPG") << 0x20 << 10 << 100 << false << 0;
     QTest::newRow("reserved attribute bits") << QByteArray("IMG_0001JPG") << 0x60 << 10 << 100 << true << -2;
     QTest::newRow("empty file") << QByteArray("IMG_0001JPG") << 0x20 << 0 << 0 << true << 0;
     QTest::newRow("cluster 1") << QByteArray("IMG_0001JPG") << 0x20 << 1 << 100 << true << -2;

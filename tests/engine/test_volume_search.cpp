@@ -276,7 +276,10 @@ void VolumeSearchTest::garbage_hidden_sectors_do_not_stretch_the_scan()
         get_size_from_pbr();
         QCOMPARE(pbr_offset, qint64(0));
         QVERIFY(fat_offset[1] > fat_offset[0]);
-        QCOMPARE(root_offset, qint64(-1));
+        // The scan never reached the root-like sector; the root is where
+        // the sound record puts it.
+        QVERIFY2(sink.messages.filter(QStringLiteral("Found Root Directory")).isEmpty(), qPrintable(sink.messages.join('\n')));
+        QCOMPARE(root_offset, 2 * fat_offset[1] - fat_offset[0]);
     }
 }
 
