@@ -431,8 +431,9 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
         QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
         QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::FastRead));
         QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
-        // Every sector analysed was tried and is kept in one range.
-        QCOMPARE(wio_unreadable_sector_count(), qlonglong(input_size / 512));
+        // Every sector of the card was tried and is kept in one range (the
+        // analysed size may round up past the card's end, which reads as zeros).
+        QCOMPARE(wio_unreadable_sector_count(), qlonglong((16 << 20) / 512));
         QCOMPARE(read_error_sectors.range_count(), size_t(1));
     }
     QVERIFY(!questions.isEmpty());
