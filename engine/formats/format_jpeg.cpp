@@ -1,0 +1,145 @@
+#include "engine/formats/format_jpeg.h"
+
+#include "engine/formats/file_types.h"
+#include "engine/formats/format_bytes.h"
+
+#include <cstring>
+
+namespace {
+
+// The tables of a quantisation (DB) or Huffman (C4) segment whose body is
+// `body` bytes from `data`, as far as the buffer holds them: each table's
+// header byte in range and the tables filling the body exactly.
+bool tables_fit(unsigned marker, const unsigned char* data, std::int64_t available, std::uint32_t body)
+{
+    std::int64_t at = 0;
+    while (at < body) {
+        if (at >= available)
+            return true; // the rest lies past the buffer
+        const unsigned kind = data[at] >> 4;
+        const unsigned id = data[at] & 0x0F;
+        if (kind > 1 || id > 3)
+            return false;
+        std::int64_t table;
+        if (marker == 0xDB) {
+            table = 1 + 64 * (kind + 1);
+        } else {
+            if (at + 17 > available)
+                return true;
+            int codes = 0;
+            for (int i = 1; i <= 16; ++i)
+                codes += data[at + i];
+            if (codes == 0 || codes > 256)
+                return false;
+            table = 17 + codes;
+        }
+        at += table;
+    }
+    return at == body && body > 0;
+}
+
+} // namespace
+
+bool is_jpeg_start(const unsigned char* data, std::int64_t length)
+{
+    if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+        return false;
+    const unsigned marker = data[3];
+    if (marker == 0xE1)
+        return true;
+    if (marker == 0xE0)
+        // The identifier with its NUL at offset 6, after the segment length.
+        return bytes_at(data, length, 6, "JFIF", 5) || bytes_at(data, length, 6, "JFXX", 5);
+    // Writers that leave out APP0 and APP1 start with a quantisation or
+    // Huffman table, a comment or another application segment: taken only
+    // when that first segment is sound and a marker follows it.
+    if (marker != 0xDB && marker != 0xC4 && marker != 0xFE && (marker < 0xE2 || marker > 0xEF))
+        return false;
+    if (length < 6)
+        return false;
+    const std::uint32_t field = be::get16(data + 4);
+    if (field < 2)
+        return false;
+    const std::int64_t next = 4 + static_cast<std::int64_t>(field);
+    if (next + 1 < length && data[next] != 0xFF)
+        return false;
+    if (marker == 0xDB || marker == 0xC4)
+        return tables_fit(marker, data + 6, length - 6, field - 2);
+    return true;
+}
+
+namespace {
+
+bool is_standalone_marker(unsigned m) { return m == 0x01 || (m >= 0xD0 && m <= 0xD9); }
+
+bool has_segment(unsigned m) { return (m >= 0xC0 && m <= 0xCF) || (m >= 0xDA && m <= 0xF0) || m == 0xFD || m == 0xFE; }
+
+} // namespace
+
+std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
+{
+    const std::int64_t len = static_cast<std::int64_t>(length);
+    const std::int64_t cap = get_max_file_size("JPG");
+    std::int64_t pos = 0;
+    int previous = -1;
+    for (;;) {
+        if (pos >= len)
+            return 0;
+        if (data[pos] != 0xFF)
+            return -1;
+        if (pos + 1 >= len)
+            return 0;
+        const unsigned m = data[pos + 1];
+        std::int64_t next = pos + 2;
+        if (is_standalone_marker(m)) {
+            // A second start of image among the markers is another file's
+            // start: whatever this one was, its end is not told.
+            if (m == 0xD8 && pos > 0)
+                return 0;
+            // An EXIF block may hold its own thumbnail's end right before the
+            // picture goes on: an end just after APP1 is not the file's end.
+            if (m == 0xD9 && previous != 0xE1)
+                return pos + 2;
+        } else if (has_segment(m)) {
+            if (pos + 4 > len)
+                return 0;
+            const std::uint32_t field = be::get16(data + pos + 2);
+            if (field == 1)
+                return 0;
+            // The length counts its own two bytes: 0 wraps to a huge segment.
+            const std::uint32_t body = field - 2u;
+            if (static_cast<std::int64_t>(body) > cap)
+                return -1;
+            next = pos + 2 + field;
+            if (next > len)
+                return 0;
+        } else {
+            return 0;
+        }
+        previous = static_cast<int>(m);
+        // No picture runs past the largest JPEG kept: its segments or scan
+        // data going further mean this is no JPEG we can end.
+        if (next > cap)
+            return -1;
+        // Skip scan data, stuffed FF 00 pairs and fill bytes up to the next
+        // marker.
+        pos = next;
+        const std::int64_t scan_end = len < cap + 2 ? len : cap + 2;
+        for (;;) {
+            const auto* ff = pos < scan_end ? static_cast<const unsigned char*>(std::memchr(
+                                                  data + pos, 0xFF, static_cast<std::size_t>(scan_end - pos)))
+                                            : nullptr;
+            if (!ff)
+                return scan_end < len ? -1 : 0;
+            pos = ff - data;
+            if (pos + 1 >= len)
+                return 0;
+            const unsigned after = data[pos + 1];
+            if (after >= 0x01 && after <= 0xFE)
+                break;
+            ++pos;
+        }
+        if (pos > cap)
+            return -1;
+    }
+}
