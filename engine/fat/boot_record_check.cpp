@@ -1,6 +1,7 @@
 #include "engine/fat/boot_record_check.h"
 
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/volume_state.h"

@@ -1,6 +1,7 @@
 #include "engine/fat/cluster_geometry.h"
 
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/volume_state.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "engine/fat/dir_node.h"
 
 #include "engine/core/shared_state.h"
+#include "engine/fat/fat_type.h"
 #include "engine/fat/short_name_text.h"
-#include "engine/fat/volume_state.h"
 
 #include <cctype>
 #include <unordered_map>
@@ -21,6 +21,8 @@ std::string entry_key(const lfn_t& entry)
     return key + entry.long_name();
 }
 } // namespace
+
+dir_t root;
 
 // First cluster -> the first child with it; entries without a cluster by
 // their key. fat() depends on the FAT type, so the index remembers it.

@@ -93,6 +93,9 @@ private:
     std::unique_ptr<child_index> index;
 };
 
+// The tree of recovered files and folders.
+extern dir_t root;
+
 // Folders: the root, or an entry with the directory attribute.
 bool is_dir_entry(const dir_t* node);
 bool is_file_entry(const dir_t* node);

@@ -1,7 +1,7 @@
 #include "engine/fat/fat_records.h"
 
-#include "engine/io/device_io.h"
-#include "engine/fat/volume_state.h"
+#include "engine/fat/fat_type.h"
+#include "engine/io/sector_reader.h"
 
 int direntry_t::fat() const
 {

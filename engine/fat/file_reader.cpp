@@ -2,6 +2,7 @@
 
 #include "engine/fat/cluster_geometry.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/volume_state.h"
 

@@ -3,6 +3,7 @@
 #include "engine/fat/boot_record_check.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/core/engine_messages.h"
 #include "engine/fat/fat_tables.h"

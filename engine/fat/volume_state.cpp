@@ -6,7 +6,6 @@ pbr_t pbr{};
 std::int64_t pbr_offset = -1;
 std::int64_t fat_offset[2] = {-1, -1};
 std::int64_t root_offset = -1;
-int fattype = FAT16;
 int widened_from = -1;
 int forced_fattype = FAT_AUTO;
 std::uint32_t fatsize = 0;
@@ -16,7 +15,6 @@ std::int64_t cluster2 = -1;
 std::int32_t cluster_shift = 0;
 bool aborted = false;
 
-dir_t root;
 dir_t* recovery_dir = nullptr;
 
 bool ignore_fat = false;

@@ -5,18 +5,13 @@
 
 #include "engine/fat/dir_node.h"
 #include "engine/fat/fat_records.h"
+#include "engine/fat/fat_type.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-enum fattype_t : int {
-    FAT_AUTO = -1,
-    FAT12 = 0,
-    FAT16 = 1,
-    FAT32 = 2,
-};
 
 // Volume size stated by the boot record found; 0 when rejected.
 extern std::int64_t size_from_pbr;
@@ -29,7 +24,6 @@ extern std::int64_t pbr_offset;
 extern std::int64_t fat_offset[2];
 // Byte offset of the root directory, -1 when not found.
 extern std::int64_t root_offset;
-extern int fattype;
 // FAT12 or FAT16 when the card's own tables are held in memory as FAT32
 // entries because the analysed input numbers more clusters than the card's
 // type can (a small volume on a large card); -1 otherwise. Entries are then
@@ -51,8 +45,6 @@ extern std::int32_t cluster_shift;
 // The recovery stopped early.
 extern bool aborted;
 
-// The tree of recovered files and folders.
-extern dir_t root;
 // The folder of files recovered by signature; null when none was made.
 extern dir_t* recovery_dir;
 

@@ -1,6 +1,6 @@
 #include "engine/io/device_cache.h"
 
-#include "engine/io/device_io.h"
+#include "engine/io/sector_reader.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
 #include "engine/core/shared_state.h"
@@ -64,6 +64,12 @@ struct CacheAtExit {
         }
     }
 } cache_at_exit;
+
+// The cache belongs to the descriptor that owns the read state: it goes
+// when that one gives the state up.
+const struct ReadStateListenerInstaller {
+    ReadStateListenerInstaller() { set_read_state_listener(&drop_cache_of); }
+} read_state_listener_installer;
 
 bool write_all(int fd, std::int64_t offset, const unsigned char* bytes, std::uint32_t length)
 {

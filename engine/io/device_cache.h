@@ -37,8 +37,9 @@ void reserve_cache();
 bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len);
 // Closes the cache (deleting the file with `unlink`) and forgets the read state.
 void close_cache(bool unlink);
-// Closes the cache when it belongs to `fd`; the caller holds cache_section
-// or knows no reader runs.
+// Closes the cache when it belongs to `fd` (told by the sector level when
+// `fd` gives up the read state); the caller holds cache_section or knows no
+// reader runs.
 void drop_cache_of(int fd);
 // Closes and deletes the cache.
 void term();

@@ -1,6 +1,7 @@
 #include "engine/recovery/cluster_iterator.h"
 
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/core/engine_messages.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/volume_state.h"

@@ -1,6 +1,7 @@
 #include "engine/recovery/drive_scan.h"
 
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/io/drive.h"
 #include "engine/formats/signatures.h"
 

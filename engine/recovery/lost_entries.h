@@ -9,7 +9,3 @@
 // not owned, and not inside a file already in the tree. A live entry replaces
 // what is there; a deleted one is kept only when nothing is.
 void note_lost_entry(const lfn_t& entry);
-
-// Adds the lost entries whose clusters are still free to `found`; returns the
-// number of files added.
-int recover_lost_entries(dir_t& found);

@@ -3,6 +3,7 @@
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_iterator.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"
 #include "engine/fat/fat_tables.h"

@@ -8,6 +8,7 @@
 #include "engine/fat/dev_log.h"
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"

@@ -2,6 +2,7 @@
 
 #include "engine/fat/cluster_geometry.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/core/engine_utils.h"
 #include "engine/formats/file_types.h"

@@ -96,3 +96,19 @@ int add_found_entry(dir_t& dir, lfn_t& entry, int check, int depth)
         return 1;
     return recover_directory(*node, static_cast<int>(node->size()), node->fat(), depth + 1);
 }
+
+int recover_lost_entries(dir_t& found)
+{
+    int added = 0;
+    // A copy: adding entries walks folders, which may note new lost entries.
+    const std::map<int, lfn_t> entries = lost_entries;
+    for (const auto& [cluster, entry] : entries) {
+        if (cancelled())
+            break;
+        if (should_skip(cluster))
+            continue;
+        lfn_t copy = entry;
+        added += add_found_entry(found, copy, check_direntry(entry, true));
+    }
+    return added;
+}

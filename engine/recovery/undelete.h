@@ -12,3 +12,7 @@ int recover_directory(dir_t& dir, int entries, int first, int depth = 0);
 // Adds one entry to `dir` (`check` as check_direntry gave it; below 0 nothing
 // is added) and, for a folder, everything below it. Returns the files added.
 int add_found_entry(dir_t& dir, lfn_t& entry, int check, int depth = 0);
+
+// Adds the lost entries whose clusters are still free to `found`; returns the
+// number of files added.
+int recover_lost_entries(dir_t& found);

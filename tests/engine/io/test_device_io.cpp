@@ -3,6 +3,7 @@
 
 #include "engine/io/card_image.h"
 #include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
 #include "engine/core/engine_utils.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
