@@ -24,3 +24,14 @@ bool is_bmp_header(const unsigned char* data, std::int64_t length)
            field(data, length, 14, &header) && header >= 12 && header <= 256 && field(data, length, 18, &width) &&
            width >= 1 && width <= 10000 && field(data, length, 22, &height) && height >= 1 && height <= 10000;
 }
+
+namespace {
+constexpr start_pair starts[] = {{0, 'B', 'M'}};
+} // namespace
+
+constinit const file_format bmp_format = {
+    .type = "BMP",
+    .kind = format_kind::picture,
+    .header = is_bmp_header,
+    .starts = starts,
+};

@@ -55,3 +55,18 @@ std::int64_t calc_crw_size(const unsigned char* data, std::size_t length)
     }
     return -1;
 }
+
+namespace {
+constexpr start_pair starts[] = {{0, 'I', 'I'}, {0, 'M', 'M'}};
+} // namespace
+
+constinit const file_format crw_format = {
+    .type = "CRW",
+    .kind = format_kind::raw_picture,
+    .header = is_crw_header,
+    .exact_size = calc_crw_size,
+    .size_needs_whole_file = true,
+    .uniform_run_after = 1024000,
+    .holds_previews = true,
+    .starts = starts,
+};

@@ -2,6 +2,8 @@
 // Canon CRW (CIFF): the header and the end of the file, found from the
 // pointer to the root heap's table that closes the file.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,3 +15,5 @@ bool is_crw_header(const unsigned char* data, std::int64_t length);
 // root table, -1 when none does, 0 when the search gave up on data built to
 // make it endless.
 std::int64_t calc_crw_size(const unsigned char* data, std::size_t length);
+
+extern const file_format crw_format;

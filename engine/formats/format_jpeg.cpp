@@ -1,6 +1,5 @@
 #include "engine/formats/format_jpeg.h"
 
-#include "engine/formats/file_types.h"
 #include "engine/formats/format_bytes.h"
 
 #include <cstring>
@@ -79,7 +78,7 @@ bool has_segment(unsigned m) { return (m >= 0xC0 && m <= 0xCF) || (m >= 0xDA && 
 std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
 {
     const std::int64_t len = static_cast<std::int64_t>(length);
-    const std::int64_t cap = get_max_file_size("JPG");
+    const std::int64_t cap = jpeg_format.max_size;
     std::int64_t pos = 0;
     int previous = -1;
     for (;;) {
@@ -143,3 +142,26 @@ std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
             return -1;
     }
 }
+
+bool is_jpeg_content(const unsigned char* data, std::int64_t length)
+{
+    if (length < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+        return false;
+    const unsigned char marker = data[3];
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xDB || marker == 0xFE || marker == 0xC4;
+}
+
+namespace {
+constexpr const char* other_names[] = {"JXX", "JPEG"};
+constexpr start_pair starts[] = {{0, 0xFF, 0xD8}};
+} // namespace
+
+constinit const file_format jpeg_format = {
+    .type = "JPG",
+    .other_names = other_names,
+    .kind = format_kind::jpeg_picture,
+    .header = is_jpeg_start,
+    .exact_size = calc_jpeg_size,
+    .content_check = is_jpeg_content,
+    .starts = starts,
+};

@@ -2,6 +2,8 @@
 // JPEG: the start of a JFIF or EXIF file and the end of the file from its
 // marker structure.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,3 +18,9 @@ bool is_jpeg_start(const unsigned char* data, std::int64_t length);
 // walked (a second start of image among them included); -1 when it is not a
 // JPEG (no marker where one must be, or larger than a JPEG file may be).
 std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length);
+
+// A first cluster that holds a JPEG of any flavour: FF D8 FF and a marker a
+// camera's file may start with, sound or not.
+bool is_jpeg_content(const unsigned char* data, std::int64_t length);
+
+extern const file_format jpeg_format;

@@ -227,3 +227,16 @@ std::int64_t calc_mpeg_size(const unsigned char* data, std::size_t length)
     mpeg_stream_reader_t reader(data, length);
     return reader.iso11172_stream();
 }
+
+namespace {
+constexpr start_pair starts[] = {{0, 0x00, 0x00}};
+} // namespace
+
+constinit const file_format mpeg_format = {
+    .type = "MPG",
+    .kind = format_kind::movie,
+    .header = is_mpeg_ps_header,
+    .exact_size = calc_mpeg_size,
+    .max_size = USER_SIZE_LIMIT,
+    .starts = starts,
+};

@@ -3,6 +3,8 @@
 // system stream (ISO/IEC 11172-1) or an MPEG-2 program stream walked pack by
 // pack up to its end code.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -48,3 +50,5 @@ private:
 
 // calc_file_size's rule for program streams.
 std::int64_t calc_mpeg_size(const unsigned char* data, std::size_t length);
+
+extern const file_format mpeg_format;

@@ -152,3 +152,36 @@ const char* find_doc_file_type(const unsigned char* data, std::size_t length)
     }
     return "OLE";
 }
+
+const char compound_doc_type[3] = {'\xD0', '\x0C', '\0'};
+
+bool is_compound_doc_type(const char* type)
+{
+    // Byte by byte: a shorter text ends at its NUL before the next is read.
+    return type && type[0] == compound_doc_type[0] && type[1] == compound_doc_type[1] && type[2] == 0;
+}
+
+bool is_ole2_header(const unsigned char* data, std::int64_t length)
+{
+    static const unsigned char header[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return bytes_at(data, length, 0, header, 8);
+}
+
+namespace {
+constexpr start_pair starts[] = {{0, 0xD0, 0xCF}};
+} // namespace
+
+constinit const file_format ole2_format = {
+    .type = compound_doc_type,
+    .kind = format_kind::document,
+    .header = is_ole2_header,
+    .max_size = USER_SIZE_LIMIT,
+    .starts = starts,
+};
+
+constinit const file_format ole2_document_formats[4] = {
+    {.type = "DOC", .kind = format_kind::document, .max_size = USER_SIZE_LIMIT},
+    {.type = "XLS", .kind = format_kind::document, .max_size = USER_SIZE_LIMIT},
+    {.type = "PPT", .kind = format_kind::document, .max_size = USER_SIZE_LIMIT},
+    {.type = "VSD", .kind = format_kind::document, .max_size = USER_SIZE_LIMIT},
+};

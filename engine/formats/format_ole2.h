@@ -3,6 +3,8 @@
 // packages): a reader over the file held in memory, and the document kind
 // from the names of the streams under the root entry.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,3 +55,14 @@ private:
 // "DOC", "XLS", "PPT", "VSD", "MSI", "OLE" (a compound file of another kind)
 // or "BAD" (not a readable compound file); never null.
 const char* find_doc_file_type(const unsigned char* data, std::size_t length);
+
+// The type given to an OLE2 compound file until its document kind is known
+// (find_doc_file_type): the bytes D0 0C and a NUL, compared as three bytes.
+extern const char compound_doc_type[3];
+bool is_compound_doc_type(const char* type);
+
+bool is_ole2_header(const unsigned char* data, std::int64_t length);
+
+extern const file_format ole2_format;
+// The document kinds find_doc_file_type names: DOC, XLS, PPT, VSD.
+extern const file_format ole2_document_formats[4];

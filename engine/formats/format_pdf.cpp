@@ -75,3 +75,13 @@ std::int64_t calc_pdf_size(const unsigned char* data, std::size_t length)
         ++end;
     return end;
 }
+
+constinit const file_format pdf_format = {
+    .type = "PDF",
+    .kind = format_kind::document,
+    .header = find_digit_pattern,
+    .exact_size = calc_pdf_size,
+    .size_needs_whole_file = true,
+    .max_size = USER_SIZE_LIMIT,
+    .starts_anywhere = true,
+};

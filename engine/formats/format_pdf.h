@@ -2,6 +2,8 @@
 // PDF (and PostScript written as PDF): the version text near the start and
 // the end of the file at its last end-of-file marker.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,3 +15,5 @@ bool find_digit_pattern(const unsigned char* data, std::int64_t length);
 // on that lies within the data, with up to two line-end bytes after it; 0 when
 // there is none; -1 when the data is not a PDF.
 std::int64_t calc_pdf_size(const unsigned char* data, std::size_t length);
+
+extern const file_format pdf_format;

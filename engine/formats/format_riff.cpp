@@ -37,3 +37,31 @@ std::int64_t calc_riff_size(const unsigned char* data, std::size_t length)
     // own size says.
     return riff_end;
 }
+
+bool is_riff_container(const unsigned char* data, std::int64_t length)
+{
+    return text_at(data, length, 0, "RIFF");
+}
+
+namespace {
+constexpr start_pair starts[] = {{0, 'R', 'I'}};
+} // namespace
+
+constinit const file_format avi_format = {
+    .type = "AVI",
+    .kind = format_kind::movie,
+    .header = is_avi_header,
+    .exact_size = calc_riff_size,
+    .sized_when = is_riff_container,
+    .max_size = USER_SIZE_LIMIT,
+    .starts = starts,
+};
+
+constinit const file_format wav_format = {
+    .type = "WAV",
+    .kind = format_kind::sound,
+    .header = is_wav_header,
+    .exact_size = calc_riff_size,
+    .sized_when = is_riff_container,
+    .starts = starts,
+};

@@ -31,3 +31,18 @@ std::int64_t calc_x3f_size(const unsigned char* data, std::size_t length)
     }
     return 0;
 }
+
+namespace {
+constexpr start_pair starts[] = {{0, 'F', 'O'}};
+} // namespace
+
+constinit const file_format x3f_format = {
+    .type = "X3F",
+    .kind = format_kind::raw_picture,
+    .header = is_x3f_header,
+    .exact_size = calc_x3f_size,
+    .size_needs_whole_file = true,
+    .uniform_run_after = 4096000,
+    .holds_previews = true,
+    .starts = starts,
+};

@@ -2,7 +2,6 @@
 
 #include "engine/fat/cluster_geometry.h"
 #include "engine/core/engine_messages.h"
-#include "engine/formats/file_types.h"
 #include "engine/fat/volume_state.h"
 
 #include <algorithm>
@@ -432,7 +431,7 @@ bool grow_tiff_buffer(std::vector<unsigned char>& buffer, std::int64_t first_clu
     if (wanted <= static_cast<std::int64_t>(buffer.size()))
         return true;
     const std::int64_t rounded = (wanted + unit - 1) / unit * unit;
-    if (rounded >= get_max_file_size("TIF")) {
+    if (rounded >= tiff_format.max_size) {
         release(buffer);
         return false;
     }
@@ -509,3 +508,40 @@ std::int64_t calc_tiff_minsize(const unsigned char* first_cluster_data, std::int
     out = std::move(buffer);
     return static_cast<std::int64_t>(out.size());
 }
+
+bool is_tiff_header(const unsigned char* data, std::int64_t length)
+{
+    tiff_header_t header;
+    const auto len = static_cast<std::size_t>(length);
+    return is_tiff_file(data, len, false) && load_tiff_header(data, len, &header) != TIFF_NO_HEADER &&
+           static_cast<std::int64_t>(header.first_ifd) < tiff_format.max_size;
+}
+
+bool is_tiff_content(const unsigned char* data, std::int64_t length)
+{
+    return is_tiff_file(data, static_cast<std::size_t>(length), false);
+}
+
+namespace {
+constexpr start_pair starts[] = {{0, 'I', 'I'}, {0, 'M', 'M'}};
+} // namespace
+
+constinit const file_format tiff_format = {
+    .type = "TIF",
+    .kind = format_kind::picture,
+    .header = is_tiff_header,
+    .max_size = 102400000,
+    .uniform_run_after = 4096000,
+    .content_check = is_tiff_content,
+    .holds_previews = true,
+    .starts = starts,
+};
+
+constinit const file_format tiff_raw_formats[11] = {
+    {.type = "3FR", .kind = format_kind::raw_picture}, {.type = "ARW", .kind = format_kind::raw_picture},
+    {.type = "CR2", .kind = format_kind::raw_picture}, {.type = "DCR", .kind = format_kind::raw_picture},
+    {.type = "FFF", .kind = format_kind::raw_picture}, {.type = "KDC", .kind = format_kind::raw_picture},
+    {.type = "NEF", .kind = format_kind::raw_picture}, {.type = "ORF", .kind = format_kind::raw_picture},
+    {.type = "PEF", .kind = format_kind::raw_picture}, {.type = "RW2", .kind = format_kind::raw_picture},
+    {.type = "SRF", .kind = format_kind::raw_picture},
+};

@@ -9,6 +9,8 @@
 // offsets cuts loops (also along next-directory chains), and a budget of
 // directories and entries bounds the work a hostile file can cause.
 
+#include "engine/formats/file_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -171,3 +173,17 @@ std::int64_t calc_tiff_minsize(const unsigned char* first_cluster_data, std::int
 // rounded up to whole clusters, reading the missing clusters behind the
 // present ones. True when it holds them; on failure the buffer is released.
 bool grow_tiff_buffer(std::vector<unsigned char>& buffer, std::int64_t first_cluster, std::int64_t wanted);
+
+// A file starts with a TIFF header whose first directory lies within the
+// largest TIFF kept: many writers put it at the end of the file, far past
+// the sector at hand.
+bool is_tiff_header(const unsigned char* data, std::int64_t length);
+// A first cluster that holds TIFF data, wherever its first directory lies.
+bool is_tiff_content(const unsigned char* data, std::int64_t length);
+
+// TIFF and the raw pictures built on it, which register_found_file names by
+// their camera make.
+extern const file_format tiff_format;
+// The raw kinds get_raw_type_from_exif names: 3FR, ARW, CR2, DCR, FFF, KDC,
+// NEF, ORF, PEF, RW2, SRF.
+extern const file_format tiff_raw_formats[11];

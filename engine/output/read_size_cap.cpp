@@ -9,7 +9,7 @@ std::int64_t in_memory_size_cap(const char* ext)
 {
     std::int64_t cap = get_max_file_size(ext);
     if (is_picture_file(ext))
-        cap = std::max(cap, max_picture_read_size);
+        cap = std::max(cap, largest_picture_size());
     if (cluster_size != 0 && max_cluster > 2)
         cap = std::min(cap, std::int64_t(max_cluster - 2) * cluster_size);
     return cap;

@@ -8,8 +8,5 @@
 
 #include <cstdint>
 
-// The largest picture size file typing allows (TIF and RAF).
-constexpr std::int64_t max_picture_read_size = 102400000;
-
 // The cap for a file with this extension (upper case, no dot).
 std::int64_t in_memory_size_cap(const char* ext);

@@ -11,10 +11,10 @@
 #include "engine/fat/fat_tables.h"
 #include "engine/formats/file_size.h"
 #include "engine/formats/file_types.h"
-#include "engine/formats/format_crw.h"
+#include "engine/formats/format_asf.h"
+#include "engine/formats/format_mts.h"
 #include "engine/formats/format_ole2.h"
-#include "engine/formats/format_pdf.h"
-#include "engine/formats/format_x3f.h"
+#include "engine/formats/format_quicktime.h"
 #include "engine/recovery/found_file.h"
 #include "engine/recovery/generated_names.h"
 #include "engine/recovery/header_table.h"
@@ -51,8 +51,6 @@ std::int32_t window_last_cluster()
 
 std::int32_t quicktime_end(std::int32_t first, const char*& type)
 {
-    static const char* const known[] = {"free", "ftyp", "junk", "mdat", "mfra", "moof",
-                                        "moov", "PICT", "pnot", "skip", "uuid", "wide"};
     file_t reader(first);
     std::int32_t last_good = 0;
     bool has_mdat = false;
@@ -70,10 +68,7 @@ std::int32_t quicktime_end(std::int32_t first, const char*& type)
         }
         if (size < 8)
             break;
-        bool listed = false;
-        for (const char* name : known)
-            listed = listed || std::memcmp(atom, name, 4) == 0;
-        if (!listed)
+        if (!is_quicktime_atom(atom))
             break;
         std::memcpy(last_atom, atom, 4);
         has_mdat = has_mdat || std::memcmp(atom, "mdat", 4) == 0;
@@ -81,23 +76,7 @@ std::int32_t quicktime_end(std::int32_t first, const char*& type)
             unsigned char raw[4];
             if (!reader.peek(raw, 4))
                 break;
-            char brand[5] = {0};
-            for (int i = 0; i < 4; ++i)
-                brand[i] = static_cast<char>(std::tolower(raw[i]));
-            if (std::strncmp(brand, "3gp", 3) == 0)
-                type = "3GP";
-            else if (std::strncmp(brand, "3g2", 3) == 0 || std::strcmp(brand, "kddi") == 0)
-                type = "3G2";
-            else if (std::strcmp(brand, "avc1") == 0 || std::strncmp(brand, "mp4", 3) == 0)
-                type = "MP4";
-            else if (std::strncmp(brand, "m4a", 3) == 0)
-                type = "M4A";
-            else if (std::strncmp(brand, "m4b", 3) == 0)
-                type = "M4B";
-            else if (std::strncmp(brand, "m4p", 3) == 0)
-                type = "M4P";
-            else if (std::strncmp(brand, "m4v", 3) == 0)
-                type = "M4V";
+            type = quicktime_brand_type(raw, type);
         }
         if (static_cast<std::int64_t>(size) > get_max_file_size(type))
             break;
@@ -119,12 +98,6 @@ std::int32_t quicktime_end(std::int32_t first, const char*& type)
 
 std::int32_t asf_end(std::int32_t first, const char* type)
 {
-    static const unsigned char header_object[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                                    0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-    static const unsigned char data_object[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                                  0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-    static const unsigned char index_object[16] = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5, 0xCF, 0x11,
-                                                   0x89, 0xF4, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xCB};
     file_t reader(first);
     std::int32_t last_good = 0;
     for (;;) {
@@ -132,8 +105,7 @@ std::int32_t asf_end(std::int32_t first, const char* type)
         unsigned char id[16];
         if (reader.read(id, 16) != 16)
             break;
-        if (std::memcmp(id, header_object, 16) != 0 && std::memcmp(id, data_object, 16) != 0 &&
-            std::memcmp(id, index_object, 16) != 0)
+        if (!is_asf_object(id))
             break;
         const std::uint32_t low = reader.get32(false);
         const std::uint32_t high = reader.get32(false);
@@ -157,8 +129,8 @@ std::int32_t asf_end(std::int32_t first, const char* type)
 std::int32_t transport_stream_end(std::int32_t first)
 {
     file_t reader(first);
-    unsigned char packet[192];
-    while (reader.read(packet, sizeof packet) == sizeof packet && packet[4] == 0x47) {
+    unsigned char packet[TRANSPORT_PACKET_SIZE];
+    while (reader.read(packet, sizeof packet) == sizeof packet && is_transport_packet(packet)) {
     }
     if (reader.cluster == 0)
         return 0;
@@ -221,7 +193,10 @@ bool read_runs(const std::vector<cluster_run_t>& runs, std::int64_t from, std::i
 // Formats whose size rule needs the whole file, not a prefix of it.
 bool needs_whole_file(const unsigned char* data, std::int64_t length)
 {
-    return is_crw_header(data, length) || is_x3f_header(data, length) || find_digit_pattern(data, length);
+    for (const file_format* format : file_formats())
+        if (format->size_needs_whole_file && format->header(data, length))
+            return true;
+    return false;
 }
 
 // The exact size of the file the runs hold (`available` bytes), reading a
@@ -259,13 +234,11 @@ std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t ava
     }
 }
 
+// Formats whose files the content sizes.
 bool made_exactly(const char* type)
 {
-    static const char* const types[] = {"JPG", "CRW", "X3F", "AVI", "MPG", "PDF", "WAV"};
-    for (const char* t : types)
-        if (same(type, t))
-            return true;
-    return false;
+    const file_format* format = format_of_type(type);
+    return format && format->exact_size;
 }
 
 // A picture typed by a start other than APP0 or APP1 whose structure says
@@ -280,7 +253,8 @@ bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gather
 
 bool may_hold_previews(const char* type)
 {
-    return same(type, "TIF") || same(type, "CRW") || same(type, "X3F") || is_raw_file(type);
+    const file_format* format = format_of_type(type);
+    return (format && format->holds_previews) || is_raw_file(type);
 }
 
 // The size of a picture from `first` that the scan could not measure (a
@@ -435,12 +409,16 @@ int free_headers_at(std::uint32_t sector)
 
 std::int32_t find_file_end(std::int32_t first, const char*& type)
 {
-    if (same(type, "MOV"))
+    switch (const file_format* format = format_of_type(type); format ? format->walk : container_walk::none) {
+    case container_walk::quicktime_atoms:
         return quicktime_end(first, type);
-    if (same(type, "ASF"))
+    case container_walk::asf_objects:
         return asf_end(first, type);
-    if (same(type, "MTS"))
+    case container_walk::transport_packets:
         return transport_stream_end(first);
+    case container_walk::none:
+        break;
+    }
     // A JPEG a sector or three into a TIFF's cluster is the TIFF's preview.
     if (cluster_shift >= 512 && cluster_shift <= 2047 && same(type, "JPG") &&
         same(cluster_signature_name(first, 0), "TIF"))
@@ -456,10 +434,8 @@ std::int32_t find_file_end(std::int32_t first, const char*& type)
 std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type, const char* ignore)
 {
     std::int64_t cap = 102400;
-    if (same(type, "X3F") || same(type, "TIF"))
-        cap = 4096000;
-    else if (same(type, "CRW"))
-        cap = 1024000;
+    if (const file_format* format = format_of_type(type); format && format->uniform_run_after > 0)
+        cap = format->uniform_run_after;
     else if (is_video_file(type))
         cap = get_max_file_size(type);
     cluster_iterator_t it;

@@ -55,34 +55,17 @@ std::vector<unsigned char> read_head(const dir_t& node, std::int64_t length)
     return data;
 }
 
-// JPEG markers that may follow the start of image in a camera's file.
-bool is_jpeg_like(const unsigned char* data, std::int64_t length)
-{
-    if (length < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
-        return false;
-    const unsigned char marker = data[3];
-    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xDB || marker == 0xFE || marker == 0xC4;
-}
-
-bool is_quicktime_like(const unsigned char* data, std::int64_t length)
-{
-    if (length < 8)
-        return false;
-    static const char atoms[][5] = {"ftyp", "mdat", "moov", "pnot", "skip", "wide", "free", "uuid", "junk", "PICT"};
-    for (const char* atom : atoms)
-        if (std::memcmp(data + 4, atom, 4) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool content_matches_extension(const direntry_t& entry)
 {
-    const bool jpg = ext_is(entry, "JPG");
-    const bool tif = !jpg && ext_is(entry, "TIF");
-    const bool mov = !jpg && !tif && ext_is(entry, "MOV");
-    if (!jpg && !tif && !mov)
+    const file_format* checked = nullptr;
+    for (const file_format* format : file_formats())
+        if (format->content_check && std::memcmp(entry.ext, format->type, 3) == 0) {
+            checked = format;
+            break;
+        }
+    if (!checked)
         return true;
     if (entry.size() == 0 || cluster_size == 0)
         return false;
@@ -90,16 +73,11 @@ bool content_matches_extension(const direntry_t& entry)
     cread(entry.fat(), cluster.data(), cluster_size, 0, true);
     const std::int64_t length = std::min<std::int64_t>(cluster_size, entry.size());
     const char* type = get_file_type(cluster.data(), static_cast<int>(length));
-    const char* wanted = jpg ? "JPG" : tif ? "TIF" : "MOV";
-    if (type && std::strcmp(type, wanted) == 0)
+    if (type && std::strcmp(type, checked->type) == 0)
         return true;
     // The typing tests are narrower than the formats: intact files of
     // other flavours must not be dropped.
-    if (jpg)
-        return is_jpeg_like(cluster.data(), length);
-    if (tif)
-        return is_tiff_file(cluster.data(), static_cast<std::size_t>(length), false);
-    return is_quicktime_like(cluster.data(), length);
+    return checked->content_check(cluster.data(), length);
 }
 
 bool register_found_file(dir_t& node, bool exact)

@@ -10,8 +10,8 @@
 // type's largest size.
 bool register_found_file(dir_t& node, bool exact);
 
-// Whether a JPG, TIF or MOV entry's first cluster holds what its extension
-// claims; other extensions always match.
+// Whether the entry's first cluster holds what its extension claims, for the
+// formats with a content check (JPG, TIF, MOV); other extensions always match.
 bool content_matches_extension(const direntry_t& entry);
 
 // Bytes of a found file that the checks read at most at once: more is never

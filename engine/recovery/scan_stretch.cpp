@@ -6,6 +6,7 @@
 #include "engine/fat/directory_parser.h"
 #include "engine/core/engine_utils.h"
 #include "engine/formats/file_types.h"
+#include "engine/formats/format_table.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
 
@@ -23,20 +24,6 @@ namespace {
 // Each stretch is read and typed a piece at a time, while the piece is in the
 // core's own cache (USB card readers split larger requests anyway).
 constexpr std::uint32_t SCAN_PIECE = 256 * 1024;
-
-// The first two bytes of the built-in headers (MOV and MTS are told by the
-// bytes from offset 4): RAW, TIFF and its raw kinds, CRW, MP3, OLE2, RTF,
-// PNG, BMP, JPEG, GIF, RIFF, DSS, ASF, MPEG, MRW, RAF, X3F, RDC, PSD.
-const std::vector<bool> header_starts = [] {
-    std::vector<bool> table(65536, false);
-    static const unsigned char pairs[][2] = {
-        {'M', 'M'}, {'I', 'I'}, {'I', 'D'}, {0xD0, 0xCF}, {'{', '\\'}, {0x89, 'P'}, {'B', 'M'}, {0xFF, 0xD8},
-        {'G', 'I'}, {'R', 'I'}, {0x02, 'd'}, {0x30, 0x26}, {0x00, 0x00}, {0x00, 'M'}, {'F', 'U'}, {'F', 'O'},
-        {'D', 'S'}, {'8', 'B'}};
-    for (const auto& pair : pairs)
-        table[static_cast<std::size_t>(pair[0]) << 8 | pair[1]] = true;
-    return table;
-}();
 
 // Two-byte pairs looked for in every byte of every cluster, 64 bytes at a
 // time: a '%' followed by 'P' or '!' (where a PDF text may start: random data
@@ -225,16 +212,5 @@ void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories)
 
 bool may_start_file(const unsigned char* sector, std::int64_t length)
 {
-    if (length < 2)
-        return false;
-    if (header_starts[static_cast<std::size_t>(sector[0]) << 8 | sector[1]])
-        return true;
-    if (length < 8)
-        return false;
-    const unsigned char* atom = sector + 4;
-    if ((atom[0] == 'f' && atom[1] == 't') || (atom[0] == 'm' && (atom[1] == 'd' || atom[1] == 'o')) ||
-        (atom[0] == 'p' && atom[1] == 'n') || (atom[0] == 's' && atom[1] == 'k'))
-        return true;
-    return atom[0] == 0x47 && length >= 219;
+    return has_format_start(sector, length);
 }
-

@@ -55,8 +55,9 @@ struct scan_stretch_t {
 // types each piece while it is in the cache.
 void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories);
 
-// Whether a sector may start a file of a built-in type (PDF, whose text may
-// lie anywhere in the first 1,024 bytes, aside): a cheap test that lets the
-// scan skip the full typing of most sectors. Never false for a sector that
-// get_file_type would type, PDF excepted.
+// Whether a sector may start a file of a format in the table (PDF, whose
+// text may lie anywhere in the first 1,024 bytes, aside): a cheap test by the
+// formats' first bytes that lets the scan skip the full typing of most
+// sectors. Never false for a sector that get_file_type would type, PDF
+// excepted.
 bool may_start_file(const unsigned char* sector, std::int64_t length);
