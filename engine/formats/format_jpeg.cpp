@@ -1,6 +1,7 @@
 #include "engine/formats/format_jpeg.h"
 
 #include "engine/formats/format_bytes.h"
+#include "engine/formats/jpeg_end_finder.h"
 
 #include <cstring>
 
@@ -67,80 +68,24 @@ bool is_jpeg_start(const unsigned char* data, std::int64_t length)
     return true;
 }
 
-namespace {
-
-bool is_standalone_marker(unsigned m) { return m == 0x01 || (m >= 0xD0 && m <= 0xD9); }
-
-bool has_segment(unsigned m) { return (m >= 0xC0 && m <= 0xCF) || (m >= 0xDA && m <= 0xF0) || m == 0xFD || m == 0xFE; }
-
-} // namespace
-
 std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
 {
-    const std::int64_t len = static_cast<std::int64_t>(length);
+    // One rule for the end of a JPEG: the end finder the scan streams the
+    // card through, given the whole buffer at once.
     const std::int64_t cap = jpeg_format.max_size;
-    std::int64_t pos = 0;
-    int previous = -1;
-    for (;;) {
-        if (pos >= len)
-            return 0;
-        if (data[pos] != 0xFF)
-            return -1;
-        if (pos + 1 >= len)
-            return 0;
-        const unsigned m = data[pos + 1];
-        std::int64_t next = pos + 2;
-        if (is_standalone_marker(m)) {
-            // A second start of image among the markers is another file's
-            // start: whatever this one was, its end is not told.
-            if (m == 0xD8 && pos > 0)
-                return 0;
-            // An EXIF block may hold its own thumbnail's end right before the
-            // picture goes on: an end just after APP1 is not the file's end.
-            if (m == 0xD9 && previous != 0xE1)
-                return pos + 2;
-        } else if (has_segment(m)) {
-            if (pos + 4 > len)
-                return 0;
-            const std::uint32_t field = be::get16(data + pos + 2);
-            if (field == 1)
-                return 0;
-            // The length counts its own two bytes: 0 wraps to a huge segment.
-            const std::uint32_t body = field - 2u;
-            if (static_cast<std::int64_t>(body) > cap)
-                return -1;
-            next = pos + 2 + field;
-            if (next > len)
-                return 0;
-        } else {
-            return 0;
-        }
-        previous = static_cast<int>(m);
-        // No picture runs past the largest JPEG kept: its segments or scan
-        // data going further mean this is no JPEG we can end.
-        if (next > cap)
-            return -1;
-        // Skip scan data, stuffed FF 00 pairs and fill bytes up to the next
-        // marker.
-        pos = next;
-        const std::int64_t scan_end = len < cap + 2 ? len : cap + 2;
-        for (;;) {
-            const auto* ff = pos < scan_end ? static_cast<const unsigned char*>(std::memchr(
-                                                  data + pos, 0xFF, static_cast<std::size_t>(scan_end - pos)))
-                                            : nullptr;
-            if (!ff)
-                return scan_end < len ? -1 : 0;
-            pos = ff - data;
-            if (pos + 1 >= len)
-                return 0;
-            const unsigned after = data[pos + 1];
-            if (after >= 0x01 && after <= 0xFE)
-                break;
-            ++pos;
-        }
-        if (pos > cap)
-            return -1;
+    const std::int64_t len = static_cast<std::int64_t>(length);
+    jpeg_end_finder finder(cap);
+    switch (finder.feed(data, 0, length)) {
+    case jpeg_end_finder::status::end:
+        return finder.size();
+    case jpeg_end_finder::status::unknown:
+        return finder.refuted(len) ? -1 : 0;
+    case jpeg_end_finder::status::more:
+        break;
     }
+    // The data ended before the file did, unless its scan data ran on past
+    // the largest JPEG kept without a marker.
+    return finder.in_scan_data() && len > cap + 2 ? -1 : 0;
 }
 
 bool is_jpeg_content(const unsigned char* data, std::int64_t length)

@@ -17,13 +17,13 @@ void jpeg_end_finder::on_code(unsigned m)
 {
     // No picture runs past the largest JPEG kept.
     if (marker_at_ > cap_) {
-        result_ = status::unknown;
+        give_up(true);
         return;
     }
     if (is_standalone_marker(m)) {
         // A second start of image among the markers is another file's start.
         if (m == 0xD8 && marker_at_ > 0) {
-            result_ = status::unknown;
+            give_up(false);
             return;
         }
         // An EXIF block may hold its own thumbnail's end right before the
@@ -35,7 +35,7 @@ void jpeg_end_finder::on_code(unsigned m)
         }
         previous_ = static_cast<int>(m);
         if (marker_at_ + 2 > cap_) {
-            result_ = status::unknown;
+            give_up(true);
             return;
         }
         step_ = step::scan;
@@ -47,7 +47,14 @@ void jpeg_end_finder::on_code(unsigned m)
         return;
     }
     // A marker that cannot be walked: no size is ever told.
+    give_up(false);
+}
+
+void jpeg_end_finder::give_up(bool no_jpeg, std::int64_t from)
+{
     result_ = status::unknown;
+    refuted_ = no_jpeg;
+    refuted_from_ = from;
 }
 
 jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::size_t begin, std::size_t end,
@@ -59,15 +66,16 @@ jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::si
         at_ += static_cast<std::int64_t>(n);
     };
     while (result_ == status::more && i < end) {
-        // Past the largest JPEG kept nothing can end a file.
-        if (at_ > cap_ + 2) {
-            result_ = status::unknown;
+        // Past the largest JPEG kept no scan data can end a file (a marker
+        // begun before that still has its say).
+        if (at_ > cap_ + 2 && (step_ == step::scan || step_ == step::scan_ff)) {
+            give_up(true);
             break;
         }
         switch (step_) {
         case step::first_ff:
             if (data[i] != 0xFF) {
-                result_ = status::unknown;
+                give_up(true);
                 break;
             }
             marker_at_ = at_;
@@ -89,14 +97,18 @@ jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::si
             const std::uint32_t field = length_high_ << 8 | data[i];
             take(1);
             // The length counts its own two bytes: 0 wraps to a huge segment.
-            if (field == 1 || static_cast<std::int64_t>(field - 2u) > cap_) {
-                result_ = status::unknown;
+            if (field == 1) {
+                give_up(false);
+                break;
+            }
+            if (static_cast<std::int64_t>(field - 2u) > cap_) {
+                give_up(true);
                 break;
             }
             previous_ = static_cast<int>(marker_);
             next_ = marker_at_ + 2 + field;
             if (next_ > cap_) {
-                result_ = status::unknown;
+                give_up(true, next_);
                 break;
             }
             step_ = next_ == at_ ? step::scan : step::skip;

@@ -25,12 +25,23 @@ public:
 
     // The file's size once feed() returned `end`.
     std::int64_t size() const { return size_; }
+    // Once feed() returned `unknown`, with `fed` bytes fed in all: whether
+    // they are no JPEG that ends within the largest size kept (no marker
+    // where one must be, or a segment, marker or scan data past that size),
+    // rather than a marker that cannot be walked. A segment that would end
+    // past the largest size refutes the file only when the bytes reach its end.
+    bool refuted(std::int64_t fed) const { return refuted_ && fed >= refuted_from_; }
+    // While feed() returns `more`: whether the bytes fed end in scan data
+    // (between markers) rather than inside a marker or a segment.
+    bool in_scan_data() const { return step_ == step::scan || step_ == step::scan_ff; }
 
 private:
     enum class step { first_ff, code, length_high, length_low, skip, scan, scan_ff };
 
     // The marker whose code byte is `m`, its FF at stream offset marker_at_.
     void on_code(unsigned m);
+    // No size is told: with `no_jpeg`, because the bytes are no JPEG we keep.
+    void give_up(bool no_jpeg, std::int64_t from = 0);
 
     std::int64_t cap_;
     std::int64_t at_ = 0; // stream offset of the next byte fed
@@ -42,4 +53,6 @@ private:
     int previous_ = -1;
     step step_ = step::first_ff;
     status result_ = status::more;
+    bool refuted_ = false;
+    std::int64_t refuted_from_ = 0;
 };
