@@ -37,16 +37,6 @@ bool same(const char* a, const char* b)
     return a && b && std::strcmp(a, b) == 0;
 }
 
-std::int32_t window_last_cluster()
-{
-    if (!wio_read_range.in_force() || cluster_size == 0)
-        return max_cluster;
-    const std::int64_t end = wio_read_range.end;
-    if (end > cluster2)
-        return static_cast<std::int32_t>((end - cluster2) / cluster_size + 2);
-    return static_cast<std::int32_t>(end - cluster2);
-}
-
 // ---- container walks ----
 
 std::int32_t quicktime_end(std::int32_t first, const char*& type)
@@ -373,7 +363,7 @@ int contiguous_pass(dir_t& dir, bool exact)
     const std::vector<header_hit_t> hits = headers_at(sector);
     const std::vector<const char*> names = header_type_names();
     const std::int32_t first_cluster = wio_read_range.first_cluster;
-    const std::int32_t last_cluster = window_last_cluster();
+    const std::int32_t last_cluster = static_cast<std::int32_t>(window_last_cluster());
     std::int32_t resume = 0;
     for (const header_hit_t& hit : hits) {
         const std::int32_t c = hit.cluster;
