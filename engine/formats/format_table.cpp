@@ -66,33 +66,6 @@ bool names(const file_format& format, const char* ext)
                        [ext](const char* name) { return strcasecmp(ext, name) == 0; });
 }
 
-// One bit per pair of first bytes, for each offset the quick test looks at.
-struct start_index {
-    std::uint8_t offset;
-    std::vector<bool> pairs;
-};
-
-std::vector<start_index> make_start_index()
-{
-    std::vector<start_index> index;
-    for (const file_format* format : file_formats()) {
-        for (const start_pair& start : format->starts) {
-            auto at = std::find_if(index.begin(), index.end(),
-                                   [&](const start_index& i) { return i.offset == start.offset; });
-            if (at == index.end())
-                at = index.insert(std::upper_bound(index.begin(), index.end(), start.offset,
-                                                   [](std::uint8_t o, const start_index& i) { return o < i.offset; }),
-                                  start_index{start.offset, std::vector<bool>(65536, false)});
-            const std::size_t high = static_cast<std::size_t>(start.first) << 8;
-            if (start.second < 0)
-                std::fill(at->pairs.begin() + high, at->pairs.begin() + high + 256, true);
-            else
-                at->pairs[high | static_cast<std::uint8_t>(start.second)] = true;
-        }
-    }
-    return index;
-}
-
 } // namespace
 
 const std::vector<const file_format*>& file_formats()
@@ -135,20 +108,4 @@ std::int64_t largest_picture_size()
             largest = std::max(largest, format_max_size(*format));
     }
     return largest;
-}
-
-namespace {
-// Built once before main: the entries are constants.
-const std::vector<start_index> start_indexes = make_start_index();
-} // namespace
-
-bool has_format_start(const unsigned char* data, std::int64_t length)
-{
-    for (const start_index& at : start_indexes) {
-        if (length < at.offset + 2)
-            return false;
-        if (at.pairs[static_cast<std::size_t>(data[at.offset]) << 8 | data[at.offset + 1]])
-            return true;
-    }
-    return false;
 }

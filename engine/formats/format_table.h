@@ -21,8 +21,3 @@ const file_format* format_of_extension(const char* ext);
 std::int64_t format_max_size(const file_format& format);
 // The largest size any picture format allows.
 std::int64_t largest_picture_size();
-
-// Whether the first bytes of a sector may start a file of a format the scan's
-// quick test knows (none of those with starts_anywhere): never false where a
-// header test of such a format holds.
-bool has_format_start(const unsigned char* data, std::int64_t length);

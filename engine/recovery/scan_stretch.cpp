@@ -11,6 +11,7 @@
 #include "engine/fat/volume_state.h"
 
 #include <algorithm>
+#include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +25,51 @@ namespace {
 // Each stretch is read and typed a piece at a time, while the piece is in the
 // core's own cache (USB card readers split larger requests anyway).
 constexpr std::uint32_t SCAN_PIECE = 256 * 1024;
+
+// The scan's quick test: the pairs of bytes the formats of the table start
+// with (format_table.h), one bit per pair for each offset into a sector,
+// the first two bytes looked at first.
+class pair_set {
+public:
+    void add(unsigned pair) { bits[pair >> 6] |= std::uint64_t(1) << (pair & 63); }
+    bool has(unsigned pair) const { return (bits[pair >> 6] >> (pair & 63)) & 1; }
+
+private:
+    std::array<std::uint64_t, 65536 / 64> bits{};
+};
+
+struct start_index {
+    std::uint8_t offset;
+    pair_set pairs;
+};
+
+std::vector<start_index> make_start_index()
+{
+    std::vector<start_index> index;
+    for (const file_format* format : file_formats()) {
+        for (const start_pair& start : format->starts) {
+            auto at = std::find_if(index.begin(), index.end(),
+                                   [&](const start_index& i) { return i.offset == start.offset; });
+            if (at == index.end())
+                at = index.insert(std::upper_bound(index.begin(), index.end(), start.offset,
+                                                   [](std::uint8_t o, const start_index& i) { return o < i.offset; }),
+                                  start_index{start.offset, {}});
+            const unsigned high = static_cast<unsigned>(start.first) << 8;
+            if (start.second < 0) {
+                for (unsigned low = 0; low < 256; ++low)
+                    at->pairs.add(high | low);
+            } else {
+                at->pairs.add(high | static_cast<std::uint8_t>(start.second));
+            }
+        }
+    }
+    return index;
+}
+
+// Built once before main: the table's entries are constants.
+const std::vector<start_index> start_indexes = make_start_index();
+const start_index* const first_bytes =
+    !start_indexes.empty() && start_indexes.front().offset == 0 ? &start_indexes.front() : nullptr;
 
 // Two-byte pairs looked for in every byte of every cluster, 64 bytes at a
 // time: a '%' followed by 'P' or '!' (where a PDF text may start: random data
@@ -212,5 +258,18 @@ void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories)
 
 bool may_start_file(const unsigned char* sector, std::int64_t length)
 {
-    return has_format_start(sector, length);
+    if (length < 2)
+        return false;
+    // Most formats are told by their first two bytes.
+    if (first_bytes && first_bytes->pairs.has(static_cast<unsigned>(sector[0]) << 8 | sector[1]))
+        return true;
+    for (const start_index& at : start_indexes) {
+        if (at.offset == 0)
+            continue;
+        if (length < at.offset + 2)
+            return false;
+        if (at.pairs.has(static_cast<unsigned>(sector[at.offset]) << 8 | sector[at.offset + 1]))
+            return true;
+    }
+    return false;
 }
