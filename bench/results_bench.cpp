@@ -12,7 +12,7 @@
 
 #include "card_image_builder.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thumbnail_cache.h"
 #include "widgets/icon_view_proxy_model.h"

@@ -1,7 +1,7 @@
 #include "widgets/tree_model.h"
 
-#include "engine/dir_node.h"
-#include "engine/drive.h"
+#include "engine/fat/dir_node.h"
+#include "engine/io/drive.h"
 #include "library/dir_icon.h"
 #include "library/lib_tidewhistle.h"
 #include "library/tree_reset.h"

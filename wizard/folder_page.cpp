@@ -1,6 +1,6 @@
 #include "wizard/folder_page.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/folder_on_drive.h"
 #include "library/lib_tidewhistle.h"
 #include "library/tw_file_engine.h"

@@ -1,6 +1,6 @@
 #include "wizard/recover_page.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "widgets/message_boxes.h"
 
 #include <QMessageBox>

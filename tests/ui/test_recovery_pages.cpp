@@ -9,8 +9,8 @@
 #include "card_image_builder.h"
 #include "ui_support.h"
 
-#include "engine/drive.h"
-#include "engine/raw_io.h"
+#include "engine/io/drive.h"
+#include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
 #include "library/idir_file.h"
 #include "library/scalls.h"

@@ -6,7 +6,7 @@
 #include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
-#include "engine/raw_io.h"
+#include "engine/io/raw_io.h"
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"

@@ -8,8 +8,8 @@
 #include "../library/tree_builder.h"
 #include "ui_support.h"
 
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/tw_file_engine.h"
 #include "library/vfile.h"
