@@ -15,6 +15,11 @@ StatefulThread::StatefulThread(QObject* parent) : WakeableThread(parent)
 StatefulThread::~StatefulThread()
 {
     close_while_running();
+    // isFinished() turns true, and wait_for_thread returns, just before the
+    // thread emits finished, whose slot takes start_mutex: let that end
+    // before the mutex and condition go.
+    if (isFinished())
+        wait();
 }
 
 void StatefulThread::on_run_ended()

@@ -54,6 +54,7 @@ private slots:
     void starter_returns_when_run_ends_uninitialised();
     void open_while_running_holds_off_finalisation();
     void open_while_running_on_a_stopped_thread();
+    void destroyed_as_soon_as_its_run_returns();
     void stopping_a_worker_that_waits_for_an_answer();
     void wait_for_thread_on_idle_thread_returns_at_once();
     void barred_start_ends_the_program();
@@ -173,6 +174,18 @@ void WorkerThreadsTest::open_while_running_holds_off_finalisation()
     QVERIFY(!worker.is_running_open());
     wait_for_thread(&worker);
     QCOMPARE(worker.step.load(), 1);
+}
+
+// wait_for_thread returns as the thread starts to finish, while it may still
+// be emitting finished into the worker's own members.
+void WorkerThreadsTest::destroyed_as_soon_as_its_run_returns()
+{
+    for (int i = 0; i < 200; ++i) {
+        Stateful worker;
+        worker.body = [](Stateful& w) { w.set_initialized(); };
+        worker.start_until_initialized();
+        wait_for_thread(&worker);
+    }
 }
 
 void WorkerThreadsTest::open_while_running_on_a_stopped_thread()
