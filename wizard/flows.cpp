@@ -15,11 +15,6 @@ void not_available_yet()
 
 } // namespace
 
-void recovery_wizard(QStackedWidget*, bool)
-{
-    not_available_yet();
-}
-
 void image_wizard(QStackedWidget*)
 {
     not_available_yet();

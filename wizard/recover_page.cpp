@@ -152,7 +152,10 @@ void RecoverPage::on_LibTidewhistle_error_handler(QString message, int code, QVa
         LibTidewhistle::lib->error_handled(code);
         break;
     default:
-        qFatal("RecoverPage::on_LibTidewhistle_error_handler()");
+        // Not a question this page knows: the worker gets its own code back,
+        // the recovery and its tree stay.
+        qWarning("RecoverPage: unexpected error %d answered with its code: %s", code, qPrintable(message));
+        LibTidewhistle::lib->error_handled(code);
     }
 }
 

@@ -224,7 +224,8 @@ void ResultPage::nextButton_clicked()
 {
     if (leaving)
         return;
-    const bool satisfied = yes_no_box(
+    // Without the FAT an advanced recovery would only run the same again.
+    const bool satisfied = !recover_fat || yes_no_box(
         QMessageBox::Question, tr("Are you satisfied with the results?"),
         tr("If you are not satisfied with the results,\nTidewhistle will start an advanced recovery which could "
            "improve recovery results."),

@@ -127,8 +127,13 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
         lib->error_handled(-1);
         return;
     }
-    if (code != -14)
-        qFatal("SavePage::on_LibTidewhistle_error_handler()");
+    if (code != -14) {
+        // Not a question this page knows: the worker gets its own code back,
+        // the copy and the recovered tree stay.
+        qWarning("SavePage: unexpected error %d answered with its code: %s", code, qPrintable(message));
+        lib->error_handled(code);
+        return;
+    }
     QString name = arg.toString();
     if (name.isEmpty())
         name = destination;

@@ -1,0 +1,489 @@
+// The quick and the advanced recovery run in-process as a user starts them
+// ("-quick" or "-advanced" and a card image made at test time), every page
+// acted on as a user would and every box answered by the script: the copy
+// and its final page, the "not satisfied" road, an empty card, the sizes
+// probed on the options page and used by the recovery, the embedded
+// thumbnails question, and Cancel or closing the window while work runs.
+
+#include "card_image_builder.h"
+#include "dng_writer.h"
+#include "ui_support.h"
+
+#include "engine/io/raw_io.h"
+#include "engine/io/sector_reader.h"
+#include "library/lib_tidewhistle.h"
+#include "platform/url_opener.h"
+#include "rawplugin/dcraw_imageio_plugin.h"
+#include "widgets/dialog_script.h"
+#include "wizard/folder_page.h"
+#include "wizard/option_page.h"
+#include "wizard/recover_page.h"
+#include "wizard/recovery_final_page.h"
+#include "wizard/result_page.h"
+#include "wizard/save_page.h"
+#include "wizard/tidewhistle_form.h"
+#include "wizard/yes_no_page.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+// The program registers the raw plug-in in its main; the test does here.
+Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
+
+namespace {
+
+// Acts on the wizard's pages as a user would: each step waits until its
+// condition holds (its page runs), then acts once, in order.
+class FlowDriver : public QObject {
+public:
+    explicit FlowDriver(TidewhistleForm& window) : window(window)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        timer.start(20);
+    }
+
+    void then(std::function<bool()> ready, std::function<void()> act)
+    {
+        steps.append({std::move(ready), std::move(act)});
+    }
+
+    // The page of type P on show, while its loop runs.
+    template <typename P>
+    P* running() const
+    {
+        auto* page = qobject_cast<P*>(window.stackedWidget->currentWidget());
+        return page && page->loop.isRunning() ? page : nullptr;
+    }
+
+    bool flow_ended() const { return started && window.stackedWidget->currentWidget() == window.mainPage; }
+
+    TidewhistleForm& window;
+    QList<std::pair<std::function<bool()>, std::function<void()>>> steps;
+    bool started = false;
+
+private:
+    void poll()
+    {
+        if (window.stackedWidget->currentWidget() != window.mainPage)
+            started = true;
+        if (acting || steps.isEmpty() || !steps.first().first())
+            return;
+        const auto step = steps.takeFirst();
+        acting = true;
+        step.second();
+        acting = false;
+    }
+
+    QTimer timer;
+    bool acting = false;
+};
+
+// Runs the application with `arguments` after the program's name; `plan`
+// adds the steps. Whether the flow ended, with every step taken.
+bool run_flow(const QStringList& arguments, const std::function<void(FlowDriver&)>& plan, int ms = 60000)
+{
+    bool ended = false;
+    bool all_steps = false;
+    ui_support::run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
+        FlowDriver driver(window);
+        plan(driver);
+        // The command line's button press comes after this call: the flow runs in here.
+        ended = ui_support::wait_until([&] { return driver.flow_ended(); }, ms);
+        all_steps = driver.steps.isEmpty();
+    });
+    return ended && all_steps;
+}
+
+// Slows each device read of the workers by `delay` ms while it is above 0.
+struct SlowWorkerReads {
+    SlowWorkerReads()
+    {
+        RawIoHooks hooks;
+        hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
+            const bool worker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            if (worker && delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay.load()));
+            return ::pread(fd, buffer, length, offset);
+        };
+        set_raw_io_hooks(hooks);
+    }
+    ~SlowWorkerReads() { set_raw_io_hooks(RawIoHooks()); }
+    std::atomic<int> delay{0};
+};
+
+QMap<QString, QByteArray> files_under(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+class RecoveryFlowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void quick_recovery_copies_the_card();
+    void not_satisfied_reruns_without_the_fat();
+    void empty_card_goes_to_the_final_page();
+    void probed_sizes_are_used_data();
+    void probed_sizes_are_used();
+    void thumbnail_question_data();
+    void thumbnail_question();
+    void stopping_running_work_data();
+    void stopping_running_work();
+
+private:
+    // Results: select all, Next (satisfied); destination through Browse; Next.
+    void plan_copy(FlowDriver& driver, const QString& destination);
+
+    test_support::CardImageBuilder card;
+    test_support::CardImageBuilder empty_card;
+    test_support::CardImageBuilder small_volume_card;
+    test_support::CardImageBuilder raw_card;
+    QString card_image, empty_image, small_volume_image, raw_image;
+    QStringList live_files;
+    QString deleted_file;
+    std::unique_ptr<ui_support::UiTestScope> scope;
+    QList<QUrl> opened;
+};
+
+void RecoveryFlowTest::initTestCase()
+{
+    live_files = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "DCIM/100TEST/IMG_0003.JPG",
+                  "NOTES.TXT"};
+    deleted_file = "DCIM/100TEST/GONE_004.JPG";
+    card.set_size(16 << 20).set_fat(16).set_label("MY CARD");
+    for (int i = 0; i < 3; ++i)
+        card.add_jpeg(live_files[i], QSize(320, 240), i);
+    card.add_file(live_files[3], QByteArray("a note on the card\n"));
+    card.add_jpeg(deleted_file, QSize(320, 240), 7).delete_file(deleted_file);
+    auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    card_image = built.path;
+
+    built = empty_card.set_size(16 << 20).set_fat(16).build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    empty_image = built.path;
+
+    // The boot record tells of 8 MiB; the card holds 20 MiB.
+    small_volume_card.set_size(8 << 20).set_fat(16).set_sectors_per_cluster(1).add_jpeg("DCIM/IMG_0001.JPG", QSize(320, 240));
+    built = small_volume_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    small_volume_image = built.path;
+    QVERIFY(QFile::resize(small_volume_image, 20 << 20));
+
+    TestDngOptions dng;
+    dng.preview_width = 160;
+    dng.preview_height = 120;
+    raw_card.set_size(16 << 20).set_fat(16);
+    raw_card.add_file("DCIM/IMG_0001.DNG", make_test_dng(dng).bytes);
+    raw_card.add_file("DCIM/IMG_0002.DNG", make_test_dng(dng).bytes);
+    built = raw_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    raw_image = built.path;
+}
+
+void RecoveryFlowTest::init()
+{
+    scope = std::make_unique<ui_support::UiTestScope>();
+    opened.clear();
+    set_url_opener([this](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+}
+
+void RecoveryFlowTest::cleanup()
+{
+    set_url_opener({});
+    set_raw_io_hooks(RawIoHooks());
+    scope.reset();
+}
+
+void RecoveryFlowTest::plan_copy(FlowDriver& driver, const QString& destination)
+{
+    driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                [&driver] {
+                    ResultPage* page = driver.running<ResultPage>();
+                    page->ui.selectallButton->click();
+                    DialogScript::answer_box(QMessageBox::Yes); // satisfied
+                    page->nextButton->click();
+                });
+    driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                [&driver, destination] {
+                    FolderPage* page = driver.running<FolderPage>();
+                    DialogScript::answer_file(destination);
+                    page->browseButton->click();
+                    page->nextButton->click();
+                });
+}
+
+void RecoveryFlowTest::quick_recovery_copies_the_card()
+{
+    QTemporaryDir destination;
+    QString final_text;
+    bool box_shown = false;
+    int found = 0;
+    const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        box_shown = page->folderBox->isVisibleTo(page) && page->folderBox->isChecked();
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(input, -1); // the drive was closed
+    QCOMPARE(found, live_files.size() + 1);
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    QVERIFY(box_shown);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
+
+    QMap<QString, QByteArray> copied = files_under(destination.path());
+    for (const QString& name : std::as_const(live_files))
+        QCOMPARE(copied.take(name), card.contents(name));
+    // The deleted file comes back too, its first letter lost with its entry.
+    QCOMPARE(copied.size(), 1);
+    const QString recovered_name = copied.firstKey();
+    QCOMPARE(copied.first(), card.contents(deleted_file));
+    QVERIFY2(recovered_name.endsWith(deleted_file.mid(14)), qPrintable(recovered_name));
+}
+
+void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
+{
+    QList<bool> fat_used;
+    const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        fat_used.append(page->recover_fat);
+                        page->ui.selectallButton->click();
+                        DialogScript::answer_box(QMessageBox::No); // not satisfied
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        fat_used.append(page->recover_fat);
+                        // Without the FAT there is nothing better to offer: no question.
+                        page->ui.selectallButton->click();
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&driver] { driver.running<FolderPage>()->cancelButton->click(); });
+    });
+    QVERIFY(ended);
+    QCOMPARE(fat_used, (QList<bool>{true, false}));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::empty_card_goes_to_the_final_page()
+{
+    QString final_text;
+    bool box_shown = true;
+    const bool ended = run_flow({"-quick", empty_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        box_shown = page->folderBox->isVisibleTo(page);
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(final_text, QStringLiteral("<b>Unfortunately, it could not find any files on the card.</b>"));
+    QVERIFY(!box_shown);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::probed_sizes_are_used_data()
+{
+    QTest::addColumn<int>("added_units");
+    QTest::newRow("the probed size") << 0;
+    QTest::newRow("a size the user gave after the probe") << 3;
+}
+
+void RecoveryFlowTest::probed_sizes_are_used()
+{
+    QFETCH(int, added_units);
+    int probed = 0;
+    int chosen = 0;
+    qint64 size_used = 0;
+    int questions = 0;
+    std::unique_ptr<QSignalSpy> sizes;
+    const bool ended = run_flow({"-advanced", small_volume_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                    [&] {
+                        sizes = std::make_unique<QSignalSpy>(LibTidewhistle::lib, &LibTidewhistle::validate_sizes);
+                        OptionPage* page = driver.running<OptionPage>();
+                        page->autosizeBox->click();
+                        QVERIFY(!page->nextButton->isEnabled()); // no size yet
+                        page->sizeButton->click();
+                        QVERIFY(page->probing);
+                    });
+        driver.then([&driver] {
+                        OptionPage* page = driver.running<OptionPage>();
+                        return page && !page->probing;
+                    },
+                    [&] {
+                        OptionPage* page = driver.running<OptionPage>();
+                        probed = page->customsizeBox->value();
+                        page->customsizeBox->setValue(probed + added_units);
+                        chosen = page->customsizeBox->value();
+                        QVERIFY(page->nextButton->isEnabled());
+                        QVERIFY(!LibTidewhistle::lib->is_drive_open());
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        size_used = input_size;
+                        questions = sizes->size();
+                        driver.running<ResultPage>()->cancelButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    // The probe measured the card, not its boot record.
+    QVERIFY2(qint64(probed) * 1024000 >= (20 << 20), qPrintable(QString::number(probed)));
+    QCOMPARE(chosen, probed + added_units);
+    QCOMPARE(questions, 2); // the probe's and the recovery's
+    QCOMPARE(size_used, qint64(chosen) * 1024000);
+    QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::thumbnail_question_data()
+{
+    QTest::addColumn<bool>("extract");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void RecoveryFlowTest::thumbnail_question()
+{
+    QFETCH(bool, extract);
+    QTemporaryDir destination;
+    QString question;
+    QString final_text;
+    const bool ended = run_flow({"-quick", raw_image}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<YesNoPage>() != nullptr; },
+                    [&] {
+                        YesNoPage* page = driver.running<YesNoPage>();
+                        question = page->questionLabel->text();
+                        (extract ? page->yesButton : page->noButton)->click();
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QVERIFY2(question.contains("<b>160 x 120</b>"), qPrintable(question));
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 2 files out of 2 from the card.</b>"));
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    QStringList thumbnails;
+    for (auto it = copied.begin(); it != copied.end(); ++it) {
+        if (it.key().startsWith("Thumbnails/")) {
+            thumbnails.append(it.key());
+            QVERIFY(!QImage::fromData(it.value()).isNull());
+        }
+    }
+    QCOMPARE(thumbnails.size(), extract ? 2 : 0);
+    QCOMPARE(copied.size() - thumbnails.size(), 2);
+}
+
+void RecoveryFlowTest::stopping_running_work_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("close");
+    for (const char* where : {"probe", "recovery", "walk", "copy"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Cancel").arg(where))) << QString(where) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, window closed").arg(where))) << QString(where) << true;
+    }
+}
+
+void RecoveryFlowTest::stopping_running_work()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, close);
+    SlowWorkerReads reads;
+    QTemporaryDir destination;
+    bool window_open = true;
+    const auto stop = [&](TidewhistleForm& window, WizardPage& page) {
+        if (close)
+            window.close();
+        else
+            page.cancelButton->click();
+    };
+    const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
+    const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
+        if (where == "probe") {
+            driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                        [&] {
+                            OptionPage* page = driver.running<OptionPage>();
+                            reads.delay = 50;
+                            page->sizeButton->click();
+                            QVERIFY(page->probing);
+                            stop(driver.window, *page);
+                        });
+        } else if (where == "recovery") {
+            driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; },
+                        [&] {
+                            reads.delay = 50;
+                            stop(driver.window, *driver.running<RecoverPage>());
+                        });
+        } else if (where == "walk") {
+            driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; }, [&] { reads.delay = 20; });
+            driver.then(
+                [&driver] {
+                    ResultPage* page = driver.running<ResultPage>();
+                    return page && !page->visit_idle;
+                },
+                [&] { stop(driver.window, *driver.running<ResultPage>()); });
+        } else {
+            plan_copy(driver, destination.path());
+            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; }, [&] { reads.delay = 50; });
+            driver.then([&driver] { return driver.running<SavePage>() != nullptr; },
+                        [&] {
+                            DialogScript::answer_box(QMessageBox::Yes); // stop copying
+                            stop(driver.window, *driver.running<SavePage>());
+                        });
+        }
+        driver.then([] { return true; }, [&] {});
+        window_open = true;
+    });
+    if (ui_support::main_window())
+        window_open = ui_support::main_window()->isVisible();
+    QVERIFY(ended);
+    QCOMPARE(input, -1);
+    Q_UNUSED(window_open);
+}
+
+QTEST_MAIN(RecoveryFlowTest)
+#include "test_recovery_flow.moc"

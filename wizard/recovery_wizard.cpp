@@ -1,0 +1,180 @@
+// The quick and the advanced recovery: from the card to the copied files.
+
+#include "wizard/flows.h"
+
+#include "engine/io/drive.h"
+#include "library/idir_file.h"
+#include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "widgets/command_line.h"
+#include "widgets/widget_resources.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/folder_page.h"
+#include "wizard/option_page.h"
+#include "wizard/recover_page.h"
+#include "wizard/recovery_final_page.h"
+#include "wizard/result_page.h"
+#include "wizard/save_page.h"
+#include "wizard/wizard.h"
+#include "wizard/yes_no_page.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using Options = QFlags<LibTidewhistle::RecoveryOption>;
+
+constexpr Options start_options(bool advanced)
+{
+    Options options = LibTidewhistle::AutoSize | LibTidewhistle::CacheInput | LibTidewhistle::FastRead
+                      | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails
+                      | LibTidewhistle::TruncateUniform | LibTidewhistle::ScanEmbeddedThumbnails;
+    if (advanced)
+        options |= LibTidewhistle::ExpertMode;
+    return options;
+}
+
+// The first plain argument that loads as a drive or card image.
+VDrive drive_from_command_line()
+{
+    const QStringList arguments = command_line_arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1Char('-')))
+            continue;
+        VDrive drive;
+        if (drive.load_from(arguments[i]))
+            return drive;
+    }
+    return VDrive();
+}
+
+// A quick recovery reads the FAT only where the drive has one, or names none.
+void use_fat_as_the_drive_allows(Options& options, const VDrive& drive)
+{
+    options.setFlag(LibTidewhistle::RecoverFat, drive.is_analyzable_fs());
+}
+
+SCalls<IDirFile> copy_calls(const QString& folder, bool create_folders, Options options)
+{
+    SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {folder, create_folders})};
+    if (options.testFlag(LibTidewhistle::RebuildJpegs))
+        calls.append(SCall<IDirFile>(&IDirFile::rebuild, {folder + QStringLiteral("/JPEGs")}));
+    if (options.testFlag(LibTidewhistle::ScanEmbeddedThumbnails))
+        calls.append(SCall<IDirFile>(&IDirFile::maximum_thumbnail_width_height, {}));
+    return calls;
+}
+
+int ask_thumbnails(YesNoPage& page)
+{
+    const LibTidewhistle& lib = *LibTidewhistle::lib;
+    const QString title = QCoreApplication::translate("AskThumbnailPage", "Embedded thumbnails");
+    const QString text = QCoreApplication::translate("AskThumbnailPage", "Tidewhistle has found embedded thumbnails.");
+    const QString question =
+        QCoreApplication::translate(
+            "AskThumbnailPage",
+            "Tidewhistle has detected embedded thumbnails with size up to <b>%1 x %2</b> in some of the recovered "
+            "RAW files.<br>These thumbnails could represent an interesting alternate solution to replace corrupted "
+            "RAW files.<br>Would you like to extract these?")
+            .arg(lib.max_thumbnail_width)
+            .arg(lib.max_thumbnail_height);
+    return page.exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")), title, text,
+                     question, QString(), QString());
+}
+
+void extract_thumbnails(SavePage& page, const QString& folder)
+{
+    const QString title = QCoreApplication::translate("SaveThumbnailPage", "Extracting thumbnails");
+    const QString text =
+        QCoreApplication::translate("SaveThumbnailPage", "Please wait while Tidewhistle extract your thumbnails...");
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save_thumbnail, {folder + QStringLiteral("/Thumbnails")})};
+    page.exec(title, text, calls);
+}
+
+} // namespace
+
+void recovery_wizard(QStackedWidget* stack, bool advanced)
+{
+    Options options = start_options(advanced);
+    unsigned drive_size = 0;
+    unsigned fat_type = 0;
+    unsigned cluster_size = 0;
+    QString folder;
+    bool create_folders = true;
+    RecoveryFinalPage::Outcome outcome;
+
+    VDrive drive = drive_from_command_line();
+    const bool drive_given = drive.kind != VDrive::NoDrive;
+    if (drive_given && !advanced)
+        use_fat_as_the_drive_allows(options, drive);
+
+    DriveListPage drive_page(true, false, false);
+    OptionPage option_page(options);
+    RecoverPage recover_page;
+    ResultPage result_page;
+    FolderPage folder_page(QCoreApplication::translate("FolderPage", "Create folders"));
+    SavePage copy_page;
+    YesNoPage thumbnail_page;
+    SavePage extract_page;
+    RecoveryFinalPage final_page;
+    {
+        // Goes before the pages it shows.
+        Wizard wizard(stack);
+        if (!drive_given)
+            wizard << drive_page;
+        if (advanced)
+            wizard << option_page;
+        wizard << recover_page << result_page << folder_page << copy_page << thumbnail_page << extract_page
+               << final_page;
+
+        while (WizardPage* page = wizard.exec()) {
+            if (page == &drive_page) {
+                const VDrive chosen = drive_page.exec();
+                if (wizard.status == 2) {
+                    drive = chosen;
+                    if (!advanced)
+                        use_fat_as_the_drive_allows(options, drive);
+                }
+            } else if (page == &option_page) {
+                const Options chosen = option_page.exec(drive, &drive_size, &fat_type, &cluster_size);
+                if (wizard.status == 2)
+                    options = chosen;
+            } else if (page == &recover_page) {
+                const int found = recover_page.exec(drive, drive_size, fat_type, cluster_size, options);
+                if (found == 0 && wizard.status == 2) {
+                    outcome = {};
+                    wizard.select(final_page);
+                }
+            } else if (page == &result_page) {
+                const bool satisfied = result_page.exec(options.testFlag(LibTidewhistle::RenderThumbnails),
+                                                        options.testFlag(LibTidewhistle::RecoverFat));
+                if (!satisfied) {
+                    // Again without the FAT, from the clusters alone.
+                    options.setFlag(LibTidewhistle::RecoverFat, false);
+                    wizard.select(recover_page);
+                }
+            } else if (page == &folder_page) {
+                const QString chosen = folder_page.exec(&create_folders);
+                if (wizard.status == 2)
+                    folder = chosen;
+            } else if (page == &copy_page) {
+                copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
+                               QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
+                               copy_calls(folder, create_folders, options));
+                outcome = {copy_page.copied_count, copy_page.failed_count, copy_page.unreadable_sectors};
+                const LibTidewhistle& lib = *LibTidewhistle::lib;
+                if (wizard.status == 2 && (lib.max_thumbnail_width < 1 || lib.max_thumbnail_height < 1))
+                    wizard.select(final_page);
+            } else if (page == &thumbnail_page) {
+                if (ask_thumbnails(thumbnail_page) == YesNoPage::No)
+                    wizard.select(final_page);
+            } else if (page == &extract_page) {
+                extract_thumbnails(extract_page, folder);
+            } else if (page == &final_page) {
+                final_page.exec(folder, outcome);
+            } else {
+                qFatal("recovery_wizard()");
+            }
+        }
+        LibTidewhistle::lib->close_drive();
+    }
+}
