@@ -17,6 +17,21 @@
     </message>
 </context>
 <context>
+    <name>AskThumbnailPage</name>
+    <message>
+        <source>Embedded thumbnails</source>
+        <translation>Eingebettete Vorschaubilder</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has found embedded thumbnails.</source>
+        <translation>Tidewhistle hat eingebettete Vorschaubilder gefunden.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1 x %2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle hat in einigen der wiederhergestellten RAW-Dateien eingebettete Vorschaubilder mit bis zu &lt;b&gt;%1 x %2&lt;/b&gt; Pixeln gefunden.&lt;br&gt;Diese Vorschaubilder können beschädigte RAW-Dateien ersetzen.&lt;br&gt;Möchten Sie sie extrahieren?</translation>
+    </message>
+</context>
+<context>
     <name>CloseButton</name>
     <message>
         <source>Close</source>
@@ -130,6 +145,10 @@
     <message>
         <source>Copying there could overwrite the pictures you want back. Please choose a folder on another disk.</source>
         <translation>Beim Kopieren dorthin könnten die Bilder überschrieben werden, die Sie zurückhaben möchten. Bitte wählen Sie einen Ordner auf einem anderen Datenträger.</translation>
+    </message>
+    <message>
+        <source>Create folders</source>
+        <translation>Ordner anlegen</translation>
     </message>
 </context>
 <context>
@@ -297,6 +316,105 @@
         <source>Tidewhistle couldn&apos;t access the card.</source>
         <translation>Tidewhistle konnte nicht auf die Karte zugreifen.</translation>
     </message>
+    <message>
+        <source>Custom size</source>
+        <translation>Eigene Größe</translation>
+    </message>
+</context>
+<context>
+    <name>OptionPage</name>
+    <message>
+        <source>Sizes</source>
+        <translation>Größen</translation>
+    </message>
+    <message>
+        <source>&amp;Automatically determine sizes</source>
+        <translation>Größen &amp;automatisch ermitteln</translation>
+    </message>
+    <message>
+        <source>Standard or Custom card size</source>
+        <translation>Standard- oder eigene Kartengröße</translation>
+    </message>
+    <message>
+        <source>or specify the custom card size</source>
+        <translation>oder eigene Kartengröße angeben</translation>
+    </message>
+    <message>
+        <source>FAT type:</source>
+        <translation>FAT-Typ:</translation>
+    </message>
+    <message>
+        <source>Cluster size:</source>
+        <translation>Clustergröße:</translation>
+    </message>
+    <message>
+        <source>Determine now!</source>
+        <translation>Jetzt ermitteln!</translation>
+    </message>
+    <message>
+        <source>Drive Options</source>
+        <translation>Laufwerksoptionen</translation>
+    </message>
+    <message>
+        <source>&amp;Cache the input</source>
+        <translation>Eingabe zwis&amp;chenspeichern</translation>
+    </message>
+    <message>
+        <source>&amp;Fast read</source>
+        <translation>&amp;Schnelles Lesen</translation>
+    </message>
+    <message>
+        <source>Recovery Options</source>
+        <translation>Wiederherstellungsoptionen</translation>
+    </message>
+    <message>
+        <source>&amp;Recover FAT, directories and filenames</source>
+        <translation>&amp;FAT, Ordner und Dateinamen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Truncate &amp;uniform files</source>
+        <translation>&amp;Einheitliche Dateien kürzen</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnail rendering</source>
+        <translation>&amp;Vorschaubilder erzeugen</translation>
+    </message>
+    <message>
+        <source>Hide failed thumbnails</source>
+        <translation>Misslungene Vorschaubilder ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Scan for embedded thumbnails</source>
+        <translation>Nach eingebetteten Vorschau&amp;bildern suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Rebuild JPEG pictures</source>
+        <translation>&amp;JPEG-Bilder wiederaufbauen</translation>
+    </message>
+    <message>
+        <source>Truncate movies at</source>
+        <translation>Filme kürzen ab</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Please select your analysis options.</source>
+        <translation>Bitte wählen Sie Ihre Analyseoptionen.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t determine the sizes now.</source>
+        <translation>Tidewhistle konnte die Größen jetzt nicht ermitteln.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Eine andere Aufgabe läuft noch. Bitte warten Sie, bis sie beendet ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The cluster size and the card size are incompatible (too many clusters).</source>
+        <translation>Clustergröße und Kartengröße passen nicht zusammen (zu viele Cluster).</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>
@@ -363,6 +481,49 @@
 However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
         <translation>Tidewhistle hat festgestellt, dass mehrere Durchgänge das Ergebnis der Wiederherstellung verbessern könnten.
 Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeicher und Speicherplatz benötigen und die Wiederherstellung abrupt beenden, wenn dem System die Mittel ausgehen.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryFinalPage</name>
+    <message>
+        <source>Reveal the folder with the recovered files</source>
+        <translation>Ordner mit den wiederhergestellten Dateien zeigen</translation>
+    </message>
+    <message>
+        <source>Unfortunately, it could not find any files on the card.</source>
+        <translation>Leider konnte es keine Dateien auf der Karte finden.</translation>
+    </message>
+    <message>
+        <source>It could not copy any of the %1 files found on the card.</source>
+        <translation>Es konnte keine der %1 auf der Karte gefundenen Dateien kopieren.</translation>
+    </message>
+    <message>
+        <source>It has recovered 1 file out of %1 from the card.</source>
+        <translation>Es hat 1 von %1 Dateien von der Karte wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>It has recovered %1 files out of %2 from the card.</source>
+        <translation>Es hat %1 von %2 Dateien von der Karte wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>1 file could not be copied whole.</source>
+        <translation>1 Datei konnte nicht vollständig kopiert werden.</translation>
+    </message>
+    <message>
+        <source>%1 files could not be copied whole.</source>
+        <translation>%1 Dateien konnten nicht vollständig kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Unreadable sectors met: %1. The files that touch them hold zeros there.</source>
+        <translation>Unlesbare Sektoren: %1. Die betroffenen Dateien enthalten dort Nullen.</translation>
+    </message>
+    <message>
+        <source>End of recovery</source>
+        <translation>Ende der Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished recovery.</source>
+        <translation>Tidewhistle hat die Wiederherstellung beendet.</translation>
     </message>
 </context>
 <context>
@@ -459,6 +620,25 @@ startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbes
     <message>
         <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
         <translation>Tidewhistle konnte %1 nicht anlegen. Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Copying pictures</source>
+        <translation>Bilder werden kopiert</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle copies your pictures...</source>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Bilder kopiert...</translation>
+    </message>
+</context>
+<context>
+    <name>SaveThumbnailPage</name>
+    <message>
+        <source>Extracting thumbnails</source>
+        <translation>Vorschaubilder werden extrahiert</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle extract your thumbnails...</source>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Vorschaubilder extrahiert...</translation>
     </message>
 </context>
 <context>

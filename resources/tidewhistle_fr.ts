@@ -17,6 +17,21 @@
     </message>
 </context>
 <context>
+    <name>AskThumbnailPage</name>
+    <message>
+        <source>Embedded thumbnails</source>
+        <translation>Vignettes intégrées</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has found embedded thumbnails.</source>
+        <translation>Tidewhistle a trouvé des vignettes intégrées.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1 x %2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle a détecté des vignettes intégrées d&apos;une taille allant jusqu&apos;à &lt;b&gt;%1 x %2&lt;/b&gt; dans certains des fichiers RAW récupérés.&lt;br&gt;Ces vignettes peuvent remplacer utilement des fichiers RAW endommagés.&lt;br&gt;Voulez-vous les extraire ?</translation>
+    </message>
+</context>
+<context>
     <name>CloseButton</name>
     <message>
         <source>Close</source>
@@ -130,6 +145,10 @@
     <message>
         <source>Copying there could overwrite the pictures you want back. Please choose a folder on another disk.</source>
         <translation>Copier à cet endroit pourrait écraser les images que vous voulez retrouver. Veuillez choisir un dossier sur un autre disque.</translation>
+    </message>
+    <message>
+        <source>Create folders</source>
+        <translation>Créer les dossiers</translation>
     </message>
 </context>
 <context>
@@ -297,6 +316,105 @@
         <source>Tidewhistle couldn&apos;t access the card.</source>
         <translation>Tidewhistle n&apos;a pas pu accéder à la carte.</translation>
     </message>
+    <message>
+        <source>Custom size</source>
+        <translation>Taille personnalisée</translation>
+    </message>
+</context>
+<context>
+    <name>OptionPage</name>
+    <message>
+        <source>Sizes</source>
+        <translation>Tailles</translation>
+    </message>
+    <message>
+        <source>&amp;Automatically determine sizes</source>
+        <translation>Déterminer les tailles &amp;automatiquement</translation>
+    </message>
+    <message>
+        <source>Standard or Custom card size</source>
+        <translation>Taille de carte standard ou personnalisée</translation>
+    </message>
+    <message>
+        <source>or specify the custom card size</source>
+        <translation>ou indiquez la taille de la carte</translation>
+    </message>
+    <message>
+        <source>FAT type:</source>
+        <translation>Type de FAT :</translation>
+    </message>
+    <message>
+        <source>Cluster size:</source>
+        <translation>Taille des clusters :</translation>
+    </message>
+    <message>
+        <source>Determine now!</source>
+        <translation>Déterminer maintenant !</translation>
+    </message>
+    <message>
+        <source>Drive Options</source>
+        <translation>Options du lecteur</translation>
+    </message>
+    <message>
+        <source>&amp;Cache the input</source>
+        <translation>Mettre l&apos;entrée en &amp;cache</translation>
+    </message>
+    <message>
+        <source>&amp;Fast read</source>
+        <translation>Lecture &amp;rapide</translation>
+    </message>
+    <message>
+        <source>Recovery Options</source>
+        <translation>Options de récupération</translation>
+    </message>
+    <message>
+        <source>&amp;Recover FAT, directories and filenames</source>
+        <translation>Récupérer la &amp;FAT, les dossiers et les noms</translation>
+    </message>
+    <message>
+        <source>Truncate &amp;uniform files</source>
+        <translation>Tronquer les fichiers &amp;uniformes</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnail rendering</source>
+        <translation>Affichage des &amp;vignettes</translation>
+    </message>
+    <message>
+        <source>Hide failed thumbnails</source>
+        <translation>Masquer les vignettes en échec</translation>
+    </message>
+    <message>
+        <source>&amp;Scan for embedded thumbnails</source>
+        <translation>Rechercher les vignettes &amp;intégrées</translation>
+    </message>
+    <message>
+        <source>&amp;Rebuild JPEG pictures</source>
+        <translation>Reconstruire les images &amp;JPEG</translation>
+    </message>
+    <message>
+        <source>Truncate movies at</source>
+        <translation>Tronquer les films à</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Please select your analysis options.</source>
+        <translation>Veuillez choisir vos options d&apos;analyse.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t determine the sizes now.</source>
+        <translation>Tidewhistle n&apos;a pas pu déterminer les tailles maintenant.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée et réessayer.</translation>
+    </message>
+    <message>
+        <source>The cluster size and the card size are incompatible (too many clusters).</source>
+        <translation>La taille des clusters et la taille de la carte sont incompatibles (trop de clusters).</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>
@@ -363,6 +481,49 @@
 However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
         <translation>Tidewhistle a détecté que plusieurs passes pourraient améliorer les résultats de la récupération.
 Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d&apos;espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryFinalPage</name>
+    <message>
+        <source>Reveal the folder with the recovered files</source>
+        <translation>Afficher le dossier des fichiers récupérés</translation>
+    </message>
+    <message>
+        <source>Unfortunately, it could not find any files on the card.</source>
+        <translation>Malheureusement, il n&apos;a trouvé aucun fichier sur la carte.</translation>
+    </message>
+    <message>
+        <source>It could not copy any of the %1 files found on the card.</source>
+        <translation>Il n&apos;a pu copier aucun des %1 fichiers trouvés sur la carte.</translation>
+    </message>
+    <message>
+        <source>It has recovered 1 file out of %1 from the card.</source>
+        <translation>Il a récupéré 1 fichier sur %1 de la carte.</translation>
+    </message>
+    <message>
+        <source>It has recovered %1 files out of %2 from the card.</source>
+        <translation>Il a récupéré %1 fichiers sur %2 de la carte.</translation>
+    </message>
+    <message>
+        <source>1 file could not be copied whole.</source>
+        <translation>1 fichier n&apos;a pas pu être copié en entier.</translation>
+    </message>
+    <message>
+        <source>%1 files could not be copied whole.</source>
+        <translation>%1 fichiers n&apos;ont pas pu être copiés en entier.</translation>
+    </message>
+    <message>
+        <source>Unreadable sectors met: %1. The files that touch them hold zeros there.</source>
+        <translation>Secteurs illisibles rencontrés : %1. Les fichiers concernés y contiennent des zéros.</translation>
+    </message>
+    <message>
+        <source>End of recovery</source>
+        <translation>Fin de la récupération</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished recovery.</source>
+        <translation>Tidewhistle a terminé la récupération.</translation>
     </message>
 </context>
 <context>
@@ -459,6 +620,25 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     <message>
         <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
         <translation>Tidewhistle n&apos;a pas pu créer %1. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Copying pictures</source>
+        <translation>Copie des images</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle copies your pictures...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle copie vos images...</translation>
+    </message>
+</context>
+<context>
+    <name>SaveThumbnailPage</name>
+    <message>
+        <source>Extracting thumbnails</source>
+        <translation>Extraction des vignettes</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle extract your thumbnails...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle extrait vos vignettes...</translation>
     </message>
 </context>
 <context>

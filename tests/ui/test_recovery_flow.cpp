@@ -195,8 +195,8 @@ void RecoveryFlowTest::initTestCase()
     dng.preview_width = 160;
     dng.preview_height = 120;
     raw_card.set_size(16 << 20).set_fat(16);
-    raw_card.add_file("DCIM/IMG_0001.DNG", make_test_dng(dng).bytes);
-    raw_card.add_file("DCIM/IMG_0002.DNG", make_test_dng(dng).bytes);
+    raw_card.add_file("DCIM/IMG_0001.NEF", make_test_dng(dng).bytes);
+    raw_card.add_file("DCIM/IMG_0002.NEF", make_test_dng(dng).bytes);
     built = raw_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     raw_image = built.path;
@@ -434,7 +434,6 @@ void RecoveryFlowTest::stopping_running_work()
     QFETCH(bool, close);
     SlowWorkerReads reads;
     QTemporaryDir destination;
-    bool window_open = true;
     const auto stop = [&](TidewhistleForm& window, WizardPage& page) {
         if (close)
             window.close();
@@ -448,6 +447,7 @@ void RecoveryFlowTest::stopping_running_work()
                         [&] {
                             OptionPage* page = driver.running<OptionPage>();
                             reads.delay = 50;
+                            page->autosizeBox->click();
                             page->sizeButton->click();
                             QVERIFY(page->probing);
                             stop(driver.window, *page);
@@ -475,14 +475,9 @@ void RecoveryFlowTest::stopping_running_work()
                             stop(driver.window, *driver.running<SavePage>());
                         });
         }
-        driver.then([] { return true; }, [&] {});
-        window_open = true;
     });
-    if (ui_support::main_window())
-        window_open = ui_support::main_window()->isVisible();
     QVERIFY(ended);
     QCOMPARE(input, -1);
-    Q_UNUSED(window_open);
 }
 
 QTEST_MAIN(RecoveryFlowTest)
