@@ -1,0 +1,894 @@
+// The card backup, erase and test as a user runs them, from the first page to
+// the last, on a card image listed as a drive, with failures of the card made
+// up through the raw I/O hooks: what ends up in the backup file and on the
+// card, what the confirmations name, what the closing pages report, and that
+// Previous, a refused confirmation and Cancel during each operation end
+// cleanly. Also the progress page's time, speed and error lines on their own.
+
+#include "engine/raw_io.h"
+#include "library/drive_lists.h"
+#include "library/lib_tidewhistle.h"
+#include "library/wakeable_thread.h"
+#include "page_driver.h"
+#include "ui_support.h"
+#include "widgets/dialog_script.h"
+#include "widgets/text_dialog.h"
+#include "wizard/final_page.h"
+#include "wizard/flows.h"
+#include "wizard/image_page.h"
+#include "wizard/save_image_page.h"
+#include "wizard/test_option_page.h"
+#include "wizard/tool_page.h"
+#include "wizard/visit_drive_page.h"
+#include "wizard/wizard.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using test_support::PageDriver;
+using test_support::when;
+using test_support::WizardWindow;
+
+namespace {
+
+constexpr qint64 card_size = 4 << 20;
+constexpr qint64 chunk = 262144;
+
+QByteArray card_bytes()
+{
+    QByteArray bytes(card_size, Qt::Uninitialized);
+    for (qint64 i = 0; i < card_size; ++i)
+        bytes[i] = static_cast<char>((i * 13 + i / 512) & 0xFF);
+    return bytes;
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Failures of the card, made up below the engine: unreadable sectors,
+// chunks that cannot be written, a chunk that keeps other data than it is
+// given, a card held by the system, and slowness.
+struct CardFaults {
+    QByteArray path;
+    std::atomic<int> fd{-1};
+    QSet<qint64> bad_sectors;
+    QSet<qint64> bad_write_chunks;
+    qint64 changing_chunk = -1;
+    bool busy_for_writing = false;
+    int delay_ms = 0;
+
+    bool touches_bad_sector(qint64 offset, size_t length) const
+    {
+        for (qint64 sector : bad_sectors)
+            if (sector * 512 < offset + qint64(length) && sector * 512 + 512 > offset)
+                return true;
+        return false;
+    }
+
+    void install()
+    {
+        RawIoHooks hooks;
+        hooks.open = [this](const char* name, int flags) -> int {
+            if (busy_for_writing && path == name && (flags & O_RDWR)) {
+                errno = EBUSY;
+                return -1;
+            }
+            const int opened = ::open(name, flags);
+            if (path == name)
+                fd = opened;
+            else if (opened == fd)
+                fd = -1;
+            return opened;
+        };
+        hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            if (f == fd) {
+                if (delay_ms)
+                    QThread::msleep(delay_ms);
+                if (touches_bad_sector(offset, len)) {
+                    errno = EIO;
+                    return -1;
+                }
+            }
+            return ::pread(f, buf, len, offset);
+        };
+        hooks.pwrite = [this](int f, const void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            if (f == fd) {
+                if (delay_ms)
+                    QThread::msleep(delay_ms);
+                if (bad_write_chunks.contains(offset / chunk * chunk)) {
+                    errno = EIO;
+                    return -1;
+                }
+                if (offset / chunk * chunk == changing_chunk) {
+                    QByteArray other(static_cast<const char*>(buf), qsizetype(len));
+                    other[0] = static_cast<char>(other[0] ^ 0x5A);
+                    return ::pwrite(f, other.constData(), len, offset);
+                }
+            }
+            return ::pwrite(f, buf, len, offset);
+        };
+        set_raw_io_hooks(hooks);
+    }
+};
+
+// What the closing page showed.
+struct Closing {
+    QString header;
+    QString text;
+    bool details_button = false;
+    bool thanks = false;
+    QString details;
+};
+
+// Asks the interface about an error with a code of its own and keeps the answer.
+class AskingWorker : public WakeableThread {
+public:
+    explicit AskingWorker(std::atomic<int>& answer) : answer(answer) {}
+    void run() override
+    {
+        answer = LibTidewhistle::lib->errors().handle_error(QStringLiteral("odd"), -14, QVariant());
+    }
+
+private:
+    std::atomic<int>& answer;
+};
+
+ToolPage& tool(WizardPage& page)
+{
+    return static_cast<ToolPage&>(page);
+}
+
+} // namespace
+
+class CardFlowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void backup_through_the_pages_loads_back();
+    void backup_keeps_going_over_unreadable_sectors();
+    void stopped_backup_names_the_file_it_left_data();
+    void stopped_backup_names_the_file_it_left();
+    void backup_destination_refused_on_next_data();
+    void backup_destination_refused_on_next();
+    void backup_that_does_not_fit_goes_back();
+    void save_dialog_name_data();
+    void save_dialog_name();
+
+    void erase_through_the_pages_zeroes_the_card();
+    void erase_with_write_errors_says_so();
+    void refused_erase_goes_back_and_writes_nothing();
+    void previous_on_the_drive_list_shows_the_tools_again();
+    void busy_card_data();
+    void busy_card();
+
+    void read_write_test_shows_its_failures();
+    void read_back_mismatch_is_listed();
+    void read_only_test_without_errors();
+    void refused_read_write_test_reports_no_figures();
+    void cancel_during_each_operation_data();
+    void cancel_during_each_operation();
+    void unexpected_error_is_answered();
+
+    void time_and_speed_labels_data();
+    void time_and_speed_labels();
+    void error_lines_data();
+    void error_lines();
+
+private:
+    // Captures the closing page and presses Finish; with `open_details`,
+    // opens "View details" first and reads its window.
+    PageDriver::Act finish(Closing& closing, bool open_details = false);
+    void use_card(const QString& name);
+
+    std::unique_ptr<ui_support::UiTestScope> scope;
+    std::unique_ptr<LibTidewhistle> lib;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<CardFaults> faults;
+    QString card_path;
+    VDrive card;
+    QByteArray original;
+};
+
+void CardFlowsTest::init()
+{
+    scope = std::make_unique<ui_support::UiTestScope>();
+    lib = std::make_unique<LibTidewhistle>();
+    dir = std::make_unique<QTemporaryDir>();
+    faults = std::make_unique<CardFaults>();
+    use_card(QStringLiteral("card.img"));
+}
+
+void CardFlowsTest::use_card(const QString& name)
+{
+    card_path = dir->filePath(name);
+    original = card_bytes();
+    QFile file(card_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(original), card_size);
+    file.close();
+    QVERIFY(card.load_from(card_path));
+    faults->path = QFile::encodeName(card_path);
+    faults->install();
+    set_drive_list_source([this](bool) {
+        VDriveList list;
+        list << card;
+        return list;
+    });
+}
+
+void CardFlowsTest::cleanup()
+{
+    set_raw_io_hooks(RawIoHooks());
+    set_drive_list_source({});
+    lib.reset();
+    faults.reset();
+    dir.reset();
+    scope.reset();
+}
+
+PageDriver::Act CardFlowsTest::finish(Closing& closing, bool open_details)
+{
+    return [&closing, open_details](WizardPage& page) {
+        auto& final_page = static_cast<FinalPage&>(page);
+        closing.header = final_page.titleLabel->text();
+        closing.text = final_page.finalLabel->text();
+        closing.thanks = final_page.thankyouLabel->isVisibleTo(&final_page);
+        auto* details = final_page.findChild<QPushButton*>(QStringLiteral("detailsButton"));
+        closing.details_button = details && details->isVisibleTo(&final_page);
+        if (open_details && closing.details_button) {
+            QTimer::singleShot(50, &page, [&closing] {
+                auto* dialog = dynamic_cast<TextDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                closing.details = dialog->text();
+                dialog->accept();
+            });
+            details->click();
+        }
+        final_page.nextButton->click();
+    };
+}
+
+void CardFlowsTest::backup_through_the_pages_loads_back()
+{
+    const QString target = dir->filePath(QStringLiteral("backup.cib"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older backup");
+    old.close();
+
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    QStringList overwrite_buttons;
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(target);
+        DialogScript::answer_box([&](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons())
+                overwrite_buttons << button->text();
+            return QMessageBox::Yes;
+        });
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing));
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(overwrite_buttons.contains(QStringLiteral("&Overwrite")));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY2(closing.text.contains(QStringLiteral("successfully created")), qPrintable(closing.text));
+    QVERIFY(closing.text.contains(target.toHtmlEscaped()));
+
+    const QByteArray written = read_all(target);
+    QCOMPARE(written.size(), card_size + 183 + 7);
+    QVERIFY(written.mid(183, card_size) == original);
+    VDrive loaded;
+    QVERIFY(loaded.load_from(target));
+    QCOMPARE(loaded.kind, VDrive::ImageDrive);
+    QCOMPARE(loaded.size, card_size);
+}
+
+void CardFlowsTest::backup_keeps_going_over_unreadable_sectors()
+{
+    faults->bad_sectors = {100, 101, 102, 5000};
+    const QString target = dir->filePath(QStringLiteral("failing.cib"));
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(target);
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing));
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY2(closing.header.contains(QStringLiteral("unreadable sectors")), qPrintable(closing.header));
+    QVERIFY2(closing.text.contains(QStringLiteral("unreadable sectors: 4")), qPrintable(closing.text));
+    QVERIFY(!closing.text.contains(QStringLiteral("success")));
+    const QByteArray written = read_all(target);
+    QCOMPARE(written.size(), card_size + 190);
+    QCOMPARE(written.mid(183 + 100 * 512, 3 * 512), QByteArray(3 * 512, '\0'));
+    QVERIFY(written.mid(183 + 103 * 512, 512) == original.mid(103 * 512, 512));
+}
+
+void CardFlowsTest::stopped_backup_names_the_file_it_left_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("raw copy") << "partial.img" << "Nothing in the file tells that it is incomplete";
+    QTest::newRow("card image") << "partial.cib" << "marked as an incomplete card image";
+}
+
+void CardFlowsTest::stopped_backup_names_the_file_it_left()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    faults->delay_ms = 40;
+    const QString target = dir->filePath(name);
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(target);
+        page.nextButton->click();
+    });
+    driver.on("SaveImagePage", [](WizardPage& page) {
+        auto& save = static_cast<SaveImagePage&>(page);
+        DialogScript::answer_box(QMessageBox::Ok);
+        when(&page, [&save] { return save.progressBar->value() > 0; }, [&save] { save.cancelButton->click(); });
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(box.text.contains(QStringLiteral("incomplete")));
+    // Kept, and its size told as it is.
+    const QFileInfo left(target);
+    QVERIFY(left.isFile());
+    QVERIFY(left.size() > 0);
+    QVERIFY(left.size() < card_size);
+    QVERIFY2(box.informative_text.contains(target.toHtmlEscaped()), qPrintable(box.informative_text));
+    QVERIFY2(box.informative_text.contains(QLocale().toString(left.size())), qPrintable(box.informative_text));
+    QVERIFY(box.informative_text.contains(says));
+}
+
+void CardFlowsTest::backup_destination_refused_on_next_data()
+{
+    QTest::addColumn<QString>("path"); // "CARD" stands for the card image itself, "DIR" for the folder
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the card image it copies") << "CARD" << "cannot replace the card image it copies";
+    QTest::newRow("a relative name") << "backup.cib" << "full path";
+    QTest::newRow("a folder") << "DIR" << "is a folder";
+    QTest::newRow("a missing folder") << "DIR/missing/backup.cib" << "does not exist";
+    QTest::newRow("no name") << "" << "Please name";
+    QTest::newRow("a device") << "/dev/null" << "cannot be written to a device";
+}
+
+void CardFlowsTest::backup_destination_refused_on_next()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, says);
+    path.replace(QStringLiteral("CARD"), card_path).replace(QStringLiteral("DIR"), dir->path());
+    WizardWindow window;
+    PageDriver driver(window);
+    bool stayed = false;
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(path);
+        DialogScript::answer_box(QMessageBox::Ok);
+        page.nextButton->click();
+        stayed = page.loop.isRunning() && page.result == 0;
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(stayed);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY2(DialogScript::boxes().first().informative_text.contains(says),
+             qPrintable(DialogScript::boxes().first().informative_text));
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::backup_that_does_not_fit_goes_back()
+{
+    // A card larger than any disk here.
+    card.size = qint64(1) << 52;
+    const QString target = dir->filePath(QStringLiteral("huge.cib"));
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(target);
+        DialogScript::answer_box(QMessageBox::Ok);
+        page.nextButton->click();
+    });
+    // Back where the user can choose another place.
+    driver.on("ImagePage", [&](WizardPage& page) {
+        QCOMPARE(static_cast<ImagePage&>(page).imageEdit->text(), target);
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Critical);
+    QVERIFY(DialogScript::boxes().first().text.contains(QStringLiteral("huge.cib")));
+    QVERIFY(DialogScript::boxes().first().informative_text.contains(QStringLiteral("not enough free disk space")));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void CardFlowsTest::save_dialog_name_data()
+{
+    QTest::addColumn<QString>("chosen"); // empty: the dialog was cancelled
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");
+    const QString image = ImagePage::card_image_filter;
+    QTest::newRow("card image filter, no extension") << "/tmp/backup" << image << "/tmp/backup.cib";
+    QTest::newRow("card image filter, extension in capitals") << "/tmp/backup.CIB" << image << "/tmp/backup.cib";
+    QTest::newRow("card image filter, an extension of its own") << "/tmp/backup.img" << image << "/tmp/backup.img";
+    QTest::newRow("binary image filter") << "/tmp/backup" << "Binary image (*.bin *.dd)" << "/tmp/backup";
+    QTest::newRow("all files") << "/tmp/backup" << "All files (*)" << "/tmp/backup";
+    QTest::newRow("cancelled: the name stays") << "" << image << "DEFAULT";
+}
+
+void CardFlowsTest::save_dialog_name()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    WizardWindow window;
+    ImagePage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString before, after;
+    when(&page, [&] { return page.loop.isRunning(); }, [&] {
+        before = page.imageEdit->text();
+        DialogScript::answer_file(chosen, filter);
+        page.browseButton->click();
+        after = page.imageEdit->text();
+        page.cancelButton->click();
+    });
+    QVERIFY(page.exec(card).isEmpty());
+    // Offered first: a card image in the documents folder (or the home
+    // folder when the desktop's documents folder is not there).
+    QVERIFY2(before.endsWith(QStringLiteral("/card_image.cib")), qPrintable(before));
+    QVERIFY(QFileInfo(QFileInfo(before).path()).isDir());
+    QCOMPARE(after, shown == QLatin1String("DEFAULT") ? before : shown);
+    const QList<DialogScript::FileRequest> asked = DialogScript::file_requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, DialogScript::FileKind::Save);
+    QCOMPARE(asked.first().folder, before);
+    QVERIFY(asked.first().filter.startsWith(ImagePage::card_image_filter));
+}
+
+void CardFlowsTest::erase_through_the_pages_zeroes_the_card()
+{
+    // A name that would hide which card is meant if it were read as markup.
+    use_card(QStringLiteral("card<b>X.img"));
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    DialogScript::Box asked;
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [&](WizardPage& page) {
+        DialogScript::answer_box([&](QMessageBox& box) {
+            asked = DialogScript::describe(box);
+            return QMessageBox::Yes;
+        });
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QVERIFY2(asked.text.contains(QStringLiteral("erase drive card&lt;b&gt;X.img")), qPrintable(asked.text));
+    QVERIFY(asked.informative_text.contains(card_path.toHtmlEscaped()));
+    QVERIFY(asked.informative_text.contains(card.str_size()));
+    QVERIFY(asked.button_texts.contains(QStringLiteral("&Erase the card")));
+    QCOMPARE(asked.default_button, QMessageBox::No);
+    QVERIFY2(closing.text.contains(QStringLiteral("Card was successfully erased.")), qPrintable(closing.text));
+    QVERIFY(read_all(card_path) == QByteArray(card_size, '\0'));
+}
+
+void CardFlowsTest::erase_with_write_errors_says_so()
+{
+    faults->bad_write_chunks = {chunk * 3, chunk * 9};
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box(QMessageBox::Yes);
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    QVERIFY2(closing.text.contains(QStringLiteral("could not be erased completely")), qPrintable(closing.text));
+    QVERIFY(closing.text.contains(QStringLiteral("could not be written: 2")));
+    QVERIFY(!closing.text.contains(QStringLiteral("successfully")));
+    // Everything else is erased; the failed chunks keep their data.
+    const QByteArray left = read_all(card_path);
+    QVERIFY(left.mid(0, chunk) == QByteArray(chunk, '\0'));
+    QVERIFY(left.mid(chunk * 3, chunk) == original.mid(chunk * 3, chunk));
+}
+
+void CardFlowsTest::refused_erase_goes_back_and_writes_nothing()
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box(QMessageBox::No);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(driver.acted, (QStringList{"ToolPage", "DriveListPage", "DriveListPage"}));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::previous_on_the_drive_list_shows_the_tools_again()
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) { page.previousButton->click(); });
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); }); // the test this time
+    driver.on("DriveListPage", [](WizardPage& page) { page.previousButton->click(); });
+    driver.on("ToolPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(driver.acted.size(), 5);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::busy_card_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("erase") << true;
+    QTest::newRow("read/write test") << false;
+}
+
+void CardFlowsTest::busy_card()
+{
+    QFETCH(bool, erase);
+    faults->busy_for_writing = true;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [erase](WizardPage& page) {
+        (erase ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    if (!erase) {
+        driver.on("TestOptionPage", [](WizardPage& page) {
+            static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+            page.nextButton->click();
+        });
+    }
+    DialogScript::answer_box(QMessageBox::Yes); // the confirmation
+    DialogScript::answer_box(QMessageBox::Ok);  // the card cannot be reached
+    if (!erase)
+        driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 2);
+    const DialogScript::Box box = DialogScript::boxes().at(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(box.text.contains(QStringLiteral("couldn't access the card")));
+    QVERIFY2(box.informative_text.contains(QStringLiteral("Device or resource busy")), qPrintable(box.informative_text));
+    if (!erase) {
+        // No figures of a test that never ran.
+        QVERIFY(closing.header.contains(QStringLiteral("could not be tested")));
+        QVERIFY(closing.text.contains(QStringLiteral("Device or resource busy")));
+        QVERIFY(!closing.text.contains(QStringLiteral("<table")));
+    }
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::read_write_test_shows_its_failures()
+{
+    faults->bad_sectors = {700};
+    faults->bad_write_chunks = {chunk * 5};
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box([](QMessageBox& box) {
+            return box.buttons().size() == 2 ? QMessageBox::Yes : QMessageBox::No;
+        });
+        page.nextButton->click();
+    });
+    driver.on("TestOptionPage", [](WizardPage& page) {
+        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing, true));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite and test")));
+    QVERIFY(closing.header.contains(QStringLiteral("Errors were found during the test.")));
+    QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    // Both counts in red: the unreadable sector (once per pattern read back)
+    // and the chunk that could not be written (once per pattern).
+    QVERIFY2(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\"><b>")),
+             qPrintable(closing.text));
+    QVERIFY(closing.text.contains(QStringLiteral("Write errors</td><td align=right bgcolor=\"#ff0000\"><b>2</b>")));
+    QVERIFY(!closing.thanks);
+    QVERIFY(closing.details_button);
+    QVERIFY2(closing.details.contains(QStringLiteral("Write error at 00140000 : ")), qPrintable(closing.details));
+    QVERIFY(closing.details.contains(QStringLiteral("Read error at 00057800 : ")));
+    // The rest of the card ends up zeroed.
+    QVERIFY(read_all(card_path).left(chunk * 5) == QByteArray(chunk * 5, '\0'));
+}
+
+void CardFlowsTest::read_back_mismatch_is_listed()
+{
+    faults->changing_chunk = chunk * 2;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box(QMessageBox::Yes);
+        page.nextButton->click();
+    });
+    driver.on("TestOptionPage", [](WizardPage& page) {
+        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing, true));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(closing.text.contains(QStringLiteral("Write errors</td><td align=right bgcolor=\"#008000\"><b>0</b>")));
+    QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\">")));
+    QVERIFY2(closing.details.contains(
+                 QStringLiteral("Read error at 00080000 : the data read back differs from the data written")),
+             qPrintable(closing.details));
+}
+
+void CardFlowsTest::read_only_test_without_errors()
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
+    QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
+    QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#008000\"><b>0</b>")));
+    QVERIFY(!closing.text.contains(QStringLiteral("Write errors")));
+    QVERIFY(closing.thanks);
+    QVERIFY(!closing.details_button);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::refused_read_write_test_reports_no_figures()
+{
+    // Errors of an earlier test must not show as this one's.
+    faults->bad_sectors = {8, 9};
+    WizardWindow window;
+    {
+        PageDriver driver(window);
+        Closing closing;
+        driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+        driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+        driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
+        driver.on("FinalPage", finish(closing));
+        tool_wizard(window.stack);
+        QVERIFY(driver.finished());
+        QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\">")));
+    }
+    PageDriver driver(window);
+    Closing closing;
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box(QMessageBox::No);
+        page.nextButton->click();
+    });
+    driver.on("TestOptionPage", [](WizardPage& page) {
+        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(closing.header.contains(QStringLiteral("The card was not tested.")));
+    QVERIFY(!closing.text.contains(QStringLiteral("<table")));
+    QVERIFY(!closing.details_button);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::cancel_during_each_operation_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("summary"); // a closing page follows
+    QTest::newRow("backup") << "backup" << false;
+    QTest::newRow("erase") << "erase" << false;
+    QTest::newRow("read test") << "read" << true;
+    QTest::newRow("read/write test") << "readwrite" << true;
+}
+
+void CardFlowsTest::cancel_during_each_operation()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, summary);
+    faults->delay_ms = 40;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    int cancel_clicks = 0;
+    const auto cancel = [&cancel_clicks](WizardPage& page) {
+        auto& visit = static_cast<VisitDrivePage&>(page);
+        when(&page, [&visit] { return visit.progressBar->value() > 0; }, [&visit, &cancel_clicks] {
+            visit.cancelButton->click();
+            ++cancel_clicks;
+            // Nothing more to press while the work stops.
+            QVERIFY(!visit.cancelButton->isEnabled());
+        });
+    };
+    if (task == QLatin1String("backup")) {
+        driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+        driver.on("ImagePage", [&](WizardPage& page) {
+            static_cast<ImagePage&>(page).imageEdit->setText(dir->filePath(QStringLiteral("cancelled.img")));
+            DialogScript::answer_box(QMessageBox::Ok); // the partial file
+            page.nextButton->click();
+        });
+        driver.on("SaveImagePage", cancel);
+        image_wizard(window.stack);
+    } else {
+        driver.on("ToolPage", [&](WizardPage& page) {
+            (task == QLatin1String("erase") ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
+            page.nextButton->click();
+        });
+        driver.on("DriveListPage", [&](WizardPage& page) {
+            if (task != QLatin1String("read"))
+                DialogScript::answer_box(QMessageBox::Yes);
+            page.nextButton->click();
+        });
+        if (task != QLatin1String("erase")) {
+            driver.on("TestOptionPage", [&](WizardPage& page) {
+                static_cast<TestOptionPage&>(page).readwriteButton->setChecked(task == QLatin1String("readwrite"));
+                page.nextButton->click();
+            });
+        }
+        driver.on("VisitDrivePage", cancel);
+        if (summary)
+            driver.on("FinalPage", finish(closing));
+        tool_wizard(window.stack);
+    }
+    QVERIFY(driver.finished());
+    QCOMPARE(cancel_clicks, 1);
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
+    QVERIFY(!lib->is_drive_open());
+    if (summary) {
+        QVERIFY2(closing.header.contains(QStringLiteral("cancelled before the end of the card")),
+                 qPrintable(closing.header));
+        QVERIFY(!closing.text.contains(QStringLiteral("#008000")));
+    }
+}
+
+void CardFlowsTest::unexpected_error_is_answered()
+{
+    faults->delay_ms = 40;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    std::atomic<int> answer{0};
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("VisitDrivePage", [&](WizardPage& page) {
+        // A code no operation of this page reports, from a worker that
+        // waits for the answer.
+        auto* worker = new AskingWorker(answer);
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->start();
+        when(&page, [&answer] { return answer.load() != 0; }, [&page] { page.cancelButton->click(); });
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(answer.load(), -14);
+}
+
+void CardFlowsTest::time_and_speed_labels_data()
+{
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("83 s at 1.5 MB/s") << 83 << 1'500'000 << "00:01:23 remaining"
+                                      << LibTidewhistle::str_size(1'500'000) + "/s";
+    QTest::newRow("25 hours") << 25 * 3600 << 2000 << "25:00:00 remaining" << LibTidewhistle::str_size(2000) + "/s";
+    QTest::newRow("0 s") << 0 << 40'000'000 << "00:00:00 remaining" << LibTidewhistle::str_size(40'000'000) + "/s";
+    QTest::newRow("nothing measured yet") << 0 << 0 << "" << "";
+}
+
+void CardFlowsTest::time_and_speed_labels()
+{
+    QFETCH(int, remaining);
+    QFETCH(int, speed);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    VisitDrivePage page(QPixmap(), QStringLiteral("Testing card"), QString(), QPixmap(), QPixmap());
+    lib->remaining = remaining;
+    lib->speed = speed;
+    // Once a second, with or without progress.
+    page.autoconnect();
+    QVERIFY(QTest::qWaitFor([&] { return page.leftLabel->text() == left && page.rightLabel->text() == right; }, 2500));
+    page.autodisconnect();
+}
+
+void CardFlowsTest::error_lines_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qlonglong>("sector");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("read") << -1 << 1000LL << "Input/output error" << "Read error at 0007d000 : Input/output error";
+    QTest::newRow("write") << -2 << 1000LL << "No space left on device"
+                           << "Write error at 0007d000 : No space left on device";
+    QTest::newRow("read-back mismatch") << -1 << 3LL << ""
+                                        << "Read error at 00000600 : the data read back differs from the data written";
+    QTest::newRow("past 4 GiB") << -1 << (1LL << 33) << "Input/output error"
+                                << "Read error at 40000000000 : Input/output error";
+}
+
+void CardFlowsTest::error_lines()
+{
+    QFETCH(int, code);
+    QFETCH(qlonglong, sector);
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    VisitDrivePage page(QPixmap(), QStringLiteral("Testing card"), QString(), QPixmap(), QPixmap());
+    QVERIFY(page.messageWidget->isHidden());
+    page.error_handler(message, code, QVariant(sector));
+    page.error_handler(message, code, QVariant(sector + 1));
+    QCOMPARE(page.critical_messages.size(), 2);
+    QCOMPARE(page.critical_messages.first(), line);
+    QVERIFY(!page.messageWidget->isHidden());
+    QCOMPARE(page.messageWidget->rowCount(), 2);
+}
+
+QTEST_MAIN(CardFlowsTest)
+#include "test_card_flows.moc"
