@@ -171,7 +171,7 @@
     </message>
     <message>
         <source>&amp;Browse...</source>
-        <translation>&amp;Parcourir...</translation>
+        <translation>Pa&amp;rcourir...</translation>
     </message>
     <message>
         <source>Card image backup</source>

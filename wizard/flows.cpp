@@ -67,7 +67,9 @@ void image_wizard(QStackedWidget* stack)
                 save.exec(image_path, drive);
             } else if (page == &final_page) {
                 const FinalTexts texts = backup_report(save.record(), image_path);
-                final_page.exec(fixed_pixmap("ImageFinalPage_iconLabel.png"), texts.title, texts.subtitle, texts.text);
+                // The tick of a backup that went well does not go with errors.
+                final_page.exec(fixed_pixmap(texts.trouble ? "ImagePage_iconLabel.png" : "ImageFinalPage_iconLabel.png"),
+                                texts.title, texts.subtitle, texts.text);
             } else {
                 qFatal("image_wizard()");
             }

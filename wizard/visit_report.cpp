@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -58,9 +59,13 @@ QString moment_text(const QDateTime& moment, const QDateTime& other)
     if (!moment.isValid())
         return QString();
     const QLocale locale;
+    // The long format has the seconds; the time zone is no help here.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    const QString time = locale.toString(moment.time(), format.trimmed());
     if (other.isValid() && other.date() != moment.date())
-        return locale.toString(moment, QLocale::ShortFormat);
-    return locale.toString(moment.time(), QLocale::LongFormat);
+        return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+    return time;
 }
 
 QString listed_text(int listed, int counted)
@@ -78,14 +83,17 @@ QString summary_row(const QString& label, const QString& value, Qt::GlobalColor 
     QString shown = value;
     QString attribute;
     if (colour != Qt::transparent) {
-        shown = QStringLiteral("<b>%1</b>").arg(value);
+        // White on the colour reads on dark green and red alike.
+        shown = QStringLiteral("<b><font color=\"#ffffff\">%1</font></b>").arg(value);
         const QColor c(colour);
         attribute = QStringLiteral(" bgcolor=\"#%1%2%3\"")
                         .arg(c.red(), 2, 16, QLatin1Char('0'))
                         .arg(c.green(), 2, 16, QLatin1Char('0'))
                         .arg(c.blue(), 2, 16, QLatin1Char('0'));
     }
-    return QStringLiteral("<tr><td align=center bgcolor=\"#FFFFFF\">%1</td><td align=right%2>%3</td></tr>")
+    // The label's white cell keeps dark text under a dark theme too.
+    return QStringLiteral("<tr><td align=center bgcolor=\"#FFFFFF\"><font color=\"#000000\">%1</font></td>"
+                          "<td align=right%2>%3</td></tr>")
         .arg(label, attribute, shown);
 }
 

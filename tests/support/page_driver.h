@@ -48,7 +48,9 @@ class PageDriver {
 public:
     using Act = std::function<void(WizardPage& page)>;
 
-    explicit PageDriver(WizardWindow& window, int ms = 60000) : window(window), allowed(ms)
+    explicit PageDriver(WizardWindow& window, int ms = 60000) : PageDriver(window.stack, &window.widget, ms) {}
+    // The wizards of `stack`, whose window is `window`.
+    PageDriver(QStackedWidget* stack, QWidget* window, int ms = 60000) : stack(stack), window(window), allowed(ms)
     {
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start(2);
@@ -73,10 +75,10 @@ private:
     {
         if (clock.elapsed() > allowed && !timed_out) {
             timed_out = true;
-            window.widget.close();
+            window->close();
             return;
         }
-        auto* page = qobject_cast<WizardPage*>(window.stack->currentWidget());
+        auto* page = qobject_cast<WizardPage*>(stack->currentWidget());
         // One step per run of a page: wait until the page acted on has left.
         if (last) {
             if (page == last && last->loop.isRunning())
@@ -93,7 +95,8 @@ private:
         step.act(*page);
     }
 
-    WizardWindow& window;
+    QStackedWidget* stack;
+    QWidget* window;
     qint64 allowed;
     QList<Step> steps;
     QPointer<WizardPage> last;

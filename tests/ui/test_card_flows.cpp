@@ -5,11 +5,13 @@
 // Previous, a refused confirmation and Cancel during each operation end
 // cleanly. Also the progress page's time, speed and error lines on their own.
 
+#include "card_faults.h"
 #include "engine/raw_io.h"
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/wakeable_thread.h"
 #include "page_driver.h"
+#include "summary_table.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
 #include "widgets/text_dialog.h"
@@ -29,18 +31,19 @@
 #include <QtTest>
 
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
+using test_support::CardFaults;
+using test_support::colour_of;
 using test_support::PageDriver;
+using test_support::row_of;
+using test_support::value_of;
 using test_support::when;
 using test_support::WizardWindow;
 
 namespace {
 
 constexpr qint64 card_size = 4 << 20;
-constexpr qint64 chunk = 262144;
+constexpr qint64 chunk = CardFaults::chunk;
 
 QByteArray card_bytes()
 {
@@ -55,72 +58,6 @@ QByteArray read_all(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Failures of the card, made up below the engine: unreadable sectors,
-// chunks that cannot be written, a chunk that keeps other data than it is
-// given, a card held by the system, and slowness.
-struct CardFaults {
-    QByteArray path;
-    std::atomic<int> fd{-1};
-    QSet<qint64> bad_sectors;
-    QSet<qint64> bad_write_chunks;
-    qint64 changing_chunk = -1;
-    bool busy_for_writing = false;
-    int delay_ms = 0;
-
-    bool touches_bad_sector(qint64 offset, size_t length) const
-    {
-        for (qint64 sector : bad_sectors)
-            if (sector * 512 < offset + qint64(length) && sector * 512 + 512 > offset)
-                return true;
-        return false;
-    }
-
-    void install()
-    {
-        RawIoHooks hooks;
-        hooks.open = [this](const char* name, int flags) -> int {
-            if (busy_for_writing && path == name && (flags & O_RDWR)) {
-                errno = EBUSY;
-                return -1;
-            }
-            const int opened = ::open(name, flags);
-            if (path == name)
-                fd = opened;
-            else if (opened == fd)
-                fd = -1;
-            return opened;
-        };
-        hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-            if (f == fd) {
-                if (delay_ms)
-                    QThread::msleep(delay_ms);
-                if (touches_bad_sector(offset, len)) {
-                    errno = EIO;
-                    return -1;
-                }
-            }
-            return ::pread(f, buf, len, offset);
-        };
-        hooks.pwrite = [this](int f, const void* buf, size_t len, std::int64_t offset) -> ssize_t {
-            if (f == fd) {
-                if (delay_ms)
-                    QThread::msleep(delay_ms);
-                if (bad_write_chunks.contains(offset / chunk * chunk)) {
-                    errno = EIO;
-                    return -1;
-                }
-                if (offset / chunk * chunk == changing_chunk) {
-                    QByteArray other(static_cast<const char*>(buf), qsizetype(len));
-                    other[0] = static_cast<char>(other[0] ^ 0x5A);
-                    return ::pwrite(f, other.constData(), len, offset);
-                }
-            }
-            return ::pwrite(f, buf, len, offset);
-        };
-        set_raw_io_hooks(hooks);
-    }
-};
 
 // What the closing page showed.
 struct Closing {
@@ -646,9 +583,10 @@ void CardFlowsTest::read_write_test_shows_its_failures()
     QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
     // Both counts in red: the unreadable sector (once per pattern read back)
     // and the chunk that could not be written (once per pattern).
-    QVERIFY2(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\"><b>")),
-             qPrintable(closing.text));
-    QVERIFY(closing.text.contains(QStringLiteral("Write errors</td><td align=right bgcolor=\"#ff0000\"><b>2</b>")));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
+    QVERIFY(value_of(row_of(closing.text, QStringLiteral("Read errors"))).toInt() > 0);
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("ff0000"));
+    QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("2"));
     QVERIFY(!closing.thanks);
     QVERIFY(closing.details_button);
     QVERIFY2(closing.details.contains(QStringLiteral("Write error at 00140000 : ")), qPrintable(closing.details));
@@ -675,8 +613,8 @@ void CardFlowsTest::read_back_mismatch_is_listed()
     driver.on("FinalPage", finish(closing, true));
     tool_wizard(window.stack);
     QVERIFY(driver.finished());
-    QVERIFY(closing.text.contains(QStringLiteral("Write errors</td><td align=right bgcolor=\"#008000\"><b>0</b>")));
-    QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\">")));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("008000"));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
     QVERIFY2(closing.details.contains(
                  QStringLiteral("Read error at 00080000 : the data read back differs from the data written")),
              qPrintable(closing.details));
@@ -695,7 +633,8 @@ void CardFlowsTest::read_only_test_without_errors()
     QVERIFY(driver.finished());
     QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
     QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
-    QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#008000\"><b>0</b>")));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("008000"));
+    QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("0"));
     QVERIFY(!closing.text.contains(QStringLiteral("Write errors")));
     QVERIFY(closing.thanks);
     QVERIFY(!closing.details_button);
@@ -716,7 +655,7 @@ void CardFlowsTest::refused_read_write_test_reports_no_figures()
         driver.on("FinalPage", finish(closing));
         tool_wizard(window.stack);
         QVERIFY(driver.finished());
-        QVERIFY(closing.text.contains(QStringLiteral("Read errors</td><td align=right bgcolor=\"#ff0000\">")));
+        QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
     }
     PageDriver driver(window);
     Closing closing;

@@ -7,35 +7,18 @@
 #include "engine/drive.h"
 #include "library/backup_destination.h"
 #include "library/lib_tidewhistle.h"
+#include "summary_table.h"
 #include "ui_support.h"
 #include "wizard/save_image_page.h"
 #include "wizard/visit_report.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
+using test_support::colour_of;
+using test_support::row_of;
+using test_support::value_of;
+
 namespace {
-
-// The table row whose first cell is `label`, or empty.
-QString row_of(const QString& html, const QString& label)
-{
-    const QRegularExpression row(QStringLiteral("<tr><td[^>]*>%1</td>.*?</tr>").arg(QRegularExpression::escape(label)));
-    return row.match(html).captured(0);
-}
-
-// The colour of a row's value cell ("none" without one) and its value.
-QString colour_of(const QString& row)
-{
-    const QRegularExpression cell(QStringLiteral("<td align=right(?: bgcolor=\"#([0-9a-f]{6})\")?>"));
-    const QRegularExpressionMatch match = cell.match(row);
-    return match.hasMatch() && !match.captured(1).isEmpty() ? match.captured(1) : QStringLiteral("none");
-}
-
-QString value_of(const QString& row)
-{
-    const QRegularExpression cell(QStringLiteral("<td align=right[^>]*>(?:<b>)?([^<]*)(?:</b>)?</td>"));
-    return cell.match(row).captured(1);
-}
 
 VDrive card(qint64 size)
 {
@@ -114,14 +97,13 @@ void VisitReportTest::summary_row_colours_data()
 {
     QTest::addColumn<int>("colour");
     QTest::addColumn<QString>("row");
-    QTest::newRow("none") << int(Qt::transparent)
-                          << "<tr><td align=center bgcolor=\"#FFFFFF\">Read errors</td><td align=right>0</td></tr>";
+    const QString label = QStringLiteral("<tr><td align=center bgcolor=\"#FFFFFF\"><font color=\"#000000\">Read "
+                                         "errors</font></td>");
+    QTest::newRow("none") << int(Qt::transparent) << label + "<td align=right>0</td></tr>";
     QTest::newRow("dark green") << int(Qt::darkGreen)
-                                << "<tr><td align=center bgcolor=\"#FFFFFF\">Read errors</td><td align=right "
-                                   "bgcolor=\"#008000\"><b>0</b></td></tr>";
+                                << label + "<td align=right bgcolor=\"#008000\"><b><font color=\"#ffffff\">0</font></b></td></tr>";
     QTest::newRow("red") << int(Qt::red)
-                         << "<tr><td align=center bgcolor=\"#FFFFFF\">Read errors</td><td align=right "
-                            "bgcolor=\"#ff0000\"><b>0</b></td></tr>";
+                         << label + "<td align=right bgcolor=\"#ff0000\"><b><font color=\"#ffffff\">0</font></b></td></tr>";
 }
 
 void VisitReportTest::summary_row_colours()
@@ -250,7 +232,7 @@ void VisitReportTest::summary_times_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<bool>("dates"); // start and end show their dates
     const QDateTime morning(QDate(2024, 3, 1), QTime(10, 0, 0));
-    QTest::newRow("same day") << morning << qint64(3725) << "01:02:05" << false;
+    QTest::newRow("same day") << morning.addSecs(17) << qint64(3725) << "01:02:05" << false;
     QTest::newRow("past midnight") << QDateTime(QDate(2024, 3, 1), QTime(23, 59, 0)) << qint64(120) << "00:02:00"
                                    << true;
     QTest::newRow("more than a day") << morning << qint64(25 * 3600) << "25:00:00" << true;
@@ -274,6 +256,10 @@ void VisitReportTest::summary_times()
     const QLocale locale;
     QCOMPARE(start_text.contains(locale.toString(r.start.date(), QLocale::ShortFormat)), dates);
     QCOMPARE(end_text.contains(locale.toString(r.end.date(), QLocale::ShortFormat)), dates);
+    // The seconds, and no time zone.
+    QVERIFY(start_text.contains(QStringLiteral(":%1").arg(r.start.time().second(), 2, 10, QLatin1Char('0'))));
+    const QString zone = r.start.timeZoneAbbreviation();
+    QVERIFY(zone.isEmpty() || !start_text.contains(zone));
     QVERIFY(value_of(row_of(texts.text, QStringLiteral("Average speed"))).endsWith(QStringLiteral("/s")));
 }
 
