@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 using test_support::CardFaults;
 using test_support::colour_of;
@@ -86,6 +87,51 @@ ToolPage& tool(WizardPage& page)
     return static_cast<ToolPage&>(page);
 }
 
+// The backup's first pages: the card, then `path` as the file; an answer
+// for a box that Next opens is queued first.
+void choose_backup(PageDriver& driver, const QString& path,
+                   std::optional<QMessageBox::StandardButton> answer = std::nullopt)
+{
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [path, answer](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(path);
+        if (answer)
+            DialogScript::answer_box(*answer);
+        page.nextButton->click();
+    });
+}
+
+enum class Tool { Erase, ReadTest, ReadWriteTest };
+
+// The tools' first pages up to the operation: the tool, the card, the test
+// mode. `answers` are queued for the boxes that follow the card's choice:
+// by default Yes to the confirmation of a task that writes.
+void choose_tool(PageDriver& driver, Tool chosen, QList<QMessageBox::StandardButton> answers)
+{
+    driver.on("ToolPage", [chosen](WizardPage& page) {
+        (chosen == Tool::Erase ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [answers](WizardPage& page) {
+        for (QMessageBox::StandardButton answer : answers)
+            DialogScript::answer_box(answer);
+        page.nextButton->click();
+    });
+    if (chosen == Tool::Erase)
+        return;
+    driver.on("TestOptionPage", [chosen](WizardPage& page) {
+        auto& option = static_cast<TestOptionPage&>(page);
+        (chosen == Tool::ReadWriteTest ? option.readwriteButton : option.readButton)->setChecked(true);
+        page.nextButton->click();
+    });
+}
+
+void choose_tool(PageDriver& driver, Tool chosen)
+{
+    choose_tool(driver, chosen, chosen == Tool::ReadTest ? QList<QMessageBox::StandardButton>{}
+                                                         : QList<QMessageBox::StandardButton>{QMessageBox::Yes});
+}
+
 } // namespace
 
 class CardFlowsTest : public QObject {
@@ -129,6 +175,11 @@ private:
     // Captures the closing page and presses Finish; with `open_details`,
     // opens "View details" first and reads its window.
     PageDriver::Act finish(Closing& closing, bool open_details = false);
+    // Runs the tools through `chosen` to the closing page (see choose_tool
+    // for `answers`) and keeps what it showed; false when the task did not
+    // go that way.
+    bool run_tool(Tool chosen, Closing& closing, bool open_details = false,
+                  std::optional<QList<QMessageBox::StandardButton>> answers = std::nullopt);
     void use_card(const QString& name);
 
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -200,6 +251,20 @@ PageDriver::Act CardFlowsTest::finish(Closing& closing, bool open_details)
     };
 }
 
+bool CardFlowsTest::run_tool(Tool chosen, Closing& closing, bool open_details,
+                            std::optional<QList<QMessageBox::StandardButton>> answers)
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    if (answers)
+        choose_tool(driver, chosen, *answers);
+    else
+        choose_tool(driver, chosen);
+    driver.on("FinalPage", finish(closing, open_details));
+    tool_wizard(window.stack);
+    return driver.finished();
+}
+
 void CardFlowsTest::backup_through_the_pages_loads_back()
 {
     const QString target = dir->filePath(QStringLiteral("backup.cib"));
@@ -211,22 +276,12 @@ void CardFlowsTest::backup_through_the_pages_loads_back()
     WizardWindow window;
     PageDriver driver(window);
     Closing closing;
-    QStringList overwrite_buttons;
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("ImagePage", [&](WizardPage& page) {
-        static_cast<ImagePage&>(page).imageEdit->setText(target);
-        DialogScript::answer_box([&](QMessageBox& box) {
-            for (QAbstractButton* button : box.buttons())
-                overwrite_buttons << button->text();
-            return QMessageBox::Yes;
-        });
-        page.nextButton->click();
-    });
+    choose_backup(driver, target, QMessageBox::Yes); // replace the older file
     driver.on("FinalPage", finish(closing));
     image_wizard(window.stack);
     QVERIFY(driver.finished());
-    QVERIFY(overwrite_buttons.contains(QStringLiteral("&Overwrite")));
     QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite")));
     QVERIFY2(closing.text.contains(QStringLiteral("successfully created")), qPrintable(closing.text));
     QVERIFY(closing.text.contains(target.toHtmlEscaped()));
 
@@ -246,11 +301,7 @@ void CardFlowsTest::backup_keeps_going_over_unreadable_sectors()
     WizardWindow window;
     PageDriver driver(window);
     Closing closing;
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("ImagePage", [&](WizardPage& page) {
-        static_cast<ImagePage&>(page).imageEdit->setText(target);
-        page.nextButton->click();
-    });
+    choose_backup(driver, target);
     driver.on("FinalPage", finish(closing));
     image_wizard(window.stack);
     QVERIFY(driver.finished());
@@ -279,11 +330,7 @@ void CardFlowsTest::stopped_backup_names_the_file_it_left()
     const QString target = dir->filePath(name);
     WizardWindow window;
     PageDriver driver(window);
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("ImagePage", [&](WizardPage& page) {
-        static_cast<ImagePage&>(page).imageEdit->setText(target);
-        page.nextButton->click();
-    });
+    choose_backup(driver, target);
     driver.on("SaveImagePage", [](WizardPage& page) {
         auto& save = static_cast<SaveImagePage&>(page);
         DialogScript::answer_box(QMessageBox::Ok);
@@ -349,12 +396,7 @@ void CardFlowsTest::backup_that_does_not_fit_goes_back()
     const QString target = dir->filePath(QStringLiteral("huge.cib"));
     WizardWindow window;
     PageDriver driver(window);
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("ImagePage", [&](WizardPage& page) {
-        static_cast<ImagePage&>(page).imageEdit->setText(target);
-        DialogScript::answer_box(QMessageBox::Ok);
-        page.nextButton->click();
-    });
+    choose_backup(driver, target, QMessageBox::Ok);
     // Back where the user can choose another place.
     driver.on("ImagePage", [&](WizardPage& page) {
         QCOMPARE(static_cast<ImagePage&>(page).imageEdit->text(), target);
@@ -418,24 +460,10 @@ void CardFlowsTest::erase_through_the_pages_zeroes_the_card()
 {
     // A name that would hide which card is meant if it were read as markup.
     use_card(QStringLiteral("card<b>X.img"));
-    WizardWindow window;
-    PageDriver driver(window);
     Closing closing;
-    DialogScript::Box asked;
-    driver.on("ToolPage", [](WizardPage& page) {
-        tool(page).eraseButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("DriveListPage", [&](WizardPage& page) {
-        DialogScript::answer_box([&](QMessageBox& box) {
-            asked = DialogScript::describe(box);
-            return QMessageBox::Yes;
-        });
-        page.nextButton->click();
-    });
-    driver.on("FinalPage", finish(closing));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::Erase, closing));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box asked = DialogScript::boxes().first();
     QCOMPARE(asked.icon, QMessageBox::Warning);
     QVERIFY2(asked.text.contains(QStringLiteral("erase drive card&lt;b&gt;X.img")), qPrintable(asked.text));
     QVERIFY(asked.informative_text.contains(card_path.toHtmlEscaped()));
@@ -449,20 +477,8 @@ void CardFlowsTest::erase_through_the_pages_zeroes_the_card()
 void CardFlowsTest::erase_with_write_errors_says_so()
 {
     faults->bad_write_chunks = {chunk * 3, chunk * 9};
-    WizardWindow window;
-    PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [](WizardPage& page) {
-        tool(page).eraseButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("DriveListPage", [](WizardPage& page) {
-        DialogScript::answer_box(QMessageBox::Yes);
-        page.nextButton->click();
-    });
-    driver.on("FinalPage", finish(closing));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::Erase, closing));
     QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
     QVERIFY2(closing.text.contains(QStringLiteral("could not be erased completely")), qPrintable(closing.text));
     QVERIFY(closing.text.contains(QStringLiteral("could not be written: 2")));
@@ -477,14 +493,7 @@ void CardFlowsTest::refused_erase_goes_back_and_writes_nothing()
 {
     WizardWindow window;
     PageDriver driver(window);
-    driver.on("ToolPage", [](WizardPage& page) {
-        tool(page).eraseButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("DriveListPage", [](WizardPage& page) {
-        DialogScript::answer_box(QMessageBox::No);
-        page.nextButton->click();
-    });
+    choose_tool(driver, Tool::Erase, {QMessageBox::No});
     driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
     tool_wizard(window.stack);
     QVERIFY(driver.finished());
@@ -525,19 +534,8 @@ void CardFlowsTest::busy_card()
     WizardWindow window;
     PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [erase](WizardPage& page) {
-        (erase ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    if (!erase) {
-        driver.on("TestOptionPage", [](WizardPage& page) {
-            static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
-            page.nextButton->click();
-        });
-    }
-    DialogScript::answer_box(QMessageBox::Yes); // the confirmation
-    DialogScript::answer_box(QMessageBox::Ok);  // the card cannot be reached
+    // Yes to the confirmation, then OK: the card cannot be reached.
+    choose_tool(driver, erase ? Tool::Erase : Tool::ReadWriteTest, {QMessageBox::Yes, QMessageBox::Ok});
     if (!erase)
         driver.on("FinalPage", finish(closing));
     tool_wizard(window.stack);
@@ -560,23 +558,8 @@ void CardFlowsTest::read_write_test_shows_its_failures()
 {
     faults->bad_sectors = {700};
     faults->bad_write_chunks = {chunk * 5};
-    WizardWindow window;
-    PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("DriveListPage", [](WizardPage& page) {
-        DialogScript::answer_box([](QMessageBox& box) {
-            return box.buttons().size() == 2 ? QMessageBox::Yes : QMessageBox::No;
-        });
-        page.nextButton->click();
-    });
-    driver.on("TestOptionPage", [](WizardPage& page) {
-        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("FinalPage", finish(closing, true));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, true));
     QCOMPARE(DialogScript::boxes().size(), 1);
     QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite and test")));
     QVERIFY(closing.header.contains(QStringLiteral("Errors were found during the test.")));
@@ -598,21 +581,8 @@ void CardFlowsTest::read_write_test_shows_its_failures()
 void CardFlowsTest::read_back_mismatch_is_listed()
 {
     faults->changing_chunk = chunk * 2;
-    WizardWindow window;
-    PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("DriveListPage", [](WizardPage& page) {
-        DialogScript::answer_box(QMessageBox::Yes);
-        page.nextButton->click();
-    });
-    driver.on("TestOptionPage", [](WizardPage& page) {
-        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("FinalPage", finish(closing, true));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, true));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("008000"));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
     QVERIFY2(closing.details.contains(
@@ -622,15 +592,8 @@ void CardFlowsTest::read_back_mismatch_is_listed()
 
 void CardFlowsTest::read_only_test_without_errors()
 {
-    WizardWindow window;
-    PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("FinalPage", finish(closing));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::ReadTest, closing));
     QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
     QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("008000"));
@@ -645,32 +608,13 @@ void CardFlowsTest::refused_read_write_test_reports_no_figures()
 {
     // Errors of an earlier test must not show as this one's.
     faults->bad_sectors = {8, 9};
-    WizardWindow window;
     {
-        PageDriver driver(window);
         Closing closing;
-        driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-        driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-        driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
-        driver.on("FinalPage", finish(closing));
-        tool_wizard(window.stack);
-        QVERIFY(driver.finished());
+        QVERIFY(run_tool(Tool::ReadTest, closing));
         QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
     }
-    PageDriver driver(window);
     Closing closing;
-    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("DriveListPage", [](WizardPage& page) {
-        DialogScript::answer_box(QMessageBox::No);
-        page.nextButton->click();
-    });
-    driver.on("TestOptionPage", [](WizardPage& page) {
-        static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
-        page.nextButton->click();
-    });
-    driver.on("FinalPage", finish(closing));
-    tool_wizard(window.stack);
-    QVERIFY(driver.finished());
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, false, QList<QMessageBox::StandardButton>{QMessageBox::No}));
     QVERIFY(closing.header.contains(QStringLiteral("The card was not tested.")));
     QVERIFY(!closing.text.contains(QStringLiteral("<table")));
     QVERIFY(!closing.details_button);
@@ -706,30 +650,14 @@ void CardFlowsTest::cancel_during_each_operation()
         });
     };
     if (task == QLatin1String("backup")) {
-        driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-        driver.on("ImagePage", [&](WizardPage& page) {
-            static_cast<ImagePage&>(page).imageEdit->setText(dir->filePath(QStringLiteral("cancelled.img")));
-            DialogScript::answer_box(QMessageBox::Ok); // the partial file
-            page.nextButton->click();
-        });
+        // OK to the box that names the partial file.
+        choose_backup(driver, dir->filePath(QStringLiteral("cancelled.img")), QMessageBox::Ok);
         driver.on("SaveImagePage", cancel);
         image_wizard(window.stack);
     } else {
-        driver.on("ToolPage", [&](WizardPage& page) {
-            (task == QLatin1String("erase") ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
-            page.nextButton->click();
-        });
-        driver.on("DriveListPage", [&](WizardPage& page) {
-            if (task != QLatin1String("read"))
-                DialogScript::answer_box(QMessageBox::Yes);
-            page.nextButton->click();
-        });
-        if (task != QLatin1String("erase")) {
-            driver.on("TestOptionPage", [&](WizardPage& page) {
-                static_cast<TestOptionPage&>(page).readwriteButton->setChecked(task == QLatin1String("readwrite"));
-                page.nextButton->click();
-            });
-        }
+        choose_tool(driver, task == QLatin1String("erase") ? Tool::Erase
+                            : task == QLatin1String("read") ? Tool::ReadTest
+                                                            : Tool::ReadWriteTest);
         driver.on("VisitDrivePage", cancel);
         if (summary)
             driver.on("FinalPage", finish(closing));
@@ -753,9 +681,7 @@ void CardFlowsTest::unexpected_error_is_answered()
     PageDriver driver(window);
     Closing closing;
     std::atomic<int> answer{0};
-    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
-    driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
+    choose_tool(driver, Tool::ReadTest);
     driver.on("VisitDrivePage", [&](WizardPage& page) {
         // A code no operation of this page reports, from a worker that
         // waits for the answer.
