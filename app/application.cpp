@@ -4,7 +4,7 @@
 #include "app/message_log.h"
 #include "app/tidewhistle_gui_ui.h"
 #include "app/translations.h"
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "widgets/about_box.h"
 #include "widgets/command_line.h"

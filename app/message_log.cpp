@@ -1,6 +1,6 @@
 #include "app/message_log.h"
 
-#include "engine/engine_utils.h"
+#include "engine/core/engine_utils.h"
 #include "widgets/message_boxes.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 // "name: value" per line: the time, the failed reads, the sectors the backup
 // counted unreadable, and the readable bytes it lost (should be 0).
 
-#include "engine/card_image.h"
-#include "engine/drive.h"
-#include "engine/raw_io.h"
+#include "engine/io/card_image.h"
+#include "engine/io/drive.h"
+#include "engine/io/raw_io.h"
 #include "library/image_thread.h"
 #include "library/lib_tidewhistle.h"
 

@@ -4,14 +4,14 @@
 // reverse FAT, locating bytes among 20,000 files, and the volume scan over a
 // sparse image (4 GB unless given), which reads its full window.
 
-#include "engine/cluster_geometry.h"
-#include "engine/device_io.h"
-#include "engine/fat_tables.h"
-#include "engine/fat_type_scoring.h"
-#include "engine/file_locator.h"
-#include "engine/reverse_fat.h"
-#include "engine/volume_search.h"
-#include "engine/volume_state.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/io/device_io.h"
+#include "engine/fat/fat_tables.h"
+#include "engine/fat/fat_type_scoring.h"
+#include "engine/fat/file_locator.h"
+#include "engine/fat/reverse_fat.h"
+#include "engine/fat/volume_search.h"
+#include "engine/fat/volume_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

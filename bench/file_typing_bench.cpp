@@ -4,8 +4,8 @@
 // given) and of data full of '%' (the worst case of the PDF search), then the
 // JPEG walk and the PDF end search over a 20 MB file.
 
-#include "engine/file_size.h"
-#include "engine/file_types.h"
+#include "engine/formats/file_size.h"
+#include "engine/formats/file_types.h"
 
 #include <QElapsedTimer>
 

@@ -3,9 +3,9 @@
 
 #include "quiet_sink.h"
 
-#include "engine/device_io.h"
-#include "engine/directory_parser.h"
-#include "engine/volume_state.h"
+#include "engine/io/device_io.h"
+#include "engine/fat/directory_parser.h"
+#include "engine/fat/volume_state.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,15 +5,15 @@
 
 #include "quiet_sink.h"
 
-#include "engine/cluster_geometry.h"
-#include "engine/device_io.h"
-#include "engine/fat_chain_check.h"
-#include "engine/fat_chain_printer.h"
-#include "engine/fat_tables.h"
-#include "engine/fat_type_scoring.h"
-#include "engine/reverse_fat.h"
-#include "engine/volume_search.h"
-#include "engine/volume_state.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/io/device_io.h"
+#include "engine/fat/fat_chain_check.h"
+#include "engine/fat/fat_chain_printer.h"
+#include "engine/fat/fat_tables.h"
+#include "engine/fat/fat_type_scoring.h"
+#include "engine/fat/reverse_fat.h"
+#include "engine/fat/volume_search.h"
+#include "engine/fat/volume_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 
 #include "quiet_sink.h"
 
-#include "engine/device_io.h"
-#include "engine/tiff_reader.h"
-#include "engine/volume_state.h"
+#include "engine/io/device_io.h"
+#include "engine/formats/tiff_reader.h"
+#include "engine/fat/volume_state.h"
 
 #include <cstddef>
 #include <cstdint>

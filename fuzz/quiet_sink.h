@@ -2,7 +2,7 @@
 // An engine sink that drops every text, so that fuzzing runs are not slowed
 // down by messages about the bad data they feed in.
 
-#include "engine/engine_messages.h"
+#include "engine/core/engine_messages.h"
 
 class QuietSink : public EngineSink {
 public:

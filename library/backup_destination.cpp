@@ -1,7 +1,7 @@
 #include "library/backup_destination.h"
 
-#include "engine/card_image.h"
-#include "engine/drive.h"
+#include "engine/io/card_image.h"
+#include "engine/io/drive.h"
 #include "library/folder_on_drive.h"
 #include "platform/disk_space.h"
 

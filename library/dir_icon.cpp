@@ -1,7 +1,7 @@
 #include "library/dir_icon.h"
 
-#include "engine/dir_node.h"
-#include "engine/volume_state.h"
+#include "engine/fat/dir_node.h"
+#include "engine/fat/volume_state.h"
 #include "library/tw_file_engine.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "library/drive_identity.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "platform/media_registry.h"
 
 DriveIdentity identify_drive(const VDrive& drive)

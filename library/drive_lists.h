@@ -4,7 +4,7 @@
 // offer card image files as drives, hand in a list of their own. The
 // removable-only and FAT-only filters apply to either in the same way.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "library/drive_visiting_thread.h"
 
-#include "engine/card_image.h"
-#include "engine/device_io.h"
-#include "engine/engine_messages.h"
-#include "engine/engine_utils.h"
+#include "engine/io/card_image.h"
+#include "engine/io/device_io.h"
+#include "engine/core/engine_messages.h"
+#include "engine/core/engine_utils.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thread_registry.h"
 

@@ -5,7 +5,7 @@
 // library's progress, speed, elapsed and remaining figures, and at the end
 // closes the drive, unmounts it when it wrote to it and emits drive_end.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/wakeable_thread.h"
 
 #include <QElapsedTimer>

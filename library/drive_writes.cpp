@@ -1,6 +1,6 @@
 #include "library/drive_writes.h"
 
-#include "engine/engine_utils.h"
+#include "engine/core/engine_utils.h"
 
 #include <cerrno>
 #include <fcntl.h>

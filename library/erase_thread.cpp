@@ -1,8 +1,8 @@
 #include "library/erase_thread.h"
 
-#include "engine/device_io.h"
-#include "engine/engine_utils.h"
-#include "engine/raw_io.h"
+#include "engine/io/device_io.h"
+#include "engine/core/engine_utils.h"
+#include "engine/io/raw_io.h"
 #include "library/drive_writes.h"
 
 bool EraseThread::visiting(qint64 offset, unsigned long size)

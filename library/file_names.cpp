@@ -1,6 +1,6 @@
 #include "library/file_names.h"
 
-#include "engine/safe_file_writer.h"
+#include "engine/output/safe_file_writer.h"
 
 #include <QFile>
 #include <QSet>

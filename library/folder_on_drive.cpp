@@ -1,6 +1,6 @@
 #include "library/folder_on_drive.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "platform/media_registry.h"
 #include "platform/mount_table.h"
 

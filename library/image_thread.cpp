@@ -1,8 +1,8 @@
 #include "library/image_thread.h"
 
-#include "engine/device_io.h"
-#include "engine/engine_messages.h"
-#include "engine/engine_utils.h"
+#include "engine/io/device_io.h"
+#include "engine/core/engine_messages.h"
+#include "engine/core/engine_utils.h"
 #include "library/backup_destination.h"
 #include "library/drive_writes.h"
 #include "library/lib_tidewhistle.h"

@@ -10,7 +10,7 @@
 
 #include "library/drive_visiting_thread.h"
 
-#include "engine/card_image.h"
+#include "engine/io/card_image.h"
 
 #include <QFile>
 #include <QString>

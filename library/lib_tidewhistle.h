@@ -4,7 +4,7 @@
 // the interface thread); the interface calls its operations and slots on the
 // interface thread.
 
-#include "engine/engine_messages.h"
+#include "engine/core/engine_messages.h"
 #include "library/error_dispatcher.h"
 #include "library/thread_registry.h"
 #include "library/thumbnail_cache.h"

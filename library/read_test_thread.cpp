@@ -1,6 +1,6 @@
 #include "library/read_test_thread.h"
 
-#include "engine/device_io.h"
+#include "engine/io/device_io.h"
 
 bool ReadTestThread::visiting(qint64 offset, unsigned long size)
 {

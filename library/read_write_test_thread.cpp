@@ -1,9 +1,9 @@
 #include "library/read_write_test_thread.h"
 
-#include "engine/device_io.h"
-#include "engine/engine_messages.h"
-#include "engine/engine_utils.h"
-#include "engine/raw_io.h"
+#include "engine/io/device_io.h"
+#include "engine/core/engine_messages.h"
+#include "engine/core/engine_utils.h"
+#include "engine/io/raw_io.h"
 #include "library/drive_writes.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "library/recovery_thread.h"
 
-#include "engine/device_io.h"
-#include "engine/recovery_driver.h"
-#include "engine/recovery_hooks.h"
-#include "engine/volume_state.h"
+#include "engine/io/device_io.h"
+#include "engine/recovery/recovery_driver.h"
+#include "engine/recovery/recovery_hooks.h"
+#include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thread_registry.h"
 #include "library/thumbnailing_task.h"

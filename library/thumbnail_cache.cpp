@@ -1,6 +1,6 @@
 #include "library/thumbnail_cache.h"
 
-#include "engine/shared_state.h"
+#include "engine/core/shared_state.h"
 
 #include <QMutexLocker>
 

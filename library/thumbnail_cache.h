@@ -7,7 +7,7 @@
 // (thumbnails are at most 400 x 400, so the entry limit alone could hold
 // 320 MB); the least recently used entries go first.
 
-#include "engine/dir_node.h"
+#include "engine/fat/dir_node.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "library/thumbnail_reader.h"
 
-#include "engine/file_types.h"
+#include "engine/formats/file_types.h"
 #include "library/file_names.h"
 
 #include <memory>

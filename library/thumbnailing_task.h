@@ -2,7 +2,7 @@
 // The worker that makes the thumbnails of the files a recovery finds, one
 // at a time in the order queued, at low priority, until it is stopped.
 
-#include "engine/dir_node.h"
+#include "engine/fat/dir_node.h"
 #include "library/mutexed_queue.h"
 #include "library/wakeable_thread.h"
 

@@ -1,11 +1,11 @@
 #include "library/tw_file_engine.h"
 
-#include "engine/dir_node.h"
-#include "engine/engine_utils.h"
-#include "engine/file_reader.h"
-#include "engine/read_size_cap.h"
-#include "engine/safe_file_writer.h"
-#include "engine/volume_state.h"
+#include "engine/fat/dir_node.h"
+#include "engine/core/engine_utils.h"
+#include "engine/fat/file_reader.h"
+#include "engine/output/read_size_cap.h"
+#include "engine/output/safe_file_writer.h"
+#include "engine/fat/volume_state.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "library/vdir.h"
 
-#include "engine/dir_node.h"
-#include "engine/engine_messages.h"
-#include "engine/engine_utils.h"
+#include "engine/fat/dir_node.h"
+#include "engine/core/engine_messages.h"
+#include "engine/core/engine_utils.h"
 #include "library/scalls.h"
 #include "library/target_path.h"
 #include "library/vdir_visitor.h"

@@ -5,7 +5,7 @@
 // selects the drive a recovery would pick first: the first removable FAT
 // drive, else the first removable drive without a file system, else none.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 
 #include <QAbstractTableModel>
 

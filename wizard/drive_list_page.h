@@ -5,7 +5,7 @@
 // keeps the chosen drive selected while it is still there. exec() returns
 // the chosen drive, or an empty one after Previous or Cancel.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "ui_drive_list_page.h"
 #include "wizard/wizard_page.h"
 

@@ -5,7 +5,7 @@
 // place the backup must not write to, and an existing file replaced only
 // when the user agrees.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "ui_image_page.h"
 #include "wizard/wizard_page.h"
 

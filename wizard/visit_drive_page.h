@@ -11,7 +11,7 @@
 #include "wizard/tidewhistle_page.h"
 #include "wizard/visit_report.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 
 #include <QPixmap>
 #include <QStringList>

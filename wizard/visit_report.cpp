@@ -1,6 +1,6 @@
 #include "wizard/visit_report.h"
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 
 #include <QColor>

@@ -3,8 +3,8 @@
 // fails chosen sectors, gives short reads and EINTR, and an engine sink that
 // records what the engine reports.
 
-#include "engine/engine_messages.h"
-#include "engine/raw_io.h"
+#include "engine/core/engine_messages.h"
+#include "engine/io/raw_io.h"
 
 #include <QFile>
 #include <QHash>

@@ -4,8 +4,8 @@
 // keeps what the engine says.
 
 #include "card_image_builder.h"
-#include "engine/device_io.h"
-#include "engine/engine_messages.h"
+#include "engine/io/device_io.h"
+#include "engine/core/engine_messages.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -4,14 +4,14 @@
 
 #include "fat_volume_fixture.h"
 
-#include "engine/device_cache.h"
-#include "engine/dir_node.h"
-#include "engine/file_reader.h"
-#include "engine/recovery_driver.h"
-#include "engine/recovery_hooks.h"
-#include "engine/shared_state.h"
-#include "engine/volume_search.h"
-#include "engine/volume_state.h"
+#include "engine/io/device_cache.h"
+#include "engine/fat/dir_node.h"
+#include "engine/fat/file_reader.h"
+#include "engine/recovery/recovery_driver.h"
+#include "engine/recovery/recovery_hooks.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_search.h"
+#include "engine/fat/volume_state.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -4,12 +4,12 @@
 
 #include "../engine/fat_volume_fixture.h"
 
-#include "engine/cluster_geometry.h"
-#include "engine/directory_parser.h"
-#include "engine/fat_tables.h"
-#include "engine/file_reader.h"
-#include "engine/volume_search.h"
-#include "engine/volume_state.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/fat/directory_parser.h"
+#include "engine/fat/fat_tables.h"
+#include "engine/fat/file_reader.h"
+#include "engine/fat/volume_search.h"
+#include "engine/fat/volume_state.h"
 
 #include <QFile>
 #include <QString>

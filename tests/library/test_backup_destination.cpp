@@ -3,7 +3,7 @@
 // fake machine), and what the destination's folder tells about the room for
 // a backup (a full path, an existing folder, the file it would replace).
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "fake_machine.h"
 #include "library/backup_destination.h"
 #include "library/drive_identity.h"

@@ -6,12 +6,12 @@
 
 #include "../engine/recovery_fixture.h"
 
-#include "engine/card_image.h"
-#include "engine/cluster_geometry.h"
-#include "engine/device_io.h"
-#include "engine/drive.h"
-#include "engine/file_copier.h"
-#include "engine/raw_io.h"
+#include "engine/io/card_image.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/io/device_io.h"
+#include "engine/io/drive.h"
+#include "engine/output/file_copier.h"
+#include "engine/io/raw_io.h"
 #include "library/image_thread.h"
 #include "library/lib_tidewhistle.h"
 #include "library/wakeable_thread.h"

@@ -4,7 +4,7 @@
 // over a fake machine), and the user's picture and document folders as the
 // desktop names them.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "fake_machine.h"
 #include "sample_drives.h"
 #include "library/drive_lists.h"

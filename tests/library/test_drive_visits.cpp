@@ -1,17 +1,17 @@
 // Drive visits on image files standing in for cards: the walk, the erase, the
 // read and read/write tests, cancelling, injected failures, and the backup.
 
-#include "engine/card_image.h"
-#include "engine/device_io.h"
-#include "engine/drive.h"
-#include "engine/engine_utils.h"
-#include "engine/raw_io.h"
+#include "engine/io/card_image.h"
+#include "engine/io/device_io.h"
+#include "engine/io/drive.h"
+#include "engine/core/engine_utils.h"
+#include "engine/io/raw_io.h"
 #include "library/erase_thread.h"
 #include "library/image_thread.h"
 #include "library/lib_tidewhistle.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
-#include "engine/volume_state.h"
+#include "engine/fat/volume_state.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // The library object's boundary: its signals, emitters, by-name connections
 // and the engine's messages arriving as signals.
 
-#include "engine/engine_messages.h"
-#include "engine/shared_state.h"
+#include "engine/core/engine_messages.h"
+#include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
 
 #include <QSignalSpy>

@@ -5,15 +5,15 @@
 #include "card_image_builder.h"
 #include "test_support.h"
 
-#include "engine/card_image.h"
-#include "engine/device_cache.h"
-#include "engine/cluster_geometry.h"
-#include "engine/device_io.h"
-#include "engine/drive.h"
-#include "engine/engine_utils.h"
-#include "engine/raw_io.h"
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/io/card_image.h"
+#include "engine/io/device_cache.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/io/device_io.h"
+#include "engine/io/drive.h"
+#include "engine/core/engine_utils.h"
+#include "engine/io/raw_io.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
 #include "library/vdir.h"
@@ -431,8 +431,9 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
         QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
         QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::FastRead));
         QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 120000);
-        // Every sector analysed was tried and is kept in one range.
-        QCOMPARE(wio_unreadable_sector_count(), qlonglong(input_size / 512));
+        // Every sector of the card was tried and is kept in one range (the
+        // analysed size may round up past the card's end, which reads as zeros).
+        QCOMPARE(wio_unreadable_sector_count(), qlonglong((16 << 20) / 512));
         QCOMPARE(read_error_sectors.range_count(), size_t(1));
     }
     QVERIFY(!questions.isEmpty());

@@ -5,7 +5,7 @@
 
 #include "recovered_card_fixture.h"
 
-#include "engine/shared_state.h"
+#include "engine/core/shared_state.h"
 #include "library/file_names.h"
 #include "library/scalls.h"
 #include "library/target_path.h"

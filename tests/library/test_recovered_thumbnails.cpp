@@ -7,8 +7,8 @@
 
 #include "dng_writer.h"
 
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/dir_icon.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thumbnail_reader.h"

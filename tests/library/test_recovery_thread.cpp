@@ -3,7 +3,7 @@
 
 #include "../engine/recovery_fixture.h"
 
-#include "engine/device_io.h"
+#include "engine/io/device_io.h"
 #include "library/lib_tidewhistle.h"
 #include "library/mutexed_queue.h"
 #include "library/recovery_thread.h"

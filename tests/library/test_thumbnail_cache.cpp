@@ -1,7 +1,7 @@
 // The thumbnail cache: keys, eviction, the test-mode retry, bounded memory.
 
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/thumbnail_cache.h"
 
 #include <QtTest>

@@ -7,11 +7,11 @@
 
 #include "dng_writer.h"
 
-#include "engine/exif_guard.h"
-#include "engine/render_file_image.h"
-#include "engine/scale_rect.h"
-#include "engine/thumb_decoder.h"
-#include "engine/shared_state.h"
+#include "engine/formats/exif_guard.h"
+#include "engine/output/render_file_image.h"
+#include "engine/output/scale_rect.h"
+#include "engine/output/thumb_decoder.h"
+#include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/tw_file_engine.h"
 #include "library/vfile.h"

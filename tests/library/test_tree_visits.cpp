@@ -3,8 +3,8 @@
 
 #include "tree_builder.h"
 
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vfile.h"
 #include "library/visiting_thread.h"

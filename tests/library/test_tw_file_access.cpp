@@ -5,8 +5,8 @@
 
 #include "recovered_card_fixture.h"
 
-#include "engine/read_size_cap.h"
-#include "engine/shared_state.h"
+#include "engine/output/read_size_cap.h"
+#include "engine/core/shared_state.h"
 #include "library/tw_file_engine.h"
 #include "library/vfile.h"
 

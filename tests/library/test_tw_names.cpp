@@ -4,8 +4,8 @@
 
 #include "tree_builder.h"
 
-#include "engine/shared_state.h"
-#include "engine/volume_state.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
 #include "library/tw_file_engine.h"
 #include "library/vdir.h"
 #include "library/vfile.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Nodes of the recovered tree made by hand, for tests that need no card.
 
-#include "engine/dir_node.h"
-#include "engine/fat_records.h"
+#include "engine/fat/dir_node.h"
+#include "engine/fat/fat_records.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 // card the system holds (opening it for writing is refused), and slowness.
 // Only the descriptor opened on the card's path is touched.
 
-#include "engine/raw_io.h"
+#include "engine/io/raw_io.h"
 
 #include <QByteArray>
 #include <QSet>

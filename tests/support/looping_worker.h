@@ -4,7 +4,7 @@
 // answer, as a worker that asked the interface a question does, and reports
 // progress each step.
 
-#include "engine/engine_messages.h"
+#include "engine/core/engine_messages.h"
 #include "library/thread_registry.h"
 #include "library/wakeable_thread.h"
 #include "platform/pause_gate.h"

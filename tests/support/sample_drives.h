@@ -1,7 +1,7 @@
 #pragma once
 // Drives made up for tests of the drive lists and pages.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 
 namespace test_support {
 

@@ -6,7 +6,7 @@
 // cleanly. Also the progress page's time, speed and error lines on their own.
 
 #include "card_faults.h"
-#include "engine/raw_io.h"
+#include "engine/io/raw_io.h"
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/wakeable_thread.h"

@@ -4,7 +4,7 @@
 // script for boxes and file dialogs, and an unanswered box or dialog ending
 // the test instead of waiting.
 
-#include "engine/engine_messages.h"
+#include "engine/core/engine_messages.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thread_registry.h"
 #include "library/wakeable_thread.h"

@@ -5,7 +5,7 @@
 
 #include "app/translations.h"
 #include "library/lib_tidewhistle.h"
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "card_image_builder.h"
 #include "test_support.h"
 #include "ui_support.h"

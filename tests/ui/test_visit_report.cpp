@@ -4,7 +4,7 @@
 // "View details"), the erase's and the backup's closing texts, the time and
 // speed texts, and whether a backup file fits where the user wants it.
 
-#include "engine/drive.h"
+#include "engine/io/drive.h"
 #include "library/backup_destination.h"
 #include "library/lib_tidewhistle.h"
 #include "summary_table.h"

@@ -1,0 +1,190 @@
+#include "engine/core/engine_utils.h"
+
+#include "platform/disk_space.h"
+#include "platform/log_folder.h"
+#include "platform/pause_gate.h"
+#include "platform/preferred_languages.h"
+#include "platform/private_temp.h"
+#include "platform/url_opener.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <unistd.h>
+
+char* short_size(std::int64_t size, char* buffer, int buffer_size)
+{
+    if (!buffer || buffer_size <= 0)
+        return buffer;
+    std::int64_t n = size;
+    const char* unit = "";
+    if (size == 0) {
+        unit = "";
+    } else if (size <= 1000) {
+        unit = "bytes";
+    } else {
+        n = size / 1000;
+        unit = "KB";
+        if (n > 1000) {
+            n /= 1000;
+            unit = "MB";
+            if (n > 1000) {
+                n /= 1000;
+                unit = "GB";
+            }
+        }
+    }
+    std::snprintf(buffer, static_cast<size_t>(buffer_size), "%lld %s", static_cast<long long>(n), unit);
+    return buffer;
+}
+
+const char* print64(std::uint64_t value, char* buffer, unsigned long buffer_size)
+{
+    if (!buffer || buffer_size == 0)
+        return buffer;
+    char digits[32];
+    const int count = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+    char grouped[40];
+    int out = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            grouped[out++] = ',';
+        grouped[out++] = digits[i];
+    }
+    grouped[out] = 0;
+    std::snprintf(buffer, buffer_size, "%s", grouped);
+    return buffer;
+}
+
+std::uint64_t swap64(std::uint64_t value)
+{
+    return __builtin_bswap64(value);
+}
+
+char* strupr(char* text)
+{
+    for (char* p = text; p && *p; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return text;
+}
+
+std::int64_t getdiskspace(const char* path)
+{
+    return free_disk_space(path);
+}
+
+QString debug_path_base()
+{
+    return log_folder() + executable_name() + QLatin1Char('.');
+}
+
+QString qtmpnam(const char* prefix, const char* suffix)
+{
+    static std::atomic<int> counter{-1};
+    if (counter.load() < 0) {
+        std::random_device device;
+        const int seed = static_cast<int>((device() ^ static_cast<unsigned>(QDateTime::currentSecsSinceEpoch())) % 10000000u);
+        int expected = -1;
+        counter.compare_exchange_strong(expected, seed);
+    }
+    const QString folder = private_temp_folder();
+    if (folder.isEmpty())
+        return {};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int number = counter.fetch_add(1) % 100000000;
+        const QString name = QStringLiteral("%1/%2%3.%4")
+                                 .arg(folder, QString::fromLocal8Bit(prefix ? prefix : ""))
+                                 .arg(number, 8, 10, QLatin1Char('0'))
+                                 .arg(QString::fromLocal8Bit(suffix ? suffix : ""));
+        const int fd = create_exclusive_file(name);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+namespace {
+thread_local int last_error = 0;
+}
+
+int GetLastError()
+{
+    return last_error;
+}
+
+int SetLastError(int error)
+{
+    last_error = error;
+    return error;
+}
+
+tstring get_error_desc(int error)
+{
+    if (error != 0) {
+        char buffer[256];
+        // The GNU strerror_r may return a static text instead of filling ours.
+        const char* text = strerror_r(error, buffer, sizeof buffer);
+        if (text && *text && std::strncmp(text, "Unknown error", 13) != 0)
+            return cfstr(text);
+    }
+    return sprintf(INTS("Error code %d"), error);
+}
+
+void enter_critical_section(QMutex* section)
+{
+    enter_shared_section();
+    section->lock();
+}
+
+void leave_critical_section(QMutex* section)
+{
+    section->unlock();
+    leave_shared_section();
+}
+
+QStringList init_internationalization()
+{
+    return preferred_languages();
+}
+
+int open_url(const std::string& url)
+{
+    if (url.empty())
+        return -1;
+    if (url[0] == '/')
+        return open_with_desktop(QUrl::fromLocalFile(QString::fromStdString(url))) ? 0 : -1;
+    QString address = QString::fromStdString(url).trimmed();
+    // Only a missing scheme is completed; any other scheme than the web's is
+    // refused, so a crafted address cannot start some other handler.
+    // "host:8080" has a port, not a scheme.
+    static const QRegularExpression has_scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    if (!has_scheme.match(address).hasMatch())
+        address.prepend(QStringLiteral("http://"));
+    const QUrl parsed(address, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return -1;
+    return open_with_desktop(parsed) ? 0 : -1;
+}
+
+int finder_reveal_file(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    const QFileInfo info(QString::fromLocal8Bit(path));
+    if (!info.exists())
+        return -1;
+    return open_with_desktop(QUrl::fromLocalFile(info.absolutePath())) ? 0 : -1;
+}

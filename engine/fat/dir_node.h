@@ -1,0 +1,101 @@
+#pragma once
+// A found directory entry with its long name (lfn_t), and the node of the tree
+// of recovered files and folders (dir_t).
+//
+// Nodes never move: children are owned through pointers, so the thumbnailing
+// queue, the tree model and the visiting thread may keep a node's address
+// while the recovery keeps appending. Appends and structural reads go through
+// one tree lock; a node's check state and hidden flag are atomic.
+
+#include "engine/fat/fat_records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class lfn_t : public direntry_t {
+public:
+    lfn_t();
+    lfn_t(const direntry_t& entry, std::string long_name);
+    lfn_t(const lfn_t&) = default;
+    lfn_t& operator=(const lfn_t&) = default;
+
+    // The long name as UTF-8; empty when the entry has none.
+    const std::string& long_name() const { return name_text; }
+    void set_long_name(std::string text) { name_text = std::move(text); }
+
+    // The display name (UTF-8): the long name, else the 8.3 name as Windows
+    // shows it (code page 437, lower-case flags; an entry whose 8.3 name is
+    // all blanks gets "UNNAMED_<cluster>"); a leading "." becomes "_" and
+    // control characters and " / : < > ? become "_".
+    std::string lfn() const;
+    // The upper-cased text after the last "." of the display name.
+    std::string get_ext() const;
+
+private:
+    std::string name_text;
+};
+
+class dir_t : public lfn_t {
+public:
+    dir_t();
+    explicit dir_t(const lfn_t& entry);
+    // Deep copies: children are copied with their subtrees.
+    dir_t(const dir_t& other);
+    dir_t& operator=(const dir_t& other);
+    ~dir_t();
+
+    // Which FAT copy (0 or 1) holds the chain; -1: contiguous from the first
+    // cluster, no chain followed.
+    std::int32_t fat_copy = 0;
+    // Bytes added to every cluster position of this entry (cluster shifting).
+    std::uint32_t shift = 0;
+    dir_t* parent = nullptr;
+    std::int32_t row = -1;
+    // Qt::CheckState: 0 unchecked, 1 partially checked, 2 checked.
+    std::atomic<int> check_state{2};
+    // 1 when the thumbnail failed and failed thumbnails are hidden.
+    std::atomic<std::uint8_t> hidden{0};
+
+    std::size_t child_count() const;
+    // The child at `index`, null when out of range.
+    dir_t* child(std::size_t index) const;
+    // The children as they are now.
+    std::vector<dir_t*> children() const;
+
+    // Appends a child made from `entry`; a file raises the file counts.
+    dir_t* add_entry(const lfn_t& entry, unsigned long shift);
+    // The existing child with the entry's first cluster, else a new child with
+    // the given FAT copy. Entries without a cluster (empty files) share
+    // cluster 0: one of them is merged only with a child made from the same
+    // entry (all 32 bytes and the long name), as when a second pass reads it
+    // again. A per-folder index makes this independent of the folder's size.
+    dir_t* add_unique_entry(const lfn_t& entry, unsigned long shift, int fat_copy);
+    // The node's check state from its children: the common state, or
+    // partially checked when they differ.
+    void update_checked_from_children();
+    // Drops every child (no other thread may hold a child then).
+    void clear_children();
+    // Drops the last child and its subtree (no other thread may hold them).
+    void remove_last_child();
+
+private:
+    struct child_index;
+    // Copies a subtree while the caller holds the tree lock for reading.
+    static std::unique_ptr<dir_t> clone_locked(const dir_t& source);
+    void copy_children_from(const dir_t& other);
+    // The index as the children are now, built when missing or made under
+    // another FAT type; the caller holds the tree lock for writing.
+    child_index& index_locked();
+    std::vector<std::unique_ptr<dir_t>> kids;
+    std::unique_ptr<child_index> index;
+};
+
+// The tree of recovered files and folders.
+extern dir_t root;
+
+// Folders: the root, or an entry with the directory attribute.
+bool is_dir_entry(const dir_t* node);
+bool is_file_entry(const dir_t* node);

@@ -1,0 +1,3 @@
+#include "engine/fat/fat_type.h"
+
+int fattype = FAT16;

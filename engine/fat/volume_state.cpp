@@ -1,0 +1,43 @@
+#include "engine/fat/volume_state.h"
+
+std::int64_t size_from_pbr = 0;
+std::int64_t found_pbr_size = 0;
+pbr_t pbr{};
+std::int64_t pbr_offset = -1;
+std::int64_t fat_offset[2] = {-1, -1};
+std::int64_t root_offset = -1;
+int widened_from = -1;
+int forced_fattype = FAT_AUTO;
+std::uint32_t fatsize = 0;
+std::int32_t max_cluster = 0;
+std::uint32_t cluster_size = 0;
+std::int64_t cluster2 = -1;
+std::int32_t cluster_shift = 0;
+bool aborted = false;
+
+dir_t* recovery_dir = nullptr;
+
+bool ignore_fat = false;
+
+std::vector<unsigned char> fats[2];
+std::vector<unsigned char> ofats[2];
+std::uint32_t allocated_fatsize = 0;
+reverse_fat_t reverse_fats[2];
+
+std::vector<std::uint8_t> used_clusters;
+std::vector<std::uint8_t> visited_clusters;
+std::map<int, lfn_t> lost_entries;
+std::int64_t nf_recovered = 0;
+int nf_files = 0;
+char volume_label[12] = {};
+
+int file_number = 1;
+int shifting_enabled = -1;
+std::string test_prefix;
+
+std::string input_name;
+bool expert_mode = false;
+bool truncate_uniform = false;
+int nf_dirs = 0;
+int nf_crippled = 0;
+int nf_contig = 0;

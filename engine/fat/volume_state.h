@@ -1,0 +1,100 @@
+#pragma once
+// The state of the one volume under analysis, shared by the volume search,
+// the FAT tables, directory parsing and the recovery passes. The input itself
+// (descriptor, sizes, read range) is the device layer's (device_io.h).
+
+#include "engine/fat/dir_node.h"
+#include "engine/fat/fat_records.h"
+#include "engine/fat/fat_type.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+
+// Volume size stated by the boot record found; 0 when rejected.
+extern std::int64_t size_from_pbr;
+// What the search returned, kept as found.
+extern std::int64_t found_pbr_size;
+// The partition boot record found (zeroed when none) and its byte offset (-1).
+extern pbr_t pbr;
+extern std::int64_t pbr_offset;
+// Byte offsets of FAT copies 1 and 2, -1 when not found.
+extern std::int64_t fat_offset[2];
+// Byte offset of the root directory, -1 when not found.
+extern std::int64_t root_offset;
+// FAT12 or FAT16 when the card's own tables are held in memory as FAT32
+// entries because the analysed input numbers more clusters than the card's
+// type can (a small volume on a large card); -1 otherwise. Entries are then
+// read as on FAT32: the card's own leave the high word of their cluster 0,
+// and files found past the volume need it.
+extern int widened_from;
+// A type the user confirmed; FAT_AUTO when none.
+extern int forced_fattype;
+// Bytes of one FAT.
+extern std::uint32_t fatsize;
+// One past the largest valid cluster number.
+extern std::int32_t max_cluster;
+// Bytes per cluster; 0 while not known.
+extern std::uint32_t cluster_size;
+// Byte offset of cluster 2 (the data area); -1 after a reset.
+extern std::int64_t cluster2;
+// Byte shift of cluster positions while cluster shifting is tried.
+extern std::int32_t cluster_shift;
+// The recovery stopped early.
+extern bool aborted;
+
+// The folder of files recovered by signature; null when none was made.
+extern dir_t* recovery_dir;
+
+// Recovery options the analysis reads: the FAT is not trusted at all.
+extern bool ignore_fat;
+
+// The FAT copies as held in memory (repairs go here, never to the card) and
+// the entries as found on the card; entry n lies at the byte offset of entry n.
+extern std::vector<unsigned char> fats[2];
+extern std::vector<unsigned char> ofats[2];
+// Bytes allocated for each buffer of `fats` (and of `ofats`).
+extern std::uint32_t allocated_fatsize;
+
+// The reverse FAT of one copy: the predecessor of each cluster (-1 none, the
+// highest cluster pointing at it) and how many clusters point at it.
+struct reverse_fat_t {
+    std::vector<std::int32_t> prev;
+    std::vector<std::int32_t> prev_count;
+    // Out of date: rebuilt on the next question.
+    bool dirty = true;
+};
+extern reverse_fat_t reverse_fats[2];
+
+// Byte maps over cluster numbers: clusters owned by recovered files
+// (max_cluster + 1 flags) and directory clusters already walked.
+extern std::vector<std::uint8_t> used_clusters;
+extern std::vector<std::uint8_t> visited_clusters;
+// Entries that could not be placed yet, by first cluster.
+extern std::map<int, lfn_t> lost_entries;
+// Bytes of recovered files (whole clusters) and files registered.
+extern std::int64_t nf_recovered;
+extern int nf_files;
+// The first plausible volume label met, trailing blanks removed.
+extern char volume_label[12];
+
+// Running number of generated file names; 1 after a reset.
+extern int file_number;
+// Whether cluster shifting may be tried: -1 ask, 0 no, 1 yes.
+extern int shifting_enabled;
+// In test mode the logs go beside the card image: its path and "_".
+extern std::string test_prefix;
+
+// The input's display name, for the analysis texts.
+extern std::string input_name;
+// Recovery options the passes read: the boot record is never trusted as it
+// is (expert mode), and files end at the first uniform cluster past their cap.
+extern bool expert_mode;
+extern bool truncate_uniform;
+// Statistics of one recovery: folders walked, existing entries rejected,
+// files made by the contiguous passes.
+extern int nf_dirs;
+extern int nf_crippled;
+extern int nf_contig;

@@ -1,9 +1,0 @@
-#include "engine/format_mrw.h"
-
-#include "engine/format_bytes.h"
-
-bool is_mrw_header(const unsigned char* data, std::int64_t length)
-{
-    static const unsigned char start[4] = {0x00, 0x4D, 0x52, 0x4D};
-    return bytes_at(data, length, 0, start, 4);
-}

@@ -1,0 +1,18 @@
+#include "engine/formats/file_size.h"
+
+#include "engine/formats/format_table.h"
+
+std::int64_t calc_file_size(const unsigned char* data, std::size_t length)
+{
+    if (!data || length == 0)
+        return 0;
+    const std::int64_t len = static_cast<std::int64_t>(length);
+    for (const file_format* format : file_formats()) {
+        if (!format->exact_size)
+            continue;
+        const auto applies = format->sized_when ? format->sized_when : format->header;
+        if (applies(data, len))
+            return format->exact_size(data, length);
+    }
+    return -1;
+}

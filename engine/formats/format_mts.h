@@ -1,0 +1,17 @@
+#pragma once
+// AVCHD movies (MTS): 192-byte transport packets, each a 4-byte time code and
+// a packet starting with the sync byte 0x47; the contiguous passes walk the
+// packets on the card to find the file's end.
+
+#include "engine/formats/file_format.h"
+
+#include <cstdint>
+
+constexpr int TRANSPORT_PACKET_SIZE = 192;
+
+// A first packet with "HDMV" in the programme's registration descriptor.
+bool is_mts_header(const unsigned char* data, std::int64_t length);
+// Whether the TRANSPORT_PACKET_SIZE bytes at `packet` hold a packet.
+bool is_transport_packet(const unsigned char* packet);
+
+extern const file_format mts_format;

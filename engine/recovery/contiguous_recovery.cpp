@@ -1,0 +1,546 @@
+#include "engine/recovery/contiguous_recovery.h"
+
+#include "engine/recovery/camera_names.h"
+#include "engine/fat/cluster_geometry.h"
+#include "engine/recovery/cluster_iterator.h"
+#include "engine/recovery/contiguous_reader.h"
+#include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
+#include "engine/core/engine_messages.h"
+#include "platform/pause_gate.h"
+#include "engine/fat/fat_tables.h"
+#include "engine/formats/file_size.h"
+#include "engine/formats/file_types.h"
+#include "engine/formats/format_asf.h"
+#include "engine/formats/format_mts.h"
+#include "engine/formats/format_ole2.h"
+#include "engine/formats/format_quicktime.h"
+#include "engine/recovery/found_file.h"
+#include "engine/recovery/generated_names.h"
+#include "engine/recovery/header_table.h"
+#include "engine/formats/jpeg_end_finder.h"
+#include "engine/formats/tiff_extent.h"
+#include "engine/recovery/recovery_hooks.h"
+#include "engine/core/shared_state.h"
+#include "engine/fat/volume_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+bool same(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+// ---- container walks ----
+
+std::int32_t quicktime_end(std::int32_t first, const char*& type)
+{
+    file_t reader(first);
+    std::int32_t last_good = 0;
+    bool has_mdat = false;
+    char last_atom[5] = {0};
+    for (;;) {
+        const std::int32_t noted_cluster = reader.cluster;
+        const std::int64_t noted_position = reader.position;
+        std::uint32_t size = reader.get32(true);
+        unsigned char atom[4];
+        if (reader.read(atom, 4) != 4)
+            break;
+        if (size == 1) {
+            reader.get32(true);
+            size = reader.get32(true);
+        }
+        if (size < 8)
+            break;
+        if (!is_quicktime_atom(atom))
+            break;
+        std::memcpy(last_atom, atom, 4);
+        has_mdat = has_mdat || std::memcmp(atom, "mdat", 4) == 0;
+        if (std::memcmp(atom, "ftyp", 4) == 0) {
+            unsigned char raw[4];
+            if (!reader.peek(raw, 4))
+                break;
+            type = quicktime_brand_type(raw, type);
+        }
+        if (static_cast<std::int64_t>(size) > get_max_file_size(type))
+            break;
+        if (!reader.seek(noted_position + size))
+            break;
+        last_good = noted_cluster;
+    }
+    if (reader.cluster == 0 || !has_mdat)
+        return 0;
+    if (last_good < reader.cluster) {
+        const char* ignore = std::memcmp(last_atom, "mdat", 4) == 0 ? "JPG" : nullptr;
+        const std::int32_t end = recover_until_uniform_or_magic(last_good + 1, type, ignore);
+        if (end <= reader.cluster)
+            return end;
+    }
+    reader.next();
+    return reader.cluster;
+}
+
+std::int32_t asf_end(std::int32_t first, const char* type)
+{
+    file_t reader(first);
+    std::int32_t last_good = 0;
+    for (;;) {
+        const std::int32_t noted_cluster = reader.cluster;
+        unsigned char id[16];
+        if (reader.read(id, 16) != 16)
+            break;
+        if (!is_asf_object(id))
+            break;
+        const std::uint32_t low = reader.get32(false);
+        const std::uint32_t high = reader.get32(false);
+        if (high != 0 || low < 24 || static_cast<std::int64_t>(low) > get_max_file_size(type))
+            break;
+        if (!reader.seek(reader.position + low - 24))
+            break;
+        last_good = noted_cluster;
+    }
+    if (reader.cluster == 0)
+        return 0;
+    if (reader.cluster > last_good) {
+        const std::int32_t end = recover_until_uniform_or_magic(last_good + 1, type, nullptr);
+        if (end <= reader.cluster)
+            return end;
+    }
+    reader.next();
+    return reader.cluster;
+}
+
+std::int32_t transport_stream_end(std::int32_t first)
+{
+    file_t reader(first);
+    unsigned char packet[TRANSPORT_PACKET_SIZE];
+    while (reader.read(packet, sizeof packet) == sizeof packet && is_transport_packet(packet)) {
+    }
+    if (reader.cluster == 0)
+        return 0;
+    reader.next();
+    return reader.cluster;
+}
+
+// ---- gathering a file's data ----
+
+struct cluster_run_t {
+    std::int32_t first;
+    std::int32_t count;
+};
+
+// The runs of usable clusters in [first, end), at most `max` bytes in all.
+std::int64_t plan_runs(std::int32_t first, std::int32_t end, std::int64_t max, std::vector<cluster_run_t>& runs)
+{
+    std::int64_t gathered = 0;
+    for (std::int32_t c = first; c < end && gathered < max; ++c) {
+        if (should_skip(c))
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().count == c)
+            ++runs.back().count;
+        else
+            runs.push_back({c, 1});
+        gathered += cluster_size;
+    }
+    return std::min(gathered, max);
+}
+
+// Reads bytes [from, to) of the data the runs hold into `out` (which already
+// holds the bytes before `from`). False when a read fails.
+bool read_runs(const std::vector<cluster_run_t>& runs, std::int64_t from, std::int64_t to, std::vector<unsigned char>& out)
+{
+    try {
+        out.resize(static_cast<std::size_t>(to));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    constexpr std::int64_t max_piece = 8 * 1024 * 1024;
+    std::int64_t run_start = 0; // stream offset of the current run
+    for (const cluster_run_t& run : runs) {
+        const std::int64_t run_bytes = static_cast<std::int64_t>(run.count) * cluster_size;
+        const std::int64_t run_end = run_start + run_bytes;
+        std::int64_t at = std::max(from, run_start);
+        while (at < std::min(to, run_end)) {
+            const std::int64_t amount = std::min({max_piece, std::min(to, run_end) - at});
+            const std::int64_t device = calc_cluster_pos(run.first) + cluster_shift + (at - run_start);
+            if (wio_read_display(device, out.data() + at, static_cast<std::uint32_t>(amount), true) < 0)
+                return false;
+            at += amount;
+        }
+        run_start = run_end;
+        if (run_start >= to)
+            break;
+    }
+    return true;
+}
+
+// Formats whose size rule needs the whole file, not a prefix of it.
+bool needs_whole_file(const unsigned char* data, std::int64_t length)
+{
+    for (const file_format* format : file_formats())
+        if (format->size_needs_whole_file && format->header(data, length))
+            return true;
+    return false;
+}
+
+// The exact size of the file the runs hold (`available` bytes), reading a
+// growing prefix; `data` keeps what was read. <= 0 when it cannot be told.
+std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t available, std::vector<unsigned char>& data)
+{
+    // The scan may have measured the file on its read of the card: when the
+    // first run holds that stretch of the card as far as the size reaches
+    // (or as far as the runs go), the answer needs no second read.
+    if (!runs.empty()) {
+        const std::int64_t measured = scanned_size(runs.front().first, static_cast<std::uint32_t>(cluster_shift) / 512);
+        if (measured > 0 &&
+            static_cast<std::int64_t>(runs.front().count) * cluster_size >= std::min(measured, available))
+            return measured <= available ? measured : 0;
+    }
+    // Most pictures are read and walked once; larger files grow the prefix.
+    std::int64_t have = std::min<std::int64_t>(available, 2 * 1024 * 1024);
+    if (!read_runs(runs, 0, have, data))
+        return -1;
+    const bool whole = needs_whole_file(data.data(), have);
+    for (;;) {
+        if (whole) {
+            const std::int64_t all = std::min(available, MAX_INSPECTED_BYTES);
+            if (all > have && !read_runs(runs, have, all, data))
+                return -1;
+            return calc_file_size(data.data(), data.size());
+        }
+        const std::int64_t size = calc_file_size(data.data(), data.size());
+        if (size != 0 || have >= available)
+            return size;
+        const std::int64_t more = std::min(available, have * 2);
+        if (!read_runs(runs, have, more, data))
+            return -1;
+        have = more;
+    }
+}
+
+// Formats whose files the content sizes.
+bool made_exactly(const char* type)
+{
+    const file_format* format = format_of_type(type);
+    return format && format->exact_size;
+}
+
+// A picture typed by a start other than APP0 or APP1 whose structure says
+// it is no picture after all.
+bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gathered, std::vector<unsigned char>& data)
+{
+    const std::int64_t size = exact_size(runs, gathered, data);
+    return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+}
+
+// ---- files whose size is known before their clusters are walked ----
+
+bool may_hold_previews(const char* type)
+{
+    const file_format* format = format_of_type(type);
+    return (format && format->holds_previews) || is_raw_file(type);
+}
+
+// The size of a picture from `first` that the scan could not measure (a
+// read fault or a gap cut its stream short): its structure walked again over
+// the free clusters from there. 0 when it tells none.
+std::int64_t measure_picture(std::int32_t first)
+{
+    constexpr std::int32_t clusters_per_read = 128;
+    const std::int64_t cap = get_max_file_size("JPG");
+    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), first + cap / cluster_size + 1);
+    jpeg_end_finder finder(cap);
+    std::vector<unsigned char> data;
+    for (std::int64_t c = first; c <= last;) {
+        std::int32_t n = 0;
+        while (n < clusters_per_read && c + n <= last && !should_skip(static_cast<int>(c + n)))
+            ++n;
+        if (n == 0 || cancelled())
+            return 0;
+        const std::uint32_t length = static_cast<std::uint32_t>(n) * cluster_size;
+        data.resize(length);
+        if (cread(c, data.data(), length, cluster_shift, true) < 0)
+            return 0;
+        const jpeg_end_finder::status status = finder.feed(data.data(), 0, length);
+        if (status == jpeg_end_finder::status::end)
+            return finder.size();
+        if (status == jpeg_end_finder::status::unknown || n < clusters_per_read)
+            return 0;
+        c += n;
+    }
+    return 0;
+}
+
+// How far a TIFF (or a raw picture built on it) from `first` reaches by its
+// own directories, read from the free clusters there. 0 when not told.
+std::int64_t measure_tiff(std::int32_t first)
+{
+    constexpr std::int64_t head_bytes = 256 * 1024;
+    std::int64_t n = 0;
+    while (n * cluster_size < head_bytes && first + n <= window_last_cluster() && !should_skip(static_cast<int>(first + n)))
+        ++n;
+    if (n == 0)
+        return 0;
+    std::vector<unsigned char> data(static_cast<std::size_t>(n * cluster_size));
+    if (cread(first, data.data(), static_cast<std::uint32_t>(data.size()), cluster_shift, true) < 0)
+        return 0;
+    return tiff_data_extent(data.data(), static_cast<std::int64_t>(data.size()), get_max_file_size("TIF"));
+}
+
+// The size of the file starting at `first`, known before its clusters are
+// walked: a picture as the scan measured it from its own structure (or as
+// it is measured now when the scan could not); a raw picture from its lost
+// directory entry or its TIFF directories, and then only the headers of the
+// previews it may hold are passed over. 0 when not known.
+std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
+{
+    *previews_only = false;
+    const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
+    std::int64_t measured = scanned_size(first, sector);
+    if (same(type, "JPG")) {
+        if (measured == 0) {
+            measured = measure_picture(first);
+            note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+        }
+        return std::max<std::int64_t>(measured, 0);
+    }
+    if (!may_hold_previews(type))
+        return std::max<std::int64_t>(measured, 0);
+    *previews_only = true;
+    const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
+    if (lost != lost_entries.end() && !lost->second.is_directory() && std::memcmp(lost->second.ext, "CHK", 3) != 0)
+        return lost->second.size();
+    if (same(type, "TIF") && measured == 0) {
+        measured = measure_tiff(first);
+        note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
+    }
+    return std::max<std::int64_t>(measured, 0);
+}
+
+// A raw picture whose size is known keeps the previews inside it for
+// itself, also in a pass that does not make it.
+bool keeps_its_previews(std::int32_t first, const char* type)
+{
+    bool previews_only = false;
+    return may_hold_previews(type) && known_size(first, type, &previews_only) > 0;
+}
+
+// The cluster after a file of `size` bytes from `first`: uniform clusters
+// and the headers inside it do not end it (with `previews_only`, only JPEG
+// headers are passed over; another header ends it there). 0 when its
+// clusters are not all free: the walk decides then.
+std::int32_t known_end(std::int32_t first, std::int64_t size, bool previews_only)
+{
+    if (size <= 0 || cluster_size == 0)
+        return 0;
+    const std::int64_t end = first + (size + cluster_size - 1) / cluster_size;
+    if (end - 1 > window_last_cluster())
+        return 0;
+    for (std::int64_t c = first; c < end; ++c) {
+        if (should_skip(static_cast<int>(c)))
+            return 0;
+        if (previews_only && c > first) {
+            const char* found = cluster_signature_name(static_cast<std::int32_t>(c), -1);
+            if (found && !same(found, "JPG"))
+                return static_cast<std::int32_t>(c);
+        }
+    }
+    return static_cast<std::int32_t>(end);
+}
+
+// ---- one pass over the headers at the current shift ----
+
+int contiguous_pass(dir_t& dir, bool exact)
+{
+    int count = 0;
+    const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
+    const std::vector<header_hit_t> hits = headers_at(sector);
+    const std::vector<const char*> names = header_type_names();
+    const std::int32_t first_cluster = wio_read_range.first_cluster;
+    const std::int32_t last_cluster = static_cast<std::int32_t>(window_last_cluster());
+    std::int32_t resume = 0;
+    for (const header_hit_t& hit : hits) {
+        const std::int32_t c = hit.cluster;
+        if (c < resume || c < first_cluster || c > last_cluster || should_skip(c))
+            continue;
+        if (cancelled())
+            break;
+        pause_point();
+        wio_read_range.progress(c);
+        const char* type = names[static_cast<std::size_t>(hit.type_index)];
+        const std::int32_t end = find_file_end(c, type);
+        if (end != 0 && create_contiguous_file(dir, c, end, file_number, type, exact)) {
+            ++count;
+            ++file_number;
+            resume = end;
+        } else if (end != 0 && keeps_its_previews(c, type)) {
+            resume = end;
+        }
+    }
+    return count;
+}
+
+// Headers at `sector` in clusters nobody owns yet.
+int free_headers_at(std::uint32_t sector)
+{
+    int n = 0;
+    for (const header_hit_t& hit : headers_at(sector))
+        n += should_skip(hit.cluster) ? 0 : 1;
+    return n;
+}
+
+} // namespace
+
+std::int32_t find_file_end(std::int32_t first, const char*& type)
+{
+    switch (const file_format* format = format_of_type(type); format ? format->walk : container_walk::none) {
+    case container_walk::quicktime_atoms:
+        return quicktime_end(first, type);
+    case container_walk::asf_objects:
+        return asf_end(first, type);
+    case container_walk::transport_packets:
+        return transport_stream_end(first);
+    case container_walk::none:
+        break;
+    }
+    // A JPEG a sector or three into a TIFF's cluster is the TIFF's preview.
+    if (cluster_shift >= 512 && cluster_shift <= 2047 && same(type, "JPG") &&
+        same(cluster_signature_name(first, 0), "TIF"))
+        return 0;
+    // A file whose own structure (or entry) tells its size runs that far:
+    // a run of zeros or a preview's header inside it does not end it.
+    bool previews_only = false;
+    if (const std::int32_t end = known_end(first, known_size(first, type, &previews_only), previews_only))
+        return end;
+    return recover_until_uniform_or_magic(first, type, nullptr);
+}
+
+std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type, const char* ignore)
+{
+    std::int64_t cap = 102400;
+    if (const file_format* format = format_of_type(type); format && format->uniform_run_after > 0)
+        cap = format->uniform_run_after;
+    else if (is_video_file(type))
+        cap = get_max_file_size(type);
+    cluster_iterator_t it;
+    it.cluster = start - 1;
+    if (!it.next())
+        msg(INTS("No cluster to follow from cluster %d"), start);
+    std::int64_t size = 0;
+    for (;;) {
+        if (!it.next())
+            return it.cluster;
+        size += cluster_size;
+        if (truncate_uniform && size >= cap && is_uniform_cluster(it.cluster))
+            return it.cluster;
+        if (const char* found = cluster_signature_name(it.cluster, -1))
+            if (!(ignore && same(found, ignore)))
+                return it.cluster;
+    }
+}
+
+bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, std::int64_t number, const char* type,
+                            bool exact)
+{
+    if (exact && !made_exactly(type))
+        return false;
+    const std::int64_t max = get_max_file_size(type);
+    std::vector<cluster_run_t> runs;
+    const std::int64_t gathered = plan_runs(first, end, max, runs);
+    if (gathered <= 0)
+        return false;
+
+    std::vector<unsigned char> data;
+    std::int64_t size = 0;
+    lfn_t entry;
+    const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
+    const bool named = lost != lost_entries.end() && !lost->second.is_directory() &&
+                       std::memcmp(lost->second.ext, "CHK", 3) != 0 &&
+                       static_cast<std::int64_t>(lost->second.size()) <= gathered;
+    if (named) {
+        entry = lost->second;
+        if (exact) {
+            size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+        } else {
+            const std::int64_t claimed = entry.size();
+            const std::int64_t told = exact_size(runs, claimed, data);
+            size = told != 0 ? claimed : gathered;
+        }
+        if (entry.is_deleted())
+            entry.name[0] = static_cast<unsigned char>(camera_name_style(dir, entry));
+    } else {
+        direntry_t e{};
+        if (exact)
+            size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+        else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
+            return false;
+        else
+            size = gathered;
+        set_generated_name(e, exact ? 'V' : 'N', number, type);
+        e.set_fat(first);
+        entry = lfn_t(e, std::string());
+    }
+    size = std::min<std::int64_t>(size, 0xFFFFFFFFLL);
+    if (size != 0 && is_compound_doc_type(type)) {
+        const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
+        if (static_cast<std::int64_t>(data.size()) < wanted)
+            read_runs(runs, static_cast<std::int64_t>(data.size()), wanted, data);
+        const char* kind = find_doc_file_type(data.data(), std::min<std::size_t>(data.size(), static_cast<std::size_t>(wanted)));
+        std::memset(entry.ext, ' ', 3);
+        for (int i = 0; i < 3 && kind[i]; ++i)
+            entry.ext[i] = static_cast<unsigned char>(kind[i]);
+    }
+    std::vector<unsigned char>().swap(data);
+    if (size == 0)
+        return false;
+    entry.set_size(static_cast<std::uint32_t>(size));
+    dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
+    fix_fat(first, static_cast<std::uint64_t>(size), 0);
+    node->fat_copy = 0;
+    if (!register_found_file(*node, false))
+        return false;
+    ++nf_contig;
+    return true;
+}
+
+int recover_contiguous_files(dir_t& dir, bool exact)
+{
+    int total = 0;
+    for (;;) {
+        const int count = contiguous_pass(dir, exact);
+        total += count;
+        if (cancelled())
+            break;
+        if (exact && count > 0) {
+            // Made files now own their clusters: the walks of another pass
+            // see past them.
+            file_number += 10000;
+            continue;
+        }
+        const std::uint32_t sectors = header_sector_count();
+        std::uint32_t next = static_cast<std::uint32_t>(cluster_shift) / 512 + 1;
+        int hits = 0;
+        for (; next < sectors && next < cluster_size / 512; ++next)
+            if ((hits = free_headers_at(next)) > 0)
+                break;
+        if (hits == 0 || next >= sectors)
+            break;
+        cluster_shift = static_cast<std::int32_t>(next * 512);
+        if (!test_mode) {
+            if (shifting_enabled == -1)
+                ask_shifting_question();
+            if (shifting_enabled != 1 || cancelled())
+                break;
+        }
+        msg(INTS("Shifting clusters by %d bytes - %d potential file headers found"), cluster_shift, hits);
+        file_number += 10000;
+    }
+    cluster_shift = 0;
+    return total;
+}

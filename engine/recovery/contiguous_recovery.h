@@ -1,0 +1,28 @@
+#pragma once
+// Files the file system no longer knows, recovered from the headers the
+// cluster scan found: each header's file runs to the end its container
+// states, or to the next header or uniform stretch; then the same at file
+// starts shifted by whole sectors inside the clusters, when the user agrees.
+
+#include "engine/fat/dir_node.h"
+
+#include <cstdint>
+
+// Runs the passes over the analysis window, adding files to `dir`. `exact`:
+// only files whose size the content states (V names); otherwise every header,
+// sized by its clusters (N names). Returns the number of files made.
+// cluster_shift is 0 again when it returns.
+int recover_contiguous_files(dir_t& dir, bool exact);
+
+// Makes one file from cluster `first` up to, not including, cluster `end`.
+bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, std::int64_t number, const char* type,
+                            bool exact);
+
+// The cluster (exclusive) at which a file of `type` starting at `start` ends:
+// the next header at the current shift (other than `ignore`), or with
+// truncate_uniform the first uniform cluster past the type's cap.
+std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type, const char* ignore);
+
+// The end cluster of the file at `first` by its type's rule, 0 for none;
+// `type` may become more precise (a QuickTime brand).
+std::int32_t find_file_end(std::int32_t first, const char*& type);

@@ -1,0 +1,81 @@
+#include "engine/recovery/orphan_chains.h"
+
+#include "engine/fat/cluster_geometry.h"
+#include "engine/recovery/cluster_iterator.h"
+#include "engine/io/device_io.h"
+#include "engine/fat/read_range.h"
+#include "engine/core/engine_messages.h"
+#include "platform/pause_gate.h"
+#include "engine/fat/fat_tables.h"
+#include "engine/formats/file_types.h"
+#include "engine/recovery/found_file.h"
+#include "engine/recovery/generated_names.h"
+#include "engine/fat/reverse_fat.h"
+#include "engine/fat/volume_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bytes of the sound chain from `head`, 0 when it is void.
+std::int64_t chain_length(int head)
+{
+    const std::int64_t eoc = fat_eoc[fat_type_index(fattype)];
+    chain_marks& marks = chain_marks::begin(max_cluster);
+    std::int64_t length = 0;
+    std::int64_t cluster = head;
+    while (cluster < eoc) {
+        if (cluster < 2 || cluster >= max_cluster)
+            return 0;
+        const auto at = static_cast<std::size_t>(cluster);
+        if ((at < used_clusters.size() && used_clusters[at]) || fat_prev_count(static_cast<int>(cluster), 0) > 1 ||
+            marks.test_and_mark(cluster))
+            return 0;
+        length += cluster_size;
+        cluster = fat_next(static_cast<int>(cluster), 0);
+        if (cluster < 0)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+int recover_orphan_chains(dir_t& found, int* counter)
+{
+    int count = 0;
+    std::vector<unsigned char> buffer(cluster_size);
+    const std::int64_t minimum = std::max<std::int64_t>(2048, cluster_size);
+    cluster_iterator_t it;
+    it.cluster = 0;
+    while (it.next()) {
+        const int c = it.cluster;
+        if (c >= max_cluster)
+            break;
+        if ((c & 0xFFF) == 0) {
+            pause_point();
+            wio_read_range.progress(c);
+        }
+        // A free cluster is no chain (the common case on a wiped card, told
+        // without the reverse table).
+        if (fat_next(c, 0) == 0 || is_chain_cluster(fat_prev(c, 0)))
+            continue; // not the head of a chain
+        const std::int64_t length = chain_length(c);
+        if (length <= minimum)
+            continue;
+        cread(c, buffer.data(), cluster_size, 0, true);
+        const char* type = get_file_type(buffer.data(), static_cast<int>(cluster_size));
+        if (!type)
+            continue;
+        direntry_t e{};
+        set_generated_name(e, 'F', (*counter)++, type);
+        e.set_fat(c);
+        e.set_size(static_cast<std::uint32_t>(std::min<std::int64_t>(length, 0xFFFFFFFFLL)));
+        dir_t* node = found.add_unique_entry(lfn_t(e, std::string()), 0, 0);
+        if (register_found_file(*node, false))
+            ++count;
+    }
+    return count;
+}

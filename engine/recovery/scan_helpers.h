@@ -1,0 +1,40 @@
+#pragma once
+// The card scan's helper threads: each reads and types the oldest stretch
+// handed over and not yet taken, while the scan records earlier ones.
+
+#include "engine/recovery/scan_stretch.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class scan_helpers {
+public:
+    // A helper a core, up to four, the recording thread's core aside.
+    static std::size_t count_for_this_machine();
+
+    scan_helpers(std::size_t count, bool table_types, bool directories);
+    // Stretches not taken yet are dropped; those being read are finished.
+    ~scan_helpers();
+    scan_helpers(const scan_helpers&) = delete;
+    scan_helpers& operator=(const scan_helpers&) = delete;
+
+    void submit(scan_stretch_t* stretch);
+    // Until the stretch is read and typed.
+    void wait(scan_stretch_t* stretch);
+
+private:
+    void run();
+
+    const bool table_types_;
+    const bool directories_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable done_;
+    std::deque<scan_stretch_t*> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};

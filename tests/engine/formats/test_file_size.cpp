@@ -1,0 +1,328 @@
+// Exact sizes of files found without their directory entry, read from their
+// own structure: JPEG markers, the CRW root table, the X3F property section,
+// RIFF chunks, MPEG-1 system streams bit by bit and the PDF end marker.
+// Every parser is also run on every short prefix of its samples: it never
+// reads past the data nor ends a file beyond it.
+
+#include "format_samples.h"
+
+#include "engine/formats/file_size.h"
+#include "engine/formats/file_types.h"
+#include "engine/formats/format_mpeg.h"
+#include "engine/formats/tiff_extent.h"
+
+#include <QtTest>
+
+using samples::ExactBuffer;
+using samples::exif_app1;
+using samples::jpeg_after_soi;
+using samples::segment;
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+qint64 size_of(const QByteArray& bytes, qsizetype n = -1)
+{
+    ExactBuffer buffer(bytes, n < 0 ? bytes.size() : n);
+    return calc_file_size(buffer.data(), buffer.ulength());
+}
+
+// A CRW: header, heap data, the root table and the pointer to it.
+QByteArray crw_file(bool big_endian, int entries = 2, unsigned first_tag = 0x2005)
+{
+    auto put16 = [&](QByteArray& a, int v) { big_endian ? samples::put_be16(a, v) : samples::put_le16(a, v); };
+    auto put32 = [&](QByteArray& a, std::uint32_t v) {
+        big_endian ? samples::put_be32(a, v) : samples::put_le32(a, v);
+    };
+    QByteArray a = big_endian ? hex("4d4d0000001a") : hex("49491a000000");
+    a.append("HEAPCCDR");
+    a.append(QByteArray(26 - a.size(), '\0'));
+    QByteArray heap(100, '\0');
+    for (int i = 2; i < heap.size(); ++i)
+        heap[i] = char(i * 7);
+    a.append(heap);
+    const std::uint32_t table = static_cast<std::uint32_t>(a.size());
+    put16(a, entries);
+    for (int i = 0; i < entries; ++i) {
+        put16(a, i == 0 ? static_cast<int>(first_tag) : 0x5029); // heap data, then a value in the entry
+        put32(a, 60);
+        put32(a, i == 0 ? 40 : 0x12345678);
+    }
+    put32(a, table - 26);
+    return a;
+}
+
+QByteArray with_tail(QByteArray bytes, int tail, char fill = '\0')
+{
+    bytes.append(QByteArray(tail, fill));
+    return bytes;
+}
+
+} // namespace
+
+class TestFileSize : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizes_data();
+    void sizes();
+    void prefixes_are_never_overread_data();
+    void prefixes_are_never_overread();
+    void jpeg_segment_beyond_the_cap();
+    void x3f_property_section();
+    void crw_search_is_bounded();
+    void mpeg_reader_bits();
+    void tiff_extents_data();
+    void tiff_extents();
+};
+
+void TestFileSize::sizes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size");
+
+    const QByteArray jpeg = samples::qt_image("jpeg");
+    QTest::newRow("Qt JPEG with data behind") << with_tail(jpeg, 3000, '\x55') << qint64(jpeg.size());
+    QTest::newRow("Qt JPEG exactly") << jpeg << qint64(jpeg.size());
+    const QByteArray exif = QByteArray("\xFF\xD8", 2) + exif_app1() + jpeg_after_soi();
+    QTest::newRow("EXIF thumbnail inside APP1") << with_tail(exif, 5000, '\xFF') << qint64(exif.size());
+    const QByteArray eoi_after_app1 =
+        QByteArray("\xFF\xD8", 2) + segment(0xE1, QByteArray("Exif\0\0", 6)) + hex("ffd9") + jpeg_after_soi();
+    QTest::newRow("end right after APP1 is not the end") << with_tail(eoi_after_app1, 100)
+                                                         << qint64(eoi_after_app1.size());
+    QTest::newRow("JPEG cut in its scan") << jpeg.left(jpeg.size() - 40) << qint64(0);
+    QTest::newRow("JPEG cut in a segment") << exif.left(60) << qint64(0);
+    QTest::newRow("JPEG length field 0") << with_tail(hex("ffd8ffe10000"), 100) << qint64(-1);
+    QTest::newRow("JPEG length field 1") << with_tail(hex("ffd8ffe10001"), 100) << qint64(0);
+    QTest::newRow("JPEG reserved marker") << with_tail(hex("ffd8ffe1000400ffff10"), 100) << qint64(0);
+    QTest::newRow("JPEG fill and stuffing") << hex("ffd8ffe1000400fffffe000300ffff00ff00ffd9") << qint64(20);
+    // A picture cut short, then another picture: the second one's end is not
+    // the first one's.
+    QTest::newRow("JPEG cut, another picture behind") << jpeg.left(jpeg.size() - 40) + jpeg << qint64(0);
+    for (const unsigned first : {0xDBu, 0xC4u, 0xFEu, 0xE1u}) {
+        const QByteArray other = samples::jpeg_starting_with(first, jpeg);
+        QTest::addRow("JPEG starting with %X", first) << with_tail(other, 700, '\x66') << qint64(other.size());
+    }
+
+    QTest::newRow("CRW little-endian") << with_tail(crw_file(false), 1000) << qint64(crw_file(false).size());
+    QTest::newRow("CRW big-endian") << with_tail(crw_file(true), 999) << qint64(crw_file(true).size());
+    QTest::newRow("CRW tag with top bit") << crw_file(false, 2, 0x8005) << qint64(-1);
+    QTest::newRow("CRW empty table") << crw_file(false, 0) << qint64(-1);
+    QTest::newRow("CRW all zeros") << with_tail(hex("49491a000000"), 4000) << qint64(-1);
+
+    const QByteArray odd = samples::wav_file(1001, true);
+    QTest::newRow("WAV with an odd chunk") << with_tail(odd, 777, '\x01') << qint64(odd.size());
+    const QByteArray even = samples::wav_file(1000);
+    QTest::newRow("WAV chunks end at the RIFF end") << with_tail(even, 10) << qint64(even.size());
+    QByteArray no_pad = samples::wav_file(999);
+    no_pad.chop(1);
+    samples::set_le32(no_pad, 4, static_cast<std::uint32_t>(no_pad.size() - 8));
+    QTest::newRow("last odd chunk without its pad") << with_tail(no_pad, 10) << qint64(no_pad.size());
+    QByteArray overrun = samples::wav_file(1000);
+    samples::set_le32(overrun, 40, 1500); // data chunk runs past the RIFF end
+    QTest::newRow("chunk past the RIFF end") << with_tail(overrun, 600) << qint64(even.size());
+    QTest::newRow("chunk past the data") << overrun << qint64(0);
+    QTest::newRow("RIFF size past the data") << even.left(even.size() - 1) << qint64(0);
+    const QByteArray avi = samples::avi_file();
+    QTest::newRow("AVI") << with_tail(avi, 4096, '\x33') << qint64(avi.size());
+    QByteArray wrapping = samples::wav_file(10);
+    samples::set_le32(wrapping, 16, 0xFFFFFFF8u);
+    QTest::newRow("chunk size near 4 GiB") << with_tail(wrapping, 100) << qint64(0);
+
+    const QByteArray mpeg = samples::mpeg1_stream();
+    QTest::newRow("MPEG-1 stream") << with_tail(mpeg, 2000, '\x47') << qint64(mpeg.size());
+    const QByteArray one = samples::mpeg1_stream({1, true, 7});
+    QTest::newRow("MPEG-1 one pack") << with_tail(one, 10) << qint64(one.size());
+    QTest::newRow("MPEG-1 without end code") << with_tail(samples::mpeg1_stream({2, false, 7}), 100) << qint64(0);
+    QTest::newRow("MPEG-1 cut") << mpeg.left(mpeg.size() - 10) << qint64(0);
+    QTest::newRow("MPEG-1 bad clock marker in the second pack")
+        << with_tail(samples::mpeg1_stream({2, true, 5}), 100) << qint64(0);
+    for (const int version : {1, 2})
+        for (const bool audio : {false, true}) {
+            const QByteArray stream = samples::mpeg1_stream({3, true, 7, version, audio});
+            QTest::addRow("MPEG-%d, %s", version, audio ? "two streams" : "one stream")
+                << with_tail(stream, 500, '\x47') << qint64(stream.size());
+        }
+    QTest::newRow("MPEG-2 bad clock marker in the last pack")
+        << with_tail(samples::mpeg1_stream({3, true, 6, 2, true}), 100) << qint64(0);
+
+    const QByteArray pdf = samples::pdf_file(false, "\n");
+    QTest::newRow("PDF") << with_tail(pdf, 3000, 'z') << qint64(pdf.size());
+    const QByteArray updated = samples::pdf_file(true, "\r\n");
+    QTest::newRow("PDF with two %%EOF") << with_tail(updated, 3000, 'z') << qint64(updated.size());
+    QTest::newRow("PDF ending at the data end") << updated << qint64(updated.size());
+    QTest::newRow("PDF ending at the data end without line end")
+        << updated.left(updated.size() - 2) << qint64(updated.size() - 2);
+    const QByteArray three = samples::pdf_file(false, "\n\n\n");
+    QTest::newRow("PDF keeps two line ends") << three << qint64(three.size() - 1);
+    QTest::newRow("PDF without %%EOF") << pdf.left(pdf.indexOf("%%EOF")) << qint64(0);
+    QByteArray early("%PDF-1.1\n%%EOF\n");
+    QTest::newRow("PDF with %%EOF only before 1,024") << with_tail(early, 2000, ' ') << qint64(0);
+
+    QTest::newRow("PNG has no size rule") << samples::qt_image("png") << qint64(-1);
+    QTest::newRow("zeros") << QByteArray(100, '\0') << qint64(-1);
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+}
+
+void TestFileSize::sizes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
+    QCOMPARE(size_of(bytes), size);
+}
+
+void TestFileSize::prefixes_are_never_overread_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("JPEG") << samples::qt_image("jpeg") << 1;
+    QTest::newRow("EXIF JPEG") << QByteArray("\xFF\xD8", 2) + exif_app1() + jpeg_after_soi() << 1;
+    QTest::newRow("CRW") << crw_file(false) << 1;
+    QTest::newRow("CRW big-endian") << crw_file(true) << 1;
+    QTest::newRow("WAV") << samples::wav_file(301, true) << 1;
+    QTest::newRow("AVI") << samples::avi_file() << 1;
+    QTest::newRow("MPEG") << samples::mpeg1_stream() << 1;
+    QTest::newRow("PDF") << samples::pdf_file(true) << 1;
+}
+
+void TestFileSize::prefixes_are_never_overread()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, step);
+    const qint64 whole = size_of(bytes);
+    QVERIFY(whole > 0);
+    for (qsizetype n = 0; n < whole; n += step) {
+        const qint64 got = size_of(bytes, n);
+        QVERIFY2(got <= n, qPrintable(QStringLiteral("length %1 gave %2").arg(n).arg(got)));
+    }
+}
+
+// No JPEG segment length can exceed the cap, but segments can add up past
+// it: such data is no JPEG that recovery may keep.
+void TestFileSize::jpeg_segment_beyond_the_cap()
+{
+    QByteArray big("\xFF\xD8", 2);
+    const QByteArray chunk = segment(0xE2, QByteArray(65533, '\x11'));
+    big.reserve(40000000 + 65600);
+    while (big.size() < 40000000)
+        big.append(chunk);
+    big.append(jpeg_after_soi());
+    QCOMPARE(size_of(big), qint64(-1));
+    // Scan data running past the cap without an end marker.
+    QByteArray scan = hex("ffd8ffe1000400ffda0002");
+    scan.append(QByteArray(get_max_file_size("JPG") + 10, '\x12'));
+    QCOMPARE(size_of(scan), qint64(-1));
+}
+
+void TestFileSize::x3f_property_section()
+{
+    const qsizetype directory = 4096000;
+    const qsizetype property = 4150000;
+    QByteArray x3f(4200000, '\0');
+    x3f.replace(0, 8, hex("464f566201000200"));
+    x3f.replace(directory, 4, "SECd");
+    x3f.replace(property, 4, "PROP");
+    samples::set_le32(x3f, property + 4, static_cast<std::uint32_t>(directory));
+    QCOMPARE(size_of(x3f), qint64(property + 8));
+    // The word after "PROP" lies past the data: not read.
+    QCOMPARE(size_of(x3f, property + 6), qint64(0));
+    QCOMPARE(size_of(x3f, property + 4), qint64(0));
+    QCOMPARE(size_of(x3f, property + 8), qint64(property + 8));
+    // The word must point back at "SECd", on a multiple of 4.
+    QByteArray wrong = x3f;
+    samples::set_le32(wrong, property + 4, static_cast<std::uint32_t>(directory + 2));
+    QCOMPARE(size_of(wrong), qint64(0));
+    QByteArray ahead = x3f;
+    samples::set_le32(ahead, property + 4, static_cast<std::uint32_t>(property + 100));
+    QCOMPARE(size_of(ahead), qint64(0));
+    // Too short to hold any property section.
+    QCOMPARE(size_of(x3f, 5000), qint64(0));
+}
+
+// Data built so that every candidate end points at the same long table whose
+// last entry fails: the backward search gives up ("unknown") instead of
+// checking the table again for every position.
+void TestFileSize::crw_search_is_bounded()
+{
+    QByteArray crw = hex("49491a000000");
+    crw.append(QByteArray(26 - crw.size(), '\0'));
+    const int entries = 60000;
+    samples::put_le16(crw, entries);
+    crw.append(QByteArray(10 * (entries - 1), '\0'));
+    samples::put_le16(crw, 0x8000);
+    crw.append(QByteArray(8, '\0'));
+    crw.append(QByteArray(4 << 20, '\0'));
+    QCOMPARE(size_of(crw), qint64(0));
+}
+
+// The reader: most significant bit first, zeros past the end while the
+// position goes on, 64-bit positions.
+void TestFileSize::mpeg_reader_bits()
+{
+    const QByteArray bytes = hex("a5f0");
+    ExactBuffer buffer(bytes);
+    mpeg_stream_reader_t r(buffer.data(), buffer.ulength());
+    QCOMPARE(r.nextbit(0), 1u);
+    QCOMPARE(r.nextbits(4), 0xAu);
+    QCOMPARE(r.getbits(3), 0x5u);
+    QCOMPARE(r.getbit(), 0u);
+    QCOMPARE(r.getbits(8), 0x5Fu);
+    QCOMPARE(r.getbits(8), 0u); // 4 real bits then past the end
+    QCOMPARE(r.position(), std::int64_t(20));
+    QCOMPARE(r.getbits(32), 0u);
+    QVERIFY(!r.next_start_code() || r.position() % 8 == 0);
+
+    samples::BitWriter w;
+    w.clock((std::uint64_t(1) << 33) - 1);
+    ExactBuffer clock(w.bytes);
+    mpeg_stream_reader_t c(clock.data(), clock.ulength());
+    long long value = 0;
+    QVERIFY(c.get33(&value));
+    QCOMPARE(value, (1LL << 33) - 1);
+    samples::BitWriter bad;
+    bad.clock(12345, 3);
+    ExactBuffer bad_clock(bad.bytes);
+    mpeg_stream_reader_t b(bad_clock.data(), bad_clock.ulength());
+    value = 7;
+    QVERIFY(!b.get33(&value));
+    QCOMPARE(value, 0LL);
+}
+
+void TestFileSize::tiff_extents_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("given"); // bytes handed over (-1: all)
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<qint64>("extent");
+
+    const QByteArray raw = samples::tiff_raw(samples::qt_image("jpeg"), 12288, 20000);
+    QTest::newRow("preview and sensor strip") << raw << -1 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("only the directories handed over") << raw << 200 << qint64(1 << 30) << qint64(raw.size());
+    QTest::newRow("beyond the cap") << raw << -1 << qint64(raw.size() - 1) << qint64(0);
+    QTest::newRow("directories cut off") << raw << 100 << qint64(1 << 30) << qint64(0);
+    QByteArray looping = raw;
+    samples::set_le32(looping, 8 + 2 + 5 * 12, 8); // IFD0 names itself next
+    QTest::newRow("directory chain looping") << looping << -1 << qint64(1 << 30) << qint64(raw.size());
+    QByteArray mismatch = raw;
+    samples::set_le16(mismatch, 8 + 2 + 5 * 12 + 4 + 2 + 3 * 12, 0x100); // the byte counts are gone
+    QTest::newRow("strips without byte counts") << mismatch << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("not TIFF") << samples::qt_image("jpeg") << -1 << qint64(1 << 30) << qint64(0);
+    QTest::newRow("Qt TIFF") << samples::qt_image("TIFF", 64, 48) << -1 << qint64(1 << 30)
+                             << qint64(samples::qt_image("TIFF", 64, 48).size());
+}
+
+// How far a TIFF reaches by its own directories.
+void TestFileSize::tiff_extents()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, given);
+    QFETCH(qint64, cap);
+    QFETCH(qint64, extent);
+    const std::int64_t length = given < 0 ? bytes.size() : given;
+    QCOMPARE(tiff_data_extent(reinterpret_cast<const unsigned char*>(bytes.constData()), length, cap), extent);
+}
+
+QTEST_MAIN(TestFileSize)
+#include "test_file_size.moc"

@@ -1,0 +1,335 @@
+// Damaged and unusual cards, each built with mkfs.fat, sfdisk and mtools and
+// then given the one fault a failing card or a careless camera leaves: the
+// whole recovery must still give back every written file, byte for byte,
+// under its folder and name, and each only once.
+
+#include "recovery_fixture.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace fat_fixture;
+using namespace recovery_fixture;
+
+namespace {
+
+enum class Damage {
+    None,
+    FirstFatZeroed,
+    BootRecordField, // `field` written at `field_at` of the boot record
+    QuickFormatted,
+    FewClusterFat16,
+    VolumeShorterThanCard,
+    VolumeOnLargerCard,
+    ClustersMarkedBad,
+    FatFullOfBadMarks,
+    NameByteBelow20,
+    KanjiFirstByte,
+    EmptyFile,
+    CodePageName,
+};
+
+struct CardRow {
+    int fat;
+    qint64 size;
+    int cluster_sectors;
+    int mbr;
+    Damage damage;
+    int field_at = 0;
+    QByteArray field = {};
+};
+
+// The three small files most rows hold: each spans a few clusters, so that
+// reading their chains under the wrong FAT type loses them.
+const QStringList small_files = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
+
+QByteArray le16(int value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(quint16(value), bytes.data());
+    return bytes;
+}
+
+// Byte offset of the short entry whose 11 name bytes are `name`, -1 when the
+// first `span` bytes of the image hold none.
+qint64 entry_offset(const QString& image, const QByteArray& name, qint64 span = 8 << 20)
+{
+    const QByteArray data = read_bytes(image, 0, span);
+    for (qsizetype at = data.indexOf(name); at >= 0; at = data.indexOf(name, at + 1))
+        if (at % 32 == 0)
+            return at;
+    return -1;
+}
+
+bool run_mkfs(const QStringList& arguments)
+{
+    QString tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (tool.isEmpty())
+        tool = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
+    QProcess mkfs;
+    mkfs.start(tool, arguments);
+    return mkfs.waitForFinished(60000) && mkfs.exitCode() == 0;
+}
+
+bool resize_image(const QString& image, qint64 size)
+{
+    QFile file(image);
+    return file.resize(size);
+}
+
+// Every written file back with its bytes (under `renamed` when the row
+// changes its name; `gone` left out), and no path twice.
+void expect_files(const std::vector<FoundFile>& files, const test_support::CardImageBuilder& card,
+                  const QStringList& written, const QHash<QString, QString>& renamed, const QStringList& gone,
+                  bool folders_lost)
+{
+    QHash<QString, int> seen;
+    for (const FoundFile& f : files)
+        ++seen[f.path];
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 recovered %2 times").arg(it.key()).arg(it.value())));
+    for (const QString& path : written) {
+        if (gone.contains(path))
+            continue;
+        const QString wanted = renamed.value(path, path);
+        // After a quick format the names come from the folders' own clusters.
+        const auto matches = [&](const FoundFile& f) {
+            return folders_lost ? f.path.section(QLatin1Char('/'), -1) == wanted.section(QLatin1Char('/'), -1) : f.path == wanted;
+        };
+        const auto it = std::find_if(files.begin(), files.end(), matches);
+        QStringList found;
+        for (const FoundFile& f : files)
+            found << f.path;
+        QVERIFY2(it != files.end(), qPrintable(QStringLiteral("%1 not recovered as %2; recovered: %3").arg(path, wanted, found.join(", "))));
+        QVERIFY2(node_bytes(it->node) == card.contents(path), qPrintable(QStringLiteral("%1 recovered with other bytes").arg(path)));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CardRow)
+
+class DamagedCardsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void damaged_structures_keep_the_files_data();
+    void damaged_structures_keep_the_files();
+
+private:
+    std::unique_ptr<EndCountingSink> sink;
+};
+
+void DamagedCardsTest::init()
+{
+    sink = std::make_unique<EndCountingSink>();
+    set_quick_options();
+    clear_recovery_hooks();
+}
+
+void DamagedCardsTest::cleanup()
+{
+    clear_recovery_hooks();
+    reset_volume();
+    sink.reset();
+}
+
+void DamagedCardsTest::damaged_structures_keep_the_files_data()
+{
+    QTest::addColumn<CardRow>("row");
+    const qint64 mb = 1 << 20;
+    // SD cards up to 64 MB are FAT12 with large clusters.
+    QTest::newRow("FAT12, 16 MB, 8 KB clusters") << CardRow{12, 16 * mb, 16, 0, Damage::None};
+    QTest::newRow("FAT12, 16 MB, 8 KB clusters, partition table") << CardRow{12, 16 * mb, 16, 2048, Damage::None};
+    QTest::newRow("FAT12, 64 MB, 32 KB clusters") << CardRow{12, 64 * mb, 64, 0, Damage::None};
+    QTest::newRow("FAT12, 64 MB, 32 KB clusters, partition table") << CardRow{12, 64 * mb, 64, 2048, Damage::None};
+    QTest::newRow("FAT16 of fewer than 4,085 clusters") << CardRow{16, 8 * mb, 2, 0, Damage::FewClusterFat16};
+    QTest::newRow("first FAT copy zeroed") << CardRow{16, 16 * mb, 4, 0, Damage::FirstFatZeroed};
+    QTest::newRow("FAT32, first FAT copy zeroed") << CardRow{32, 40 * mb, 1, 0, Damage::FirstFatZeroed};
+    // Boot record fields that no longer fit the rest: root entries (17),
+    // sectors per cluster (13), FAT32 and FAT16 sectors per FAT (36, 22).
+    QTest::newRow("root entries 0") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(0)};
+    QTest::newRow("root entries 1") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(1)};
+    QTest::newRow("root entries 65,535") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 17, le16(65535)};
+    QTest::newRow("sectors per cluster too small for the FAT") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 13, QByteArray(1, '\x01')};
+    QTest::newRow("FAT32 sectors per FAT 0") << CardRow{32, 40 * mb, 1, 0, Damage::BootRecordField, 36, QByteArray(4, '\0')};
+    QTest::newRow("FAT16 sectors per FAT 1") << CardRow{16, 16 * mb, 4, 0, Damage::BootRecordField, 22, le16(1)};
+    QTest::newRow("quick-formatted, empty root") << CardRow{16, 16 * mb, 4, 0, Damage::QuickFormatted};
+    QTest::newRow("volume a little shorter than the card") << CardRow{16, 63 * mb, 4, 0, Damage::VolumeShorterThanCard};
+    QTest::newRow("16 MB volume on a 512 MB card") << CardRow{16, 16 * mb, 4, 2048, Damage::VolumeOnLargerCard};
+    QTest::newRow("a file's clusters marked bad") << CardRow{16, 16 * mb, 4, 0, Damage::ClustersMarkedBad};
+    QTest::newRow("FAT full of bad marks") << CardRow{16, 16 * mb, 4, 0, Damage::FatFullOfBadMarks};
+    QTest::newRow("a name byte below 0x20") << CardRow{16, 16 * mb, 4, 0, Damage::NameByteBelow20};
+    QTest::newRow("a name beginning with 0xE5 (0x05)") << CardRow{16, 16 * mb, 4, 0, Damage::KanjiFirstByte};
+    QTest::newRow("empty file") << CardRow{12, 4 * mb, 0, 0, Damage::EmptyFile};
+    QTest::newRow("lower-case and code page 437 short names") << CardRow{12, 4 * mb, 0, 0, Damage::CodePageName};
+}
+
+void DamagedCardsTest::damaged_structures_keep_the_files()
+{
+    QFETCH(CardRow, row);
+    test_support::CardImageBuilder card;
+    card.set_size(row.size).set_fat(row.fat).set_sectors_per_cluster(row.cluster_sectors).set_mbr(row.mbr);
+    QStringList written = small_files;
+    QStringList gone;
+    QHash<QString, QString> renamed;
+    QByteArray after_volume; // a picture written past the volume's end
+    int seed = 1;
+
+    switch (row.damage) {
+    case Damage::VolumeShorterThanCard: {
+        // The files of interest lie in the volume's last clusters.
+        const Geometry g = minfo(card.build().path, 0);
+        QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+        const qint64 cluster_bytes = g.cluster_sectors * 512;
+        const qint64 data_sectors = g.total_sectors - g.reserved - g.fats * g.sectors_per_fat - g.root_slots * 32 / 512;
+        // What is left for the other files lies past 65,536,000 bytes.
+        const qint64 filler = (data_sectors / g.cluster_sectors - 240) * cluster_bytes;
+        written.prepend(QStringLiteral("FILLER.BIN"));
+        card.add_file(QStringLiteral("FILLER.BIN"), test_support::random_bytes(filler, 9));
+        break;
+    }
+    case Damage::NameByteBelow20:
+    case Damage::KanjiFirstByte:
+        written = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "DCIM/100TEST/IMG_0003.JPG",
+                   "DCIM/100TEST/IMG_0004.JPG"};
+        break;
+    case Damage::EmptyFile:
+        written << QStringLiteral("DCIM/EMPTY.TXT") << QStringLiteral("EMPTY.TXT");
+        break;
+    case Damage::FirstFatZeroed:
+        // A folder of several clusters: its chain is only in the second copy.
+        for (int i = 0; i < 70; ++i)
+            written << QStringLiteral("DCIM/100TEST/T%1.TXT").arg(i, 3, 10, QLatin1Char('0'));
+        break;
+    case Damage::CodePageName:
+        written = {"pic.png", "CAFE.TXT", "Mixed.TXT"};
+        break;
+    default:
+        break;
+    }
+    for (const QString& path : written) {
+        if (path == QLatin1String("FILLER.BIN"))
+            continue;
+        if (path.endsWith(QLatin1String(".JPG"), Qt::CaseInsensitive))
+            card.add_file(path, picture(seed, QSize(800, 600)));
+        else if (path.contains(QLatin1String("EMPTY")))
+            card.add_file(path, QByteArray());
+        else if (path.contains(QLatin1String("/T")))
+            card.add_file(path, test_support::random_bytes(100, seed));
+        else
+            card.add_file(path, test_support::random_bytes(24000 + 1000 * seed, seed));
+        ++seed;
+    }
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const QString image = built.path;
+    const qint64 volume = card.partition_offset();
+    const Geometry g = minfo(image, volume);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 fat0 = volume + g.reserved * 512;
+    const qint64 fat_bytes = g.sectors_per_fat * 512;
+
+    // Writes `value` as the entry of each cluster in both FAT copies.
+    const auto mark_clusters = [&](qint64 first, qint64 count, quint16 value) {
+        for (int copy = 0; copy < g.fats; ++copy)
+            for (qint64 c = first; c < first + count; ++c)
+                QVERIFY(patch(image, fat0 + copy * fat_bytes + 2 * c, le16(value)));
+    };
+
+    switch (row.damage) {
+    case Damage::None:
+    case Damage::EmptyFile:
+        break;
+    case Damage::FirstFatZeroed:
+        QVERIFY(patch(image, fat0, QByteArray(int(fat_bytes), '\0')));
+        break;
+    case Damage::BootRecordField:
+        QVERIFY(patch(image, volume + row.field_at, row.field));
+        break;
+    case Damage::QuickFormatted:
+        written = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG"};
+        QVERIFY(run_mkfs({QStringLiteral("-F"), QString::number(row.fat), QStringLiteral("-s"),
+                          QString::number(row.cluster_sectors), image}));
+        break;
+    case Damage::FewClusterFat16: {
+        // A camera's FAT16 of 4,000-odd clusters on 4 MB: the boot record
+        // says FAT16 and counts too few clusters for it.
+        const qint64 sectors = 4 * 2048;
+        QVERIFY(patch(image, volume + 19, le16(int(sectors))));
+        QVERIFY(resize_image(image, sectors * 512));
+        const qint64 root_sectors = g.root_slots * 32 / 512;
+        QVERIFY((sectors - g.reserved - g.fats * g.sectors_per_fat - root_sectors) / g.cluster_sectors < 4085);
+        break;
+    }
+    case Damage::VolumeShorterThanCard:
+        QVERIFY(resize_image(image, 64 << 20));
+        break;
+    case Damage::VolumeOnLargerCard:
+        QVERIFY(resize_image(image, 512 << 20));
+        after_volume = picture(77, QSize(320, 240));
+        QVERIFY(patch(image, 200 << 20, after_volume));
+        break;
+    case Damage::ClustersMarkedBad: {
+        const qint64 at = entry_offset(image, "IMG_0002JPG");
+        QVERIFY(at > 0);
+        const QByteArray e = read_bytes(image, at, 32);
+        const qint64 first = qFromLittleEndian<quint16>(e.constData() + 26);
+        const qint64 size = qFromLittleEndian<quint32>(e.constData() + 28);
+        const qint64 cluster_bytes = g.cluster_sectors * 512;
+        QVERIFY(size > cluster_bytes);
+        mark_clusters(first, (size + cluster_bytes - 1) / cluster_bytes, 0xFFF7);
+        break;
+    }
+    case Damage::FatFullOfBadMarks:
+        mark_clusters(2, fat_bytes / 2 - 2, 0xFFF7);
+        break;
+    case Damage::NameByteBelow20: {
+        // One flipped bit in the second name: only that file is lost.
+        const qint64 at = entry_offset(image, "IMG_0002JPG");
+        QVERIFY(at > 0);
+        QVERIFY(patch(image, at + 1, QByteArray(1, char('M' ^ 0x40))));
+        gone << QStringLiteral("DCIM/100TEST/IMG_0002.JPG");
+        break;
+    }
+    case Damage::KanjiFirstByte: {
+        const qint64 at = entry_offset(image, "IMG_0002JPG");
+        QVERIFY(at > 0);
+        QVERIFY(patch(image, at, QByteArray(1, '\x05')));
+        renamed.insert(QStringLiteral("DCIM/100TEST/IMG_0002.JPG"), QString::fromUtf8("DCIM/100TEST/\u03C3MG_0002.JPG"));
+        break;
+    }
+    case Damage::CodePageName: {
+        // mtools keeps "pic.png" as PIC.PNG with both lower-case flags and
+        // "Mixed.TXT" as a long name; CAFE.TXT's E becomes é (0x82).
+        const qint64 pic = entry_offset(image, "PIC     PNG");
+        QVERIFY(pic > 0);
+        QCOMPARE(read_bytes(image, pic + 12, 1).at(0) & 0x18, 0x18);
+        const qint64 cafe = entry_offset(image, "CAFE    TXT");
+        QVERIFY(cafe > 0);
+        QVERIFY(patch(image, cafe + 3, QByteArray(1, '\x82')));
+        renamed.insert(QStringLiteral("CAFE.TXT"), QString::fromUtf8("CAF\u00E9.TXT"));
+        break;
+    }
+    }
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+    const std::vector<FoundFile> files = all_files(root);
+    expect_files(files, card, written, renamed, gone, row.damage == Damage::QuickFormatted);
+    if (!after_volume.isEmpty()) {
+        const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == after_volume; });
+        QVERIFY2(found, "the picture past the volume was not recovered");
+    }
+}
+
+QTEST_GUILESS_MAIN(DamagedCardsTest)
+#include "test_damaged_cards.moc"
