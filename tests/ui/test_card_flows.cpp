@@ -150,6 +150,8 @@ private slots:
     void backup_that_does_not_fit_goes_back();
     void save_dialog_name_data();
     void save_dialog_name();
+    void default_backup_folder_data();
+    void default_backup_folder();
 
     void erase_through_the_pages_zeroes_the_card();
     void erase_with_write_errors_says_so();
@@ -454,6 +456,49 @@ void CardFlowsTest::save_dialog_name()
     QCOMPARE(asked.first().kind, DialogScript::FileKind::Save);
     QCOMPARE(asked.first().folder, before);
     QVERIFY(asked.first().filter.startsWith(ImagePage::card_image_filter));
+}
+
+void CardFlowsTest::default_backup_folder_data()
+{
+    QTest::addColumn<QString>("documents"); // the desktop's name for it, under HOME
+    QTest::addColumn<bool>("made");         // the folder is there
+    QTest::addColumn<QString>("offered");   // the folder offered, under HOME
+    QTest::newRow("the desktop's documents folder") << "Dokumente" << true << "/Dokumente";
+    QTest::newRow("named but never made: home") << "Dokumente" << false << "";
+}
+
+void CardFlowsTest::default_backup_folder()
+{
+    QFETCH(QString, documents);
+    QFETCH(bool, made);
+    QFETCH(QString, offered);
+    // The desktop names its user folders in user-dirs.dirs.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!config.isEmpty());
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QString home = QDir::homePath();
+    QDir(home).rmdir(documents);
+    if (made)
+        QVERIFY(QDir(home).mkdir(documents));
+    QCOMPARE(LibTidewhistle::get_document_folder(), home + QLatin1Char('/') + documents);
+
+    WizardWindow window;
+    ImagePage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    when(&page, [&] { return page.loop.isRunning(); }, [&] {
+        shown = page.imageEdit->text();
+        page.cancelButton->click();
+    });
+    QVERIFY(page.exec(card).isEmpty());
+    dirs.remove();
+    QDir(home).rmdir(documents);
+    QCOMPARE(shown, home + offered + QStringLiteral("/card_image.cib"));
 }
 
 void CardFlowsTest::erase_through_the_pages_zeroes_the_card()
