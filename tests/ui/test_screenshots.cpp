@@ -408,12 +408,17 @@ void ScreenshotTest::task_pages()
                 return QMessageBox::Yes;
             });
         };
-        // The progress page once it shows its speed and an error line.
+        // The progress page once it shows its speed, and an error line when
+        // the card has bad sectors.
         const auto busy = [&](const QString& name) {
             return [&, name](WizardPage& page) {
                 auto& visit = static_cast<VisitDrivePage&>(page);
+                const bool lines = !faults.bad_sectors.isEmpty();
                 test_support::when(
-                    &page, [&visit] { return !visit.rightLabel->text().isEmpty() && visit.messageWidget->isVisible(); },
+                    &page,
+                    [&visit, lines] {
+                        return !visit.rightLabel->text().isEmpty() && (!lines || visit.messageWidget->isVisible());
+                    },
                     [&, name] {
                         shoot(&window, &visit, name);
                         faults.delay_ms = 0;
@@ -464,6 +469,7 @@ void ScreenshotTest::task_pages()
             QVERIFY(driver.finished());
         }
         faults.bad_sectors.clear();
+        faults.delay_ms = 60;
         {
             test_support::PageDriver driver(window.stackedWidget, &window);
             driver.on("ToolPage", [](WizardPage& page) {
@@ -475,6 +481,7 @@ void ScreenshotTest::task_pages()
                 confirm(QStringLiteral("box_erase_confirm"));
                 page.nextButton->click();
             });
+            driver.on("VisitDrivePage", busy(QStringLiteral("page_visit_erase")));
             driver.on("FinalPage", closing(QStringLiteral("page_erase_final")));
             tool_wizard(window.stackedWidget);
             QVERIFY(driver.finished());
@@ -501,7 +508,7 @@ void ScreenshotTest::task_pages()
     set_raw_io_hooks(RawIoHooks());
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 9);
+    QCOMPARE(shots.size(), 10);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
