@@ -6,6 +6,7 @@
 
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
@@ -34,18 +35,7 @@ using test_support::make_drive;
 namespace {
 
 // A window with the stacked widget the wizards use.
-struct Window {
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        stack = new QStackedWidget(&widget);
-        layout->addWidget(stack);
-        widget.resize(760, 570);
-        widget.show();
-    }
-    QWidget widget;
-    QStackedWidget* stack;
-};
+using Window = test_support::WizardWindow;
 
 // Runs `act` once the page's own loop runs (not while the page still
 // prepares itself, which lets events run too).

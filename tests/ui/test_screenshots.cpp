@@ -3,6 +3,8 @@
 // French, with no blank button and no clipped text; a sheet of the artwork.
 // Every picture goes to screenshots/ in the build folder.
 
+#include "card_faults.h"
+#include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "library/drive_lists.h"
@@ -17,7 +19,13 @@
 #include "wizard/wizard.h"
 #include "wizard/wizard_page.h"
 #include "wizard/drive_list_page.h"
+#include "widgets/drive_list_model.h"
+#include "widgets/list_view.h"
 #include "wizard/final_page.h"
+#include "wizard/flows.h"
+#include "wizard/image_page.h"
+#include "wizard/save_image_page.h"
+#include "wizard/visit_drive_page.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
 #include "wizard/tool_page.h"
@@ -30,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using test_support::make_drive;
@@ -95,6 +104,8 @@ private slots:
     void wizard_page_with_help();
     void pages_data();
     void pages();
+    void task_pages_data();
+    void task_pages();
     void artwork_sheet();
 };
 
@@ -338,6 +349,166 @@ void ScreenshotTest::pages()
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     QCOMPARE(shots.size(), 8);
+    for (const QString& shot : shots)
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
+}
+
+void ScreenshotTest::task_pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+// The backup, erase and test as a user goes through them, on a card image
+// whose reads are slow and some of whose sectors fail, so that the progress
+// pages show their figures and error lines and the closing pages report
+// errors; each page and confirmation is pictured and checked.
+void ScreenshotTest::task_pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    QTemporaryDir dir;
+    const QString card_path = dir.filePath(QStringLiteral("holiday-2024.img"));
+    {
+        QFile file(card_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(8 << 20));
+    }
+    VDrive card;
+    QVERIFY(card.load_from(card_path));
+    set_drive_list_source([card](bool) {
+        VDriveList drives = sample_machine();
+        drives << card;
+        return drives;
+    });
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(card_path);
+    faults.install();
+
+    QStringList problems, shots;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shoot = [&](QWidget* widget, QWidget* checked, const QString& name) {
+            QTest::qWait(150);
+            const QString shot = ui_support::save_screenshot(widget, name + QLatin1Char('_') + language);
+            shots << shot;
+            if (shot.isEmpty())
+                problems << name + QStringLiteral(": no picture");
+            for (const QString& blank : ui_support::blank_buttons(checked))
+                problems << name + QStringLiteral(": blank button ") + blank;
+            for (const QString& clipped : clipped_texts(checked))
+                problems << name + QStringLiteral(": clipped ") + clipped;
+        };
+        const auto choose_card = [card](WizardPage& page) {
+            auto& drives = static_cast<DriveListPage&>(page);
+            VListView(drives.drivelistView).select(drives.model()->row_of(card));
+        };
+        const auto confirm = [&](const QString& name) {
+            DialogScript::answer_box([&, name](QMessageBox& box) {
+                shoot(&box, &box, name);
+                return QMessageBox::Yes;
+            });
+        };
+        // The progress page once it shows its speed, and an error line when
+        // the card has bad sectors.
+        const auto busy = [&](const QString& name) {
+            return [&, name](WizardPage& page) {
+                auto& visit = static_cast<VisitDrivePage&>(page);
+                const bool lines = !faults.bad_sectors.isEmpty();
+                test_support::when(
+                    &page,
+                    [&visit, lines] {
+                        return !visit.rightLabel->text().isEmpty() && (!lines || visit.messageWidget->isVisible());
+                    },
+                    [&, name] {
+                        shoot(&window, &visit, name);
+                        faults.delay_ms = 0;
+                    });
+            };
+        };
+        const auto closing = [&](const QString& name) {
+            return [&, name](WizardPage& page) {
+                shoot(&window, &page, name);
+                page.nextButton->click();
+            };
+        };
+
+        faults.delay_ms = 60;
+        faults.bad_sectors = {2000, 2001, 9000};
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                page.nextButton->click();
+            });
+            driver.on("ImagePage", [&](WizardPage& page) {
+                static_cast<ImagePage&>(page).imageEdit->setText(dir.filePath(QStringLiteral("holiday-2024.cib")));
+                shoot(&window, &page, QStringLiteral("page_image"));
+                page.nextButton->click();
+            });
+            driver.on("SaveImagePage", busy(QStringLiteral("page_save_image")));
+            driver.on("FinalPage", closing(QStringLiteral("page_backup_final")));
+            image_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        faults.delay_ms = 60;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                confirm(QStringLiteral("box_test_confirm"));
+                page.nextButton->click();
+            });
+            driver.on("TestOptionPage", [](WizardPage& page) {
+                static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", busy(QStringLiteral("page_visit_test")));
+            driver.on("FinalPage", closing(QStringLiteral("page_test_summary")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        faults.bad_sectors.clear();
+        faults.delay_ms = 60;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).eraseButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                confirm(QStringLiteral("box_erase_confirm"));
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", busy(QStringLiteral("page_visit_erase")));
+            driver.on("FinalPage", closing(QStringLiteral("page_erase_final")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).testButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                page.nextButton->click();
+            });
+            driver.on("TestOptionPage", [](WizardPage& page) {
+                static_cast<TestOptionPage&>(page).readButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("FinalPage", closing(QStringLiteral("page_test_summary_ok")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+    });
+    set_raw_io_hooks(RawIoHooks());
+    set_drive_list_source({});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(shots.size(), 10);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
