@@ -55,7 +55,9 @@ struct CardFaults {
         };
         hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
             if (f == fd) {
-                if (delay_ms)
+                // Only whole reads are slow: the sector-by-sector rereads
+                // around a bad sector would otherwise take half a minute.
+                if (delay_ms && len > 512)
                     QThread::msleep(delay_ms);
                 if (touches_bad_sector(offset, len)) {
                     errno = EIO;
