@@ -7,6 +7,7 @@
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "engine/io/raw_io.h"
+#include "platform/pause_gate.h"
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
@@ -94,31 +95,33 @@ VDriveList sample_machine()
     return drives;
 }
 
-// Holds the workers' card reads for a few seconds from hold() on, so that a
-// page that runs work can be pictured in the middle of it; whatever waits
-// for a held worker meanwhile is never stuck for longer.
-struct HeldReads {
-    using Clock = std::chrono::steady_clock;
-    HeldReads()
+// Pauses one worker at its next pause point, so that a page that runs work
+// can be pictured in the middle of it. A paused worker holds none of the
+// locks the other workers and the interface need, so thumbnails still come
+// and the page stays live. pause_here() runs in the worker and pauses it
+// once, never after release(); release() runs whatever the test did
+// meanwhile (at the latest when this goes out of scope).
+struct PausedWorker {
+    void pause_here()
     {
-        RawIoHooks hooks;
-        hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
-            const bool worker = QThread::currentThread() != QCoreApplication::instance()->thread();
-            while (worker && Clock::now().time_since_epoch().count() < until.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return ::pread(fd, buffer, length, offset);
-        };
-        set_raw_io_hooks(hooks);
+        if (claimed.exchange(true))
+            return;
+        gate = PauseGate::current();
+        gate->pause();
+        paused = true;
     }
-    ~HeldReads() { set_raw_io_hooks(RawIoHooks()); }
-    void hold()
+    // The worker is blocked at its pause point.
+    bool blocked() const { return paused.load() && gate->is_blocked(); }
+    void release()
     {
-        until = (Clock::now() + std::chrono::seconds(4)).time_since_epoch().count();
-        held = true;
+        if (released.exchange(true))
+            return;
+        if (claimed.exchange(true) && ui_support::wait_until([this] { return paused.load(); }, 5000))
+            gate->resume();
     }
-    void release() { until = 0; }
-    std::atomic<Clock::rep> until{0};
-    std::atomic<bool> held{false};
+    ~PausedWorker() { release(); }
+    std::shared_ptr<PauseGate> gate;
+    std::atomic<bool> claimed{false}, paused{false}, released{false};
 };
 
 // A camera card: pictures in two folders and a movie.
@@ -326,17 +329,14 @@ void ScreenshotTest::recovery_pages()
         VDrive drive;
         QVERIFY(drive.load_from(image));
 
-        // The recovery, its own reads held still once it has found the
-        // card's files, while their thumbnails still come.
+        // The recovery, paused once it has found the card's files while
+        // their thumbnails still come.
         {
-            std::atomic<bool> held{false}, released{false};
             RawIoHooks hooks;
+            PausedWorker worker;
             hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
-                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11) {
-                    held = true;
-                    for (int i = 0; i < 8000 && !released.load(); ++i)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11)
+                    worker.pause_here();
                 return ::pread(fd, buffer, length, offset);
             };
             set_raw_io_hooks(hooks);
@@ -347,14 +347,13 @@ void ScreenshotTest::recovery_pages()
             int pictures = 0;
             QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] { ++pictures; });
             when_running(page, [&] {
-                QVERIFY(ui_support::wait_until([&] { return held.load() && pictures >= 3; }, 20000));
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && pictures >= 3; }, 20000));
                 QTest::qWait(1500);
                 check(page, QStringLiteral("page_recover"));
-                released = true;
             });
             page.exec(drive, 0, 0, 0,
                       LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails);
-            released = true;
             set_raw_io_hooks(RawIoHooks());
         }
         // The results of that recovery.
@@ -394,24 +393,28 @@ void ScreenshotTest::recovery_pages()
             bool create = true;
             page.exec(&create);
         }
-        // The copy, held still half-way.
+        // The copy, paused half-way: the walk reports each file it has
+        // done from its own thread.
         {
             QTemporaryDir destination;
-            HeldReads reads;
+            PausedWorker worker;
             SavePage page;
             Wizard wizard(window.stackedWidget);
             wizard << page;
             QCOMPARE(wizard.exec(), &page);
-            int done = 0;
-            QObject::connect(lib, &LibTidewhistle::file_visited, &page, [&] {
-                if (++done == 2)
-                    reads.hold();
-            });
+            std::atomic<int> done{0};
+            QObject::connect(
+                lib, &LibTidewhistle::file_visited, &page,
+                [&] {
+                    if (++done == 4)
+                        worker.pause_here();
+                },
+                Qt::DirectConnection);
             when_running(page, [&] {
-                QVERIFY(ui_support::wait_until([&] { return reads.held.load(); }, 20000));
-                QTest::qWait(1200);
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && page.visited_count >= 4; }, 20000));
+                QTest::qWait(1500);
                 check(page, QStringLiteral("page_copy"));
-                reads.release();
             });
             const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
             page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
