@@ -7,6 +7,8 @@
 // that cannot be written).
 
 #include "card_image_builder.h"
+#include "fake_machine.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 
 #include "engine/io/drive.h"
@@ -38,6 +40,9 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -121,9 +126,11 @@ private slots:
     void leaving_during_a_walk();
     void folder_clicks_during_a_walk();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
+    void rebuilt_view_starts_at_the_smallest_size();
 
     void destination_checks_data();
     void destination_checks();
+    void destination_on_the_card_being_recovered();
     void folder_page_returns_and_keeps_the_path();
 
     void copy_into_a_folder();
@@ -135,6 +142,7 @@ private:
     VDrive drive_of(const QString& image) const;
     // Recovers a card with the library alone (no page).
     bool recover(const QString& image, QFlags<LibTidewhistle::RecoveryOption> options);
+    bool recover(const VDrive& drive, QFlags<LibTidewhistle::RecoveryOption> options);
     // Runs the results page of the recovered card in a wizard with a page after it.
     template <typename Act>
     bool run_results(Window& window, ResultPage& page, Act act, bool thumbnails = true);
@@ -197,8 +205,13 @@ VDrive RecoveryPagesTest::drive_of(const QString& image) const
 
 bool RecoveryPagesTest::recover(const QString& image, QFlags<LibTidewhistle::RecoveryOption> options)
 {
+    return recover(drive_of(image), options);
+}
+
+bool RecoveryPagesTest::recover(const VDrive& drive, QFlags<LibTidewhistle::RecoveryOption> options)
+{
     QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
-    if (!lib->recover(drive_of(image), options))
+    if (!lib->recover(drive, options))
         return false;
     if (!ui_support::wait_until([&] { return !ends.isEmpty(); }, 60000))
         return false;
@@ -487,6 +500,31 @@ void RecoveryPagesTest::large_folder_shows_no_pending_thumbnail_after_its_walk()
     lib->close_drive();
 }
 
+void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    const int smallest = page.ui.thumbnailSlider->minimum();
+    run_results(window, page, [&] {
+        page.ui.thumbnailSlider->setValue(300);
+        page.cancelButton->click();
+    });
+    QCOMPARE(page.ui.iconView->iconSize(), QSize(300, 300));
+    // Left backwards: the models go; coming back builds them anew.
+    page.unexec();
+    QSize icons;
+    int slider = 0;
+    run_results(window, page, [&] {
+        slider = page.ui.thumbnailSlider->value();
+        icons = page.ui.iconView->iconSize();
+        page.cancelButton->click();
+    });
+    QCOMPARE(slider, smallest);
+    QCOMPARE(icons, QSize(smallest, smallest));
+    lib->close_drive();
+}
+
 void RecoveryPagesTest::destination_checks_data()
 {
     QTest::addColumn<QString>("folder"); // "TMP" stands for a writable temporary folder
@@ -510,6 +548,40 @@ void RecoveryPagesTest::destination_checks()
     file.close();
     folder.replace(QStringLiteral("TMP"), temporary.path());
     QCOMPARE(FolderPage::check_destination(folder).title, refusal);
+}
+
+void RecoveryPagesTest::destination_on_the_card_being_recovered()
+{
+    // A fake card sdz1 with the device numbers of the test's own folders,
+    // its reads served by the card image.
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = base + QStringLiteral("/photos");
+    struct stat info;
+    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
+    const int other_major = major(info.st_dev) == 250 ? 251 : 250;
+    test_support::FakeMachine machine(base + QStringLiteral("/machine"));
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1"), 32768, true, other_major, 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), 32768, int(major(info.st_dev)),
+                      int(minor(info.st_dev)));
+    machine.mounts({});
+    machine.install();
+    const auto uninstall = qScopeGuard([] { test_support::FakeMachine::uninstall(); });
+    RawIoHooks hooks;
+    const QByteArray image = QFile::encodeName(card_image);
+    hooks.open = [image](const char*, int) { return ::open(image.constData(), O_RDONLY | O_CLOEXEC); };
+    set_raw_io_hooks(hooks);
+
+    QCOMPARE(FolderPage::check_destination(folder).title, QString());
+    QVERIFY(recover(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16"),
+                                             QString(), 16 << 20),
+                    LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(FolderPage::check_destination(folder).title, QStringLiteral("This folder is on the card being recovered."));
+    QCOMPARE(FolderPage::check_destination(folder + QStringLiteral("/not/made/yet")).title,
+             QStringLiteral("This folder is on the card being recovered."));
+    lib->close_drive();
+    QCOMPARE(FolderPage::check_destination(folder).title, QString());
 }
 
 void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
