@@ -135,6 +135,7 @@ private slots:
 
     void copy_into_a_folder();
     void copy_into_a_folder_that_cannot_be_written();
+    void copy_of_a_card_that_cannot_be_read();
     void stopping_a_copy_data();
     void stopping_a_copy();
 
@@ -675,6 +676,43 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text,
              QStringLiteral("<b>Tidewhistle couldn't create %1 . Do you want to continue?</b>").arg(destination));
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::copy_of_a_card_that_cannot_be_read()
+{
+    QVERIFY(recover(card_image, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    // The card fails every read from now on: what the reads of the recovery
+    // did not keep is copied as zeros.
+    RawIoHooks hooks;
+    hooks.pread = [](int, void*, size_t, std::int64_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    set_raw_io_hooks(hooks);
+    QTemporaryDir destination;
+    Window window;
+    SavePage page;
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    DialogScript::answer_box(QMessageBox::YesToAll);
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QVERIFY(page.failed_count > 0);
+    QCOMPARE(page.copied_count + page.failed_count, card_files.size());
+    // Each file that failed met at least one unreadable sector.
+    QVERIFY2(page.unreadable_sectors >= page.failed_count, qPrintable(QString::number(page.unreadable_sectors)));
+    // Only the files counted as copied are whole.
+    int whole = 0;
+    for (const QString& path : card_files) {
+        QFile copy(destination.filePath(path));
+        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == card.contents(path))
+            ++whole;
+    }
+    QCOMPARE(whole, page.copied_count);
+    QCOMPARE(DialogScript::boxes().size(), 1);
     lib->close_drive();
 }
 
