@@ -47,28 +47,8 @@
 
 namespace {
 
-struct Window {
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        stack = new QStackedWidget(&widget);
-        layout->addWidget(stack);
-        widget.resize(760, 570);
-        widget.show();
-    }
-    QWidget widget;
-    QStackedWidget* stack;
-};
-
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
-}
+using Window = ui_support::WizardWindow;
+using ui_support::when_running;
 
 // Slows every device read (the card's) while it lives, so that a copy runs
 // long enough to be clicked into.
@@ -145,6 +125,8 @@ private:
     bool recover(const QString& image, QFlags<LibTidewhistle::RecoveryOption> options);
     bool recover(const VDrive& drive, QFlags<LibTidewhistle::RecoveryOption> options);
     // Runs the results page of the recovered card in a wizard with a page after it.
+    // Runs the copy page into `destination` in a wizard with a page after it.
+    int run_copy(Window& window, SavePage& page, const QString& destination, bool create_folders);
     template <typename Act>
     bool run_results(Window& window, ResultPage& page, Act act, bool thumbnails = true);
 
@@ -233,6 +215,17 @@ bool RecoveryPagesTest::run_results(Window& window, ResultPage& page, Act act, b
         return false;
     when_running(page, act);
     return page.exec(thumbnails, true);
+}
+
+int RecoveryPagesTest::run_copy(Window& window, SavePage& page, const QString& destination, bool create_folders)
+{
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    if (wizard.exec() != &page)
+        return -2;
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, create_folders})};
+    return page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls);
 }
 
 void RecoveryPagesTest::recovery_runs_to_the_results()
@@ -631,12 +624,7 @@ void RecoveryPagesTest::copy_into_a_folder()
     QTemporaryDir destination;
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
     QCOMPARE(page.copied_count, card_files.size());
     QCOMPARE(page.failed_count, 0);
     QCOMPARE(page.visited_count, card_files.size());
@@ -661,13 +649,8 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     const QString destination = blocker.fileName() + QStringLiteral("/pictures");
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::Yes);
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, false})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QCOMPARE(run_copy(window, page, destination, false), 2);
     QCOMPARE(page.copied_count, 0);
     QCOMPARE(page.failed_count, card_files.size());
     QVERIFY(!QFileInfo::exists(destination));
@@ -693,13 +676,8 @@ void RecoveryPagesTest::copy_of_a_card_that_cannot_be_read()
     QTemporaryDir destination;
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::YesToAll);
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
     QVERIFY(page.failed_count > 0);
     QCOMPARE(page.copied_count + page.failed_count, card_files.size());
     // Each file that failed met at least one unreadable sector.
@@ -733,14 +711,9 @@ void RecoveryPagesTest::stopping_a_copy()
     QTemporaryDir destination;
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::StandardButton(answer));
     when_running(page, [&] { page.cancelButton->click(); });
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), result);
+    QCOMPARE(run_copy(window, page, destination.path(), true), result);
     QCOMPARE(DialogScript::boxes().size(), 1);
     if (result == 2)
         QCOMPARE(page.copied_count, card_files.size());

@@ -52,6 +52,7 @@
 #include <unistd.h>
 
 using test_support::make_drive;
+using ui_support::when_running;
 
 namespace {
 
@@ -134,17 +135,6 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     card.add_file(QStringLiteral("DCIM/100CANON/MVI_4720.AVI"), QByteArray(70000, 'x'));
     const auto built = card.build();
     return built.ok() ? built.path : QString();
-}
-
-// Runs `act` once the page's own loop runs (it prepares itself before).
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
 }
 
 QImage grab_screen()
