@@ -9,6 +9,8 @@
 #include "library/image_thread.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
+#include "library/tree_reset.h"
+#include "library/tw_file_engine.h"
 #include "library/visiting_thread.h"
 #include "engine/io/device_cache.h"
 #include "engine/recovery/drive_scan.h"
@@ -315,6 +317,7 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     if (input != -1)
         close_drive();
     thumbnailer->terminate();
+    forget_tree_names();
     input = drive.open(false);
     if (input == -1) {
         const int error = GetLastError() ? GetLastError() : errno;
@@ -364,6 +367,7 @@ void LibTidewhistle::cancel_recovery_and_thumbnailing()
 
 void LibTidewhistle::close_drive()
 {
+    emit tree_reset_notifier().about_to_reset();
     // Nothing may read the input while it closes.
     cancel_recovery_and_thumbnailing();
     cancel_tree();
@@ -374,6 +378,13 @@ void LibTidewhistle::close_drive()
     current_drive = VDrive();
     checked_file_count = 0;
     total_file_count = 0;
+    forget_tree_names();
+    emit tree_reset_notifier().reset_done();
+}
+
+const VDrive& LibTidewhistle::get_current_drive() const
+{
+    return current_drive;
 }
 
 void LibTidewhistle::terminate()

@@ -129,6 +129,8 @@ public:
     bool readwritetest_drive(const VDrive& drive);
     // Whether an input (a drive under recovery or visit) is open.
     bool is_drive_open() const;
+    // The drive under recovery; an empty drive before recover and after close_drive.
+    const VDrive& get_current_drive() const;
     // Whether card_size units of 1,024,000 bytes fit the FAT type with the
     // cluster size; a FAT type of all bits set asks for any type.
     bool is_cluster_size_valid(uint card_size, uint fat_type, uint cluster_size) const;
@@ -145,6 +147,12 @@ public:
     std::atomic<int> speed{0};
     std::atomic<int> elapsed{0};
     std::atomic<int> remaining{0};
+
+    // Files that copies (and thumbnail extractions) wrote whole, and those
+    // they could not write or wrote with zeros for unreadable sectors; a
+    // page counts a run by their rise.
+    std::atomic<int> saved_files{0};
+    std::atomic<int> failed_saves{0};
 
     // The running recovery's stop flag, read by the engine's cancelled().
     std::atomic<bool> recovery_stop{false};

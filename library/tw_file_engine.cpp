@@ -17,7 +17,9 @@
 
 #include <private/qabstractfileengine_p.h>
 
+#include <algorithm>
 #include <atomic>
+#include <list>
 #include <cerrno>
 #include <sys/stat.h>
 #include <cstring>
@@ -191,29 +193,162 @@ QString dir_display_name(const dir_t* node)
     return name;
 }
 
+namespace {
+
+// Below this many children a folder is searched name by name.
+constexpr std::size_t indexed_folder_size = 64;
+
+// The children of one folder by display name, in tree order. Valid while the
+// folder has the same children: entries are only ever appended to a folder,
+// and dropping the tree changes its generation.
+struct NameIndex {
+    const dir_t* folder = nullptr;
+    std::size_t count = 0;
+    const dir_t* first = nullptr;
+    const dir_t* found_folder = nullptr; // the recovered-files folder renames one child
+    quint64 generation = 0;
+    QHash<QString, std::vector<dir_t*>> by_name;
+};
+
+struct NameIndexes {
+    QMutex mutex;
+    std::list<NameIndex> recent; // most recently used first
+    quint64 generation = 1;
+    static constexpr std::size_t kept = 4;
+};
+
+NameIndexes& name_indexes()
+{
+    static NameIndexes instance;
+    return instance;
+}
+
+// Calls `use` with the index of the folder's names, under the index lock.
+template <typename Use>
+auto with_name_index(const dir_t* folder, Use use)
+{
+    NameIndexes& all = name_indexes();
+    QMutexLocker lock(&all.mutex);
+    const std::vector<dir_t*> kids = folder->children();
+    const dir_t* first = kids.empty() ? nullptr : kids.front();
+    for (auto it = all.recent.begin(); it != all.recent.end(); ++it) {
+        if (it->folder == folder && it->count == kids.size() && it->first == first &&
+            it->found_folder == recovery_dir && it->generation == all.generation) {
+            all.recent.splice(all.recent.begin(), all.recent, it);
+            return use(all.recent.front());
+        }
+    }
+    NameIndex index;
+    index.folder = folder;
+    index.count = kids.size();
+    index.first = first;
+    index.found_folder = recovery_dir;
+    index.generation = all.generation;
+    index.by_name.reserve(static_cast<qsizetype>(kids.size()));
+    for (dir_t* kid : kids)
+        index.by_name[dir_display_name(kid)].push_back(kid);
+    all.recent.push_front(std::move(index));
+    while (all.recent.size() > NameIndexes::kept)
+        all.recent.pop_back();
+    return use(all.recent.front());
+}
+
+// The n-th child (from 0) of that display name; null when there is none.
+dir_t* nth_child_named(const dir_t* folder, const QString& name, unsigned long n)
+{
+    if (folder->child_count() >= indexed_folder_size) {
+        return with_name_index(folder, [&](const NameIndex& index) -> dir_t* {
+            const auto found = index.by_name.constFind(name);
+            if (found == index.by_name.constEnd() || n >= found->size())
+                return nullptr;
+            return (*found)[n];
+        });
+    }
+    for (dir_t* child : folder->children()) {
+        if (dir_display_name(child) != name)
+            continue;
+        if (n == 0)
+            return child;
+        --n;
+    }
+    return nullptr;
+}
+
+// How many earlier siblings share the node's display name; -1 when the
+// node is not among its parent's children.
+long same_named_before(const dir_t* node)
+{
+    const dir_t* folder = node->parent;
+    const QString name = dir_display_name(node);
+    if (folder->child_count() >= indexed_folder_size) {
+        return with_name_index(folder, [&](const NameIndex& index) -> long {
+            const auto found = index.by_name.constFind(name);
+            if (found == index.by_name.constEnd())
+                return -1;
+            const auto at = std::find(found->begin(), found->end(), node);
+            return at == found->end() ? -1 : long(at - found->begin());
+        });
+    }
+    long before = 0;
+    for (const dir_t* child : folder->children()) {
+        if (child == node)
+            return before;
+        if (dir_display_name(child) == name)
+            ++before;
+    }
+    return -1;
+}
+
+} // namespace
+
 dir_t* find_dir_by_path(const QStringList& components)
 {
     dir_t* node = &root;
     for (QString component : components) {
         bool valid = true;
-        unsigned long n = take_number_suffix(component, &valid);
+        const unsigned long n = take_number_suffix(component, &valid);
         if (!valid)
             return nullptr;
-        dir_t* taken = nullptr;
-        for (dir_t* child : node->children()) {
-            if (dir_display_name(child) != component)
-                continue;
-            if (n == 0) {
-                taken = child;
-                break;
-            }
-            --n;
-        }
-        if (!taken)
+        node = nth_child_named(node, component, n);
+        if (!node)
             return nullptr;
-        node = taken;
     }
     return node;
+}
+
+QString tw_path_of(const dir_t* node)
+{
+    QStringList components;
+    for (; node && node != &root; node = node->parent) {
+        if (!node->parent)
+            return QString();
+        const long before = same_named_before(node);
+        if (before < 0)
+            return QString();
+        const QString name = dir_display_name(node);
+        components.prepend(before == 0 ? name : name + QLatin1Char(':') + QString::number(before));
+    }
+    if (!node)
+        return QString();
+    return tw_scheme + QLatin1Char('/') + components.join(QLatin1Char('/'));
+}
+
+dir_t* tree_root()
+{
+    return &root;
+}
+
+dir_t* recovered_files_dir()
+{
+    return recovery_dir;
+}
+
+void forget_tree_names()
+{
+    NameIndexes& all = name_indexes();
+    QMutexLocker lock(&all.mutex);
+    all.recent.clear();
+    ++all.generation;
 }
 
 dir_t* dir_of_vdir(const QDir& dir)

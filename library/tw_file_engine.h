@@ -47,8 +47,19 @@ QStringList split_path(const QString& text);
 // suffix does not begin with a digit or overflows ("b", "-1", "").
 unsigned long take_number_suffix(QString& component, bool* valid = nullptr);
 // The node the components lead to from `root` (root for none); null when a
-// component names nothing.
+// component names nothing. Large folders are searched through an index of
+// their names, so resolving every entry of a folder of 20,000 files stays
+// linear.
 dir_t* find_dir_by_path(const QStringList& components);
+// The tree path that names the node ("tidewhistle:/" for the root): the
+// reverse of find_dir_by_path. Empty for a node that is not in the tree.
+QString tw_path_of(const dir_t* node);
+// The root of the recovered tree, and its folder of files found by their
+// signature (null when the recovery made none).
+dir_t* tree_root();
+dir_t* recovered_files_dir();
+// Forgets the name indexes (the tree is about to be dropped or rebuilt).
+void forget_tree_names();
 // The node behind a folder of the scheme; null when it names nothing.
 dir_t* dir_of_vdir(const QDir& dir);
 // "tidewhistle:/" followed by the components joined by "/" (the last one left

@@ -1,5 +1,6 @@
 #include "library/vfile.h"
 
+#include "engine/fat/file_reader.h"
 #include "engine/fat/dir_node.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
@@ -79,7 +80,16 @@ void remove_reservation(const QDir& folder, const QString& name)
 
 int report_save_error(const QString& message, const QString& data)
 {
+    if (LibTidewhistle::lib)
+        ++LibTidewhistle::lib->failed_saves;
     return report_error(message, -14, QVariant(data));
+}
+
+int count_saved()
+{
+    if (LibTidewhistle::lib)
+        ++LibTidewhistle::lib->saved_files;
+    return 0;
 }
 
 QString unreadable_sectors_text(std::int64_t sectors)
@@ -117,6 +127,30 @@ void hide_failed_node(dir_t* node)
         node->hidden = 1;
         node->check_state = target->check_state.load();
     }
+}
+
+bool set_node_checked(dir_t* node, bool ticked)
+{
+    if (!node || node->hidden.load())
+        return false;
+    const int wanted = ticked ? 2 : 0;
+    int state = node->check_state.load();
+    do {
+        if (state == wanted)
+            return false;
+    } while (!node->check_state.compare_exchange_weak(state, wanted));
+    const bool file = is_file_entry(node);
+    if (file && wanted == 2)
+        ++checked_file_count;
+    else if (file && state == 2)
+        --checked_file_count;
+    // Hidden by a worker in between: the worker's untick stands.
+    if (node->hidden.load()) {
+        int now = wanted;
+        if (wanted == 2 && node->check_state.compare_exchange_strong(now, 0) && file)
+            --checked_file_count;
+    }
+    return true;
 }
 
 VFile::VFile(const QString& name) : QFile(name) {}
@@ -204,7 +238,7 @@ int VFile::save(const QVariant& args)
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
         return report_save_error(unreadable_sectors_text(unreadable), name);
-    return 0;
+    return count_saved();
 }
 
 int VFile::maximum_thumbnail_width_height(const QVariant&)
@@ -288,13 +322,26 @@ int VFile::save_thumbnail(const QVariant& args)
         remove_reservation(target, name);
         return report_save_error(system_error_text(write_error ? write_error : EIO), name);
     }
-    return 0;
+    return count_saved();
 }
 
 int VFile::rebuild(const QVariant& args)
 {
     (void)args.toList().value(0).toString();
     return 0;
+}
+
+QByteArray VFile::head(qint64 max_bytes) const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    if (!entry || is_dir_entry(entry.get()) || max_bytes <= 0)
+        return QByteArray();
+    const qint64 length = std::min<qint64>(qint64(entry->size()), max_bytes);
+    QByteArray bytes(length, '\0');
+    if (!read_file(reinterpret_cast<unsigned char*>(bytes.data()), length, entry->fat(), entry->fat_copy,
+                   entry->shift))
+        return QByteArray();
+    return bytes;
 }
 
 QIcon VFile::icon() const
@@ -319,12 +366,16 @@ QString VFile::str_size() const
         .arg(QCoreApplication::translate("LibTidewhistle", "bytes"));
 }
 
-bool VFile::is_picture_file() const
+bool is_picture_name(const QString& name)
 {
-    const QString name = fat_filename();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QByteArray ext = (dot < 0 ? name : name.mid(dot + 1)).toLocal8Bit();
     return ::is_picture_file(ext.constData());
+}
+
+bool VFile::is_picture_file() const
+{
+    return is_picture_name(fat_filename());
 }
 
 QString VFile::extension() const

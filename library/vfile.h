@@ -53,10 +53,18 @@ public:
     bool is_tw_file() const;
     // The node behind the file; null when the name names nothing.
     std::shared_ptr<dir_t> node() const;
+    // At most `max_bytes` from the start of the file, read from the card
+    // without opening the whole file (which reads all of it); empty when the
+    // file cannot be read.
+    QByteArray head(qint64 max_bytes) const;
 
 private:
     bool owns_name = false;
 };
+
+// Whether a name's extension (after its last ".", or the whole name) is that
+// of a picture.
+bool is_picture_name(const QString& name);
 
 // The node behind a file of the scheme (null for others or unknown names).
 std::shared_ptr<dir_t> get_dir(const QFile& file);
@@ -66,3 +74,9 @@ std::shared_ptr<dir_t> get_dir(const QFile& file);
 // or a node rendered again after leaving the cache never lowers them twice.
 // A copy (as queued for thumbnailing) marks its tree node too.
 void hide_failed_node(dir_t* node);
+
+// Ticks (state 2) or unticks (0) one node; a hidden node never changes. The
+// state changes by compare-exchange, so a worker hiding the node meanwhile
+// is never undone, and the ticked-file count follows a file's real change
+// only. Whether the state changed.
+bool set_node_checked(dir_t* node, bool ticked);

@@ -125,6 +125,61 @@
     </message>
 </context>
 <context>
+    <name>FolderPage</name>
+    <message>
+        <source>To save in a different folder, click &lt;i&gt;Browse&lt;/i&gt; and select another folder.</source>
+        <translation>Um in einem anderen Ordner zu speichern, klicken Sie auf &lt;i&gt;Durchsuchen&lt;/i&gt; und wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Picture destination folder</source>
+        <translation>Zielordner für die Bilder</translation>
+    </message>
+    <message>
+        <source>Destination folder</source>
+        <translation>Zielordner</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Please select a destination folder for your pictures.</source>
+        <translation>Bitte wählen Sie einen Zielordner für Ihre Bilder.</translation>
+    </message>
+    <message>
+        <source>Recovered files cannot be copied there.</source>
+        <translation>Die wiederhergestellten Dateien können nicht dorthin kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Please choose a folder on this computer.</source>
+        <translation>Bitte wählen Sie einen Ordner auf diesem Computer.</translation>
+    </message>
+    <message>
+        <source>Please give the full path of a folder.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad eines Ordners an.</translation>
+    </message>
+    <message>
+        <source>A full path starts with &quot;/&quot;, for example %1.</source>
+        <translation>Ein vollständiger Pfad beginnt mit „/“, zum Beispiel %1.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot write into this folder.</source>
+        <translation>Tidewhistle kann in diesen Ordner nicht schreiben.</translation>
+    </message>
+    <message>
+        <source>Please choose a folder in which you may create files.</source>
+        <translation>Bitte wählen Sie einen Ordner, in dem Sie Dateien anlegen dürfen.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered.</source>
+        <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird.</translation>
+    </message>
+    <message>
+        <source>Copying there could overwrite the pictures you want back. Please choose a folder on another disk.</source>
+        <translation>Beim Kopieren dorthin könnten die Bilder überschrieben werden, die Sie zurückhaben möchten. Bitte wählen Sie einen Ordner auf einem anderen Datenträger.</translation>
+    </message>
+</context>
+<context>
     <name>ImageFinalPage</name>
     <message>
         <source>Card image backup file: %1</source>
@@ -393,6 +448,18 @@
         <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
         <translation>Aufgeführte Fehler: %1 von %2 (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Vorschaubild</translation>
+    </message>
+    <message>
+        <source>Read error at %1!</source>
+        <translation>Lesefehler bei %1!</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>
@@ -422,6 +489,116 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>RecoverPage</name>
+    <message>
+        <source>Messages</source>
+        <translation>Meldungen</translation>
+    </message>
+    <message>
+        <source>Picture recovery</source>
+        <translation>Bildwiederherstellung</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle recovers your pictures...</source>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Bilder wiederherstellt...</translation>
+    </message>
+    <message>
+        <source>Analyzing %1...</source>
+        <translation>%1 wird untersucht...</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t start the recovery.</source>
+        <translation>Tidewhistle konnte die Wiederherstellung nicht starten.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Eine andere Aufgabe läuft noch. Bitte warten Sie, bis sie beendet ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Skip deep recovery mode?</source>
+        <translation>Gründliche Wiederherstellung überspringen?</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has detected that multiple passes could improve recovery results.
+However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
+        <translation>Tidewhistle hat festgestellt, dass mehrere Durchgänge das Ergebnis der Wiederherstellung verbessern könnten.
+Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeicher und Speicherplatz benötigen und die Wiederherstellung abrupt beenden, wenn dem System die Mittel ausgehen.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultPage</name>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Unselect all</source>
+        <translation>Auswahl auf&amp;heben</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnail size</source>
+        <translation>&amp;Vorschaugröße</translation>
+    </message>
+    <message>
+        <source>Thumbnail size</source>
+        <translation>Vorschaugröße</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Recovered files</source>
+        <translation>Wiederhergestellte Dateien</translation>
+    </message>
+    <message>
+        <source>Rendering...</source>
+        <translation>Wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Rendering failed</source>
+        <translation>Erstellung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Embedded thumbnail ignored</source>
+        <translation>Eingebettetes Vorschaubild übergangen</translation>
+    </message>
+    <message>
+        <source>Picture selection</source>
+        <translation>Bildauswahl</translation>
+    </message>
+    <message>
+        <source>Pictures with check marks will be copied.</source>
+        <translation>Markierte Bilder werden kopiert.</translation>
+    </message>
+    <message>
+        <source>%1 files selected of %2</source>
+        <translation>%1 von %2 Dateien ausgewählt</translation>
+    </message>
+    <message>
+        <source>%1 file selected of %2</source>
+        <translation>%1 von %2 Dateien ausgewählt</translation>
+    </message>
+    <message>
+        <source>If you go back, all recovery results will be discarded.</source>
+        <translation>Wenn Sie zurückgehen, werden alle Ergebnisse der Wiederherstellung verworfen.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Are you satisfied with the results?</source>
+        <translation>Sind Sie mit den Ergebnissen zufrieden?</translation>
+    </message>
+    <message>
+        <source>If you are not satisfied with the results,
+Tidewhistle will start an advanced recovery which could improve recovery results.</source>
+        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind,
+startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
     </message>
 </context>
 <context>
@@ -481,6 +658,29 @@
     <message>
         <source>The card image backup is incomplete.</source>
         <translation>Die Kartensicherung ist unvollständig.</translation>
+    </message>
+</context>
+<context>
+    <name>SavePage</name>
+    <message>
+        <source>Tidewhistle couldn&apos;t start copying.</source>
+        <translation>Tidewhistle konnte das Kopieren nicht starten.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Eine andere Aufgabe läuft noch. Bitte warten Sie, bis sie beendet ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>You are currently copying files to the chosen location.</source>
+        <translation>Die Dateien werden gerade an den gewählten Ort kopiert.</translation>
+    </message>
+    <message>
+        <source>Do you want to stop copying them?</source>
+        <translation>Möchten Sie das Kopieren abbrechen?</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
+        <translation>Tidewhistle konnte %1 nicht anlegen. Möchten Sie fortfahren?</translation>
     </message>
 </context>
 <context>

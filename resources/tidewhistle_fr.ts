@@ -125,6 +125,61 @@
     </message>
 </context>
 <context>
+    <name>FolderPage</name>
+    <message>
+        <source>To save in a different folder, click &lt;i&gt;Browse&lt;/i&gt; and select another folder.</source>
+        <translation>Pour enregistrer dans un autre dossier, cliquez sur &lt;i&gt;Parcourir&lt;/i&gt; et choisissez un autre dossier.</translation>
+    </message>
+    <message>
+        <source>Picture destination folder</source>
+        <translation>Dossier de destination des images</translation>
+    </message>
+    <message>
+        <source>Destination folder</source>
+        <translation>Dossier de destination</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>Pa&amp;rcourir...</translation>
+    </message>
+    <message>
+        <source>Please select a destination folder for your pictures.</source>
+        <translation>Veuillez choisir un dossier de destination pour vos images.</translation>
+    </message>
+    <message>
+        <source>Recovered files cannot be copied there.</source>
+        <translation>Les fichiers récupérés ne peuvent pas être copiés à cet endroit.</translation>
+    </message>
+    <message>
+        <source>Please choose a folder on this computer.</source>
+        <translation>Veuillez choisir un dossier sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Please give the full path of a folder.</source>
+        <translation>Veuillez indiquer le chemin complet d&apos;un dossier.</translation>
+    </message>
+    <message>
+        <source>A full path starts with &quot;/&quot;, for example %1.</source>
+        <translation>Un chemin complet commence par « / », par exemple %1.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot write into this folder.</source>
+        <translation>Tidewhistle ne peut pas écrire dans ce dossier.</translation>
+    </message>
+    <message>
+        <source>Please choose a folder in which you may create files.</source>
+        <translation>Veuillez choisir un dossier dans lequel vous pouvez créer des fichiers.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered.</source>
+        <translation>Ce dossier se trouve sur la carte en cours de récupération.</translation>
+    </message>
+    <message>
+        <source>Copying there could overwrite the pictures you want back. Please choose a folder on another disk.</source>
+        <translation>Copier à cet endroit pourrait écraser les images que vous voulez retrouver. Veuillez choisir un dossier sur un autre disque.</translation>
+    </message>
+</context>
+<context>
     <name>ImageFinalPage</name>
     <message>
         <source>Card image backup file: %1</source>
@@ -393,6 +448,18 @@
         <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
         <translation>Erreurs listées : %1 sur %2 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Vignette</translation>
+    </message>
+    <message>
+        <source>Read error at %1!</source>
+        <translation>Erreur de lecture à %1 !</translation>
+    </message>
 </context>
 <context>
     <name>QMenuBar</name>
@@ -422,6 +489,116 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>RecoverPage</name>
+    <message>
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Picture recovery</source>
+        <translation>Récupération des images</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle recovers your pictures...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle récupère vos images...</translation>
+    </message>
+    <message>
+        <source>Analyzing %1...</source>
+        <translation>Analyse de %1...</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t start the recovery.</source>
+        <translation>Tidewhistle n&apos;a pas pu démarrer la récupération.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Skip deep recovery mode?</source>
+        <translation>Ignorer le mode de récupération approfondie ?</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has detected that multiple passes could improve recovery results.
+However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
+        <translation>Tidewhistle a détecté que plusieurs passes pourraient améliorer les résultats de la récupération.
+Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d&apos;espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultPage</name>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>Tout sé&amp;lectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Unselect all</source>
+        <translation>Tout &amp;désélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnail size</source>
+        <translation>&amp;Taille des vignettes</translation>
+    </message>
+    <message>
+        <source>Thumbnail size</source>
+        <translation>Taille des vignettes</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>Recovered files</source>
+        <translation>Fichiers récupérés</translation>
+    </message>
+    <message>
+        <source>Rendering...</source>
+        <translation>Création en cours...</translation>
+    </message>
+    <message>
+        <source>Rendering failed</source>
+        <translation>Échec de la création</translation>
+    </message>
+    <message>
+        <source>Embedded thumbnail ignored</source>
+        <translation>Vignette intégrée ignorée</translation>
+    </message>
+    <message>
+        <source>Picture selection</source>
+        <translation>Sélection des images</translation>
+    </message>
+    <message>
+        <source>Pictures with check marks will be copied.</source>
+        <translation>Les images cochées seront copiées.</translation>
+    </message>
+    <message>
+        <source>%1 files selected of %2</source>
+        <translation>%1 fichiers sélectionnés sur %2</translation>
+    </message>
+    <message>
+        <source>%1 file selected of %2</source>
+        <translation>%1 fichier sélectionné sur %2</translation>
+    </message>
+    <message>
+        <source>If you go back, all recovery results will be discarded.</source>
+        <translation>Si vous revenez en arrière, tous les résultats de la récupération seront abandonnés.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Are you satisfied with the results?</source>
+        <translation>Êtes-vous satisfait des résultats ?</translation>
+    </message>
+    <message>
+        <source>If you are not satisfied with the results,
+Tidewhistle will start an advanced recovery which could improve recovery results.</source>
+        <translation>Si vous n&apos;êtes pas satisfait des résultats,
+Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
     </message>
 </context>
 <context>
@@ -481,6 +658,29 @@
     <message>
         <source>The card image backup is incomplete.</source>
         <translation>La sauvegarde de la carte est incomplète.</translation>
+    </message>
+</context>
+<context>
+    <name>SavePage</name>
+    <message>
+        <source>Tidewhistle couldn&apos;t start copying.</source>
+        <translation>Tidewhistle n&apos;a pas pu commencer la copie.</translation>
+    </message>
+    <message>
+        <source>Another task is still running. Please wait until it has ended and try again.</source>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>You are currently copying files to the chosen location.</source>
+        <translation>Vous êtes en train de copier des fichiers à l&apos;emplacement choisi.</translation>
+    </message>
+    <message>
+        <source>Do you want to stop copying them?</source>
+        <translation>Voulez-vous arrêter de les copier ?</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
+        <translation>Tidewhistle n&apos;a pas pu créer %1. Voulez-vous continuer ?</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "card_image_builder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +199,41 @@ QString CardImageBuilder::script_path(QString* error)
                                 "or TW_SOURCE_DIR to the source folder (tw_add_test sets both)");
     }
     return path;
+}
+
+QString CardImageBuilder::write_unlisted_pictures(const QString& image, qint64 volume_offset, int count,
+                                                  QSize size_px, int quality)
+{
+    QFile card(image);
+    if (!card.open(QIODevice::ReadWrite) || !card.seek(volume_offset))
+        return QStringLiteral("cannot open %1").arg(image);
+    const QByteArray boot = card.read(512);
+    if (boot.size() != 512)
+        return QStringLiteral("no boot sector in %1").arg(image);
+    auto u16 = [&](int at) { return qint64(quint8(boot[at])) | qint64(quint8(boot[at + 1])) << 8; };
+    const qint64 sector = u16(11);
+    const qint64 cluster = sector * quint8(boot[13]);
+    const qint64 fat_sectors = u16(22);
+    if (sector == 0 || cluster == 0 || fat_sectors == 0)
+        return QStringLiteral("not a FAT12 or FAT16 volume");
+    const qint64 root_bytes = (u16(17) * 32 + sector - 1) / sector * sector;
+    const qint64 data = volume_offset + (u16(14) + quint8(boot[16]) * fat_sectors) * sector + root_bytes;
+    qint64 at = data;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        if (!writer.write(make_picture(size_px, i)))
+            return QStringLiteral("cannot make picture %1").arg(i);
+        if (at + bytes.size() > card.size())
+            return QStringLiteral("the card is full after %1 pictures").arg(i);
+        if (!card.seek(at) || card.write(bytes) != bytes.size())
+            return QStringLiteral("cannot write picture %1").arg(i);
+        at += (bytes.size() + cluster - 1) / cluster * cluster;
+    }
+    return QString();
 }
 
 QImage CardImageBuilder::make_picture(QSize size_px, int seed)

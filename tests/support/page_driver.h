@@ -15,6 +15,7 @@
 // closing the window, which every page handles as its Cancel, so a stuck
 // task fails the test instead of hanging it.
 
+#include "ui_support.h"
 #include "wizard/wizard_page.h"
 
 #include <QElapsedTimer>
@@ -24,25 +25,13 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <functional>
 
 namespace test_support {
 
-struct WizardWindow {
-    WizardWindow()
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        stack = new QStackedWidget(&widget);
-        layout->addWidget(stack);
-        widget.resize(760, 570);
-        widget.show();
-    }
-    QWidget widget;
-    QStackedWidget* stack;
-};
+// The shown window with the stacked widget the wizards use.
+using ui_support::WizardWindow;
 
 class PageDriver {
 public:

@@ -34,20 +34,8 @@ using test_support::make_drive;
 
 namespace {
 
-// A window with the stacked widget the wizards use.
-using Window = test_support::WizardWindow;
-
-// Runs `act` once the page's own loop runs (not while the page still
-// prepares itself, which lets events run too).
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
-}
+using Window = ui_support::WizardWindow;
+using ui_support::when_running;
 
 // Runs `run` (which calls a page's exec) with `act` run inside the page's loop.
 template <typename Result>

@@ -5,8 +5,17 @@
 
 #include "card_faults.h"
 #include "page_driver.h"
+#include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
+#include "engine/io/raw_io.h"
+#include "platform/pause_gate.h"
+#include "library/idir_file.h"
+#include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "library/recovery_thread.h"
+#include "widgets/dir_filter_proxy_model.h"
+#include "widgets/tree_model.h"
 #include "library/drive_lists.h"
 #include "widgets/about_box.h"
 #include "widgets/draw_bin_label.h"
@@ -21,6 +30,10 @@
 #include "wizard/drive_list_page.h"
 #include "widgets/drive_list_model.h"
 #include "widgets/list_view.h"
+#include "wizard/folder_page.h"
+#include "wizard/recover_page.h"
+#include "wizard/result_page.h"
+#include "wizard/save_page.h"
 #include "wizard/final_page.h"
 #include "wizard/flows.h"
 #include "wizard/image_page.h"
@@ -41,7 +54,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
 using test_support::make_drive;
+using ui_support::when_running;
 
 namespace {
 
@@ -85,6 +104,47 @@ VDriveList sample_machine()
     return drives;
 }
 
+// Pauses one worker at its next pause point, so that a page that runs work
+// can be pictured in the middle of it. A paused worker holds none of the
+// locks the other workers and the interface need, so thumbnails still come
+// and the page stays live. pause_here() runs in the worker and pauses it
+// once, never after release(); release() runs whatever the test did
+// meanwhile (at the latest when this goes out of scope).
+struct PausedWorker {
+    void pause_here()
+    {
+        if (claimed.exchange(true))
+            return;
+        gate = PauseGate::current();
+        gate->pause();
+        paused = true;
+    }
+    // The worker is blocked at its pause point.
+    bool blocked() const { return paused.load() && gate->is_blocked(); }
+    void release()
+    {
+        if (released.exchange(true))
+            return;
+        if (claimed.exchange(true) && ui_support::wait_until([this] { return paused.load(); }, 5000))
+            gate->resume();
+    }
+    ~PausedWorker() { release(); }
+    std::shared_ptr<PauseGate> gate;
+    std::atomic<bool> claimed{false}, paused{false}, released{false};
+};
+
+// A camera card: pictures in two folders and a movie.
+QString build_camera_card(test_support::CardImageBuilder& card)
+{
+    card.set_size(16 << 20).set_fat(16).set_label("CANON_DC");
+    for (int i = 0; i < 9; ++i)
+        card.add_jpeg(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(4711 + i), QSize(640, 480), i * 3);
+    card.add_jpeg(QStringLiteral("DCIM/101CANON/IMG_4801.JPG"), QSize(480, 640), 5);
+    card.add_file(QStringLiteral("DCIM/100CANON/MVI_4720.AVI"), QByteArray(70000, 'x'));
+    const auto built = card.build();
+    return built.ok() ? built.path : QString();
+}
+
 QImage grab_screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -106,6 +166,8 @@ private slots:
     void pages();
     void task_pages_data();
     void task_pages();
+    void recovery_pages_data();
+    void recovery_pages();
     void artwork_sheet();
 };
 
@@ -236,6 +298,135 @@ void ScreenshotTest::wizard_page_with_help()
 void ScreenshotTest::pages_data()
 {
     wizard_page_with_help_data();
+}
+
+void ScreenshotTest::recovery_pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+void ScreenshotTest::recovery_pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    test_support::CardImageBuilder card;
+    const QString image = build_camera_card(card);
+    QVERIFY(!image.isEmpty());
+    QStringList problems, shots;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LibTidewhistle* lib = LibTidewhistle::lib;
+        auto check = [&](WizardPage& page, const QString& name) {
+            const QString shot = ui_support::save_screenshot(&window, name + QLatin1Char('_') + language);
+            if (shot.isEmpty())
+                problems << name + QStringLiteral(": no picture");
+            shots << shot;
+            for (const QString& blank : ui_support::blank_buttons(&page))
+                problems << name + QStringLiteral(": blank button ") + blank;
+            for (const QString& clipped : clipped_texts(&page))
+                problems << name + QStringLiteral(": clipped ") + clipped;
+        };
+        VDrive drive;
+        QVERIFY(drive.load_from(image));
+
+        // The recovery, paused once it has found the card's files while
+        // their thumbnails still come.
+        {
+            RawIoHooks hooks;
+            PausedWorker worker;
+            hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
+                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11)
+                    worker.pause_here();
+                return ::pread(fd, buffer, length, offset);
+            };
+            set_raw_io_hooks(hooks);
+            RecoverPage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            int pictures = 0;
+            QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] { ++pictures; });
+            when_running(page, [&] {
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && pictures >= 3; }, 20000));
+                QTest::qWait(1500);
+                check(page, QStringLiteral("page_recover"));
+            });
+            page.exec(drive, 0, 0, 0,
+                      LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails);
+            set_raw_io_hooks(RawIoHooks());
+        }
+        // The results of that recovery.
+        {
+            ResultPage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            when_running(page, [&] {
+                const QModelIndex folder = page.treemodel->index(QStringLiteral("tidewhistle:/DCIM/100CANON"));
+                page.ui.folderView->expand(page.folder_model->mapFromSource(folder.parent()));
+                page.on_folderView_clicked(page.folder_model->mapFromSource(folder));
+                page.treemodel->setData(page.treemodel->index(QStringLiteral("tidewhistle:/DCIM/100CANON/IMG_4713.JPG")),
+                                        Qt::Unchecked, Qt::CheckStateRole);
+                QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }));
+                QTest::qWait(300);
+                check(page, QStringLiteral("page_results"));
+                page.ui.thumbnailSlider->setValue(260);
+                QTest::qWait(300);
+                check(page, QStringLiteral("page_results_large"));
+                page.nextButton->click();
+            });
+            DialogScript::answer_box(QMessageBox::Yes);
+            page.exec(true, true);
+        }
+        // The destination folder.
+        {
+            FolderPage page(QCoreApplication::translate("FolderPage", "Create folders"));
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            when_running(page, [&] {
+                QTest::qWait(150);
+                check(page, QStringLiteral("page_folder"));
+                page.cancelButton->click();
+            });
+            bool create = true;
+            page.exec(&create);
+        }
+        // The copy, paused half-way: the walk reports each file it has
+        // done from its own thread.
+        {
+            QTemporaryDir destination;
+            PausedWorker worker;
+            SavePage page;
+            Wizard wizard(window.stackedWidget);
+            wizard << page;
+            QCOMPARE(wizard.exec(), &page);
+            std::atomic<int> done{0};
+            QObject::connect(
+                lib, &LibTidewhistle::file_visited, &page,
+                [&] {
+                    if (++done == 4)
+                        worker.pause_here();
+                },
+                Qt::DirectConnection);
+            when_running(page, [&] {
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && page.visited_count >= 4; }, 20000));
+                QTest::qWait(1500);
+                check(page, QStringLiteral("page_copy"));
+            });
+            const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+            page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
+                      QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
+                      calls);
+        }
+        lib->close_drive();
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(shots.size(), 5);
+    for (const QString& shot : shots)
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
 
 void ScreenshotTest::pages()

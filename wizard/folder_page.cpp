@@ -1,0 +1,81 @@
+#include "wizard/folder_page.h"
+
+#include "engine/io/drive.h"
+#include "library/folder_on_drive.h"
+#include "library/lib_tidewhistle.h"
+#include "library/tw_file_engine.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_boxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+FolderPage::FolderPage(const QString& check_text)
+{
+    set_header(tr("Picture destination folder"), tr("Please select a destination folder for your pictures."));
+    Ui::FolderPage::setupUi(wizardFrame);
+    checkBox->setText(check_text);
+    checkBox->setVisible(!check_text.isEmpty());
+    disconnect_child_signals();
+}
+
+QString FolderPage::exec(bool* check_state)
+{
+    if (must_reset())
+        folderEdit->setText(QDir::toNativeSeparators(LibTidewhistle::get_picture_folder()));
+    if (check_state)
+        checkBox->setChecked(*check_state);
+    show();
+    folderEdit->setFocus(Qt::OtherFocusReason);
+    if (WizardPage::exec() != 2)
+        return QString();
+    if (check_state)
+        *check_state = checkBox->isChecked();
+    return QDir::cleanPath(folderEdit->text().trimmed());
+}
+
+FolderPage::Refusal FolderPage::check_destination(const QString& typed)
+{
+    const QString folder = QDir::cleanPath(typed.trimmed());
+    // "tidewhistle:" names the recovered files themselves; other schemes
+    // (smb://, sftp://) are not folders of this computer.
+    if (folder.startsWith(tw_scheme) || QUrl(typed.trimmed()).scheme().size() > 1)
+        return {tr("Recovered files cannot be copied there."), tr("Please choose a folder on this computer.")};
+    if (typed.trimmed().isEmpty() || !QDir::isAbsolutePath(folder))
+        return {tr("Please give the full path of a folder."),
+                tr("A full path starts with \"/\", for example %1.").arg(LibTidewhistle::get_picture_folder())};
+    // The folder, or the nearest existing folder above it, must take new files.
+    QFileInfo existing(folder);
+    while (!existing.exists() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    if (!existing.isDir() || !existing.isWritable())
+        return {tr("Tidewhistle cannot write into this folder."),
+                tr("Please choose a folder in which you may create files.")};
+    if (LibTidewhistle::lib && folder_on_drive(folder, LibTidewhistle::lib->get_current_drive()))
+        return {tr("This folder is on the card being recovered."),
+                tr("Copying there could overwrite the pictures you want back. Please choose a folder on another "
+                   "disk.")};
+    return {};
+}
+
+void FolderPage::nextButton_clicked()
+{
+    const Refusal refusal = check_destination(folderEdit->text());
+    if (!refusal.title.isEmpty()) {
+        warning_box(refusal.title, refusal.text);
+        folderEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    do_next();
+}
+
+void FolderPage::on_browseButton_clicked()
+{
+    QString start = QDir::cleanPath(folderEdit->text().trimmed());
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = LibTidewhistle::get_picture_folder();
+    const QString chosen = existing_folder(this, QString(), QFileInfo(start).absoluteFilePath());
+    if (!chosen.isEmpty())
+        folderEdit->setText(QDir::toNativeSeparators(chosen));
+}

@@ -1,0 +1,162 @@
+#include "wizard/recover_page.h"
+
+#include "engine/io/drive.h"
+#include "widgets/message_boxes.h"
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScrollBar>
+
+RecoverPage::RecoverPage() : TidewhistlePage(SkipOnPrevious)
+{
+    set_header(tr("Picture recovery"), tr("Please wait while Tidewhistle recovers your pictures..."));
+    Ui::RecoverPage::setupUi(wizardFrame);
+    disconnect_child_signals();
+}
+
+bool RecoverPage::running() const
+{
+    return !stopping && result == 0;
+}
+
+void RecoverPage::connect_messages(bool on)
+{
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    if (on) {
+        connect(lib, &LibTidewhistle::information, messageWidget, &MessageWidget::information);
+        connect(lib, &LibTidewhistle::warning, messageWidget, &MessageWidget::warning);
+        connect(lib, &LibTidewhistle::critical, messageWidget, &MessageWidget::critical);
+        connect(lib, &LibTidewhistle::progress, progressBar, &QProgressBar::setValue);
+    } else {
+        disconnect(lib, nullptr, messageWidget, nullptr);
+        disconnect(lib, nullptr, progressBar, nullptr);
+    }
+}
+
+int RecoverPage::exec(const VDrive& drive, unsigned drive_size_, unsigned fat_type_, unsigned cluster_size_,
+                      QFlags<LibTidewhistle::RecoveryOption> options)
+{
+    drive_size = drive_size_;
+    fat_type = fat_type_;
+    cluster_size = cluster_size_;
+    connect_messages(true);
+    animLabel->hide();
+    messageWidget->clear();
+    progressBar->setValue(0);
+    previousButton->setEnabled(false);
+    nextButton->setEnabled(false);
+    stopping = false;
+    open_failed = false;
+    show();
+
+    // The library always measures the card itself; the size the user chose
+    // travels as the drive's size.
+    VDrive target = drive;
+    if (!options.testFlag(LibTidewhistle::AutoSize)) {
+        target.size = qint64(drive_size) * 1024000;
+        options |= LibTidewhistle::AutoSize;
+    }
+    messageWidget->message(drive.icon(), tr("Analyzing %1...").arg(drive.nice_name()));
+
+    if (!LibTidewhistle::lib->recover(target, options)) {
+        if (!open_failed) {
+            // Refused without a question: another task still runs.
+            qWarning("The recovery of %s was refused: the library is busy", qPrintable(drive.name));
+            critical_box(tr("Tidewhistle couldn't start the recovery."),
+                         tr("Another task is still running. Please wait until it has ended and try again."));
+        }
+        connect_messages(false);
+        do_cancel();
+        return -1;
+    }
+    const int page_result = WizardPage::exec();
+    connect_messages(false);
+    return page_result == -1 ? -1 : LibTidewhistle::lib->get_total_file_count();
+}
+
+void RecoverPage::on_LibTidewhistle_validate_sizes(uint, uint, uint)
+{
+    LibTidewhistle::lib->sizes_validated(drive_size, fat_type, cluster_size);
+}
+
+void RecoverPage::on_LibTidewhistle_enable_shifting()
+{
+    const bool skip = yes_no_box(
+        QMessageBox::Question, tr("Skip deep recovery mode?"),
+        tr("Tidewhistle has detected that multiple passes could improve recovery results.\nHowever, deep recovery "
+           "could increase recovery duration, memory and disk requirements and eventually lead to the abrupt "
+           "termination of the recovery if the system runs short of resources."),
+        QMessageBox::Yes);
+    // A stop meanwhile has answered the question itself.
+    if (running())
+        LibTidewhistle::lib->shifting_enabled(!skip);
+}
+
+void RecoverPage::on_LibTidewhistle_file_thumbnailed(QString, QImage thumbnail)
+{
+    if (stopping || thumbnail.isNull())
+        return;
+    if (animLabel->isHidden()) {
+        animLabel->show();
+        // The message list has just become shorter.
+        messageWidget->scrollToBottom();
+    }
+    // Pictures coming faster than the strip slides would only be dropped.
+    if (animLabel->queued() < DrawPixLabel::max_queued)
+        animLabel->enqueueImage(QPixmap::fromImage(thumbnail));
+}
+
+void RecoverPage::on_LibTidewhistle_recovery_end()
+{
+    if (result != 0)
+        return;
+    stopping = true;
+    enable_buttons(false);
+    refresh();
+    if (result != 0)
+        return;
+    animLabel->reset();
+    // The end signal comes before the thread has finished: wait for it.
+    LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
+    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0)
+        do_cancel();
+    else
+        do_next();
+}
+
+void RecoverPage::cancelButton_clicked()
+{
+    if (stopping)
+        return;
+    stopping = true;
+    enable_buttons(false);
+    refresh();
+    LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
+}
+
+void RecoverPage::on_LibTidewhistle_error_handler(QString message, int code, QVariant arg)
+{
+    switch (code) {
+    case -1: {
+        const qint64 offset = arg.toLongLong() * 512;
+        messageWidget->critical(QCoreApplication::translate("LibTidewhistle", "Read error at %1!")
+                                    .arg(QString::number(offset, 16).rightJustified(8, QLatin1Char('0'))));
+        LibTidewhistle::lib->error_handled(code);
+        break;
+    }
+    case -5:
+        open_failed = true;
+        critical_box(QCoreApplication::translate("LibTidewhistle", "Tidewhistle couldn't access the card."), message);
+        // Nothing found: the end of the recovery cancels the wizard.
+        clicked = cancelButton;
+        LibTidewhistle::lib->error_handled(code);
+        break;
+    default:
+        qFatal("RecoverPage::on_LibTidewhistle_error_handler()");
+    }
+}
+
+void RecoverPage::unexec()
+{
+    LibTidewhistle::lib->close_drive();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Runs one recovery of a drive or card image and keeps the user informed:
+// the library's messages in a list, its progress in a bar, the thumbnails
+// found so far in a film strip. Answers the recovery's questions (card
+// sizes, deep recovery, errors) and, when it ends, moves on to the results
+// (also after Cancel when files were found) or cancels the wizard.
+// exec() returns the number of files found, -1 when cancelled or when the
+// recovery did not start.
+
+#include "library/lib_tidewhistle.h"
+#include "ui_recover_page.h"
+#include "wizard/tidewhistle_page.h"
+
+#include <QImage>
+#include <QVariant>
+
+class VDrive;
+
+class RecoverPage : public TidewhistlePage, public Ui::RecoverPage {
+    Q_OBJECT
+
+public:
+    RecoverPage();
+
+    int exec(const VDrive& drive, unsigned drive_size, unsigned fat_type, unsigned cluster_size,
+             QFlags<LibTidewhistle::RecoveryOption> options);
+
+    void cancelButton_clicked() override;
+    // Going back past the page, or cancelling after it, drops the recovery.
+    void unexec() override;
+
+    unsigned drive_size = 0;
+    unsigned fat_type = 0;
+    unsigned cluster_size = 0;
+    // The user cancelled or the recovery ended: late signals do nothing.
+    bool stopping = false;
+
+public slots:
+    void on_LibTidewhistle_validate_sizes(uint _drive_size, uint _fat_type, uint _cluster_size);
+    void on_LibTidewhistle_enable_shifting();
+    void on_LibTidewhistle_file_thumbnailed(QString file_arg, QImage thumbnail);
+    void on_LibTidewhistle_recovery_end();
+    void on_LibTidewhistle_error_handler(QString message, int code, QVariant arg);
+
+private:
+    bool running() const;
+    void connect_messages(bool on);
+
+    bool open_failed = false;
+};

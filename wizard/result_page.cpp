@@ -1,0 +1,265 @@
+#include "wizard/result_page.h"
+
+#include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "library/vdir.h"
+#include "widgets/dir_filter_proxy_model.h"
+#include "widgets/icon_view_proxy_model.h"
+#include "widgets/message_boxes.h"
+#include "widgets/tree_model.h"
+
+#include <QItemSelectionModel>
+#include <QMessageBox>
+
+ResultPage::ResultPage()
+{
+    set_header(tr("Picture selection"), tr("Pictures with check marks will be copied."));
+    ui.setupUi(wizardFrame);
+    qRegisterMetaType<QModelIndex>("QModelIndex");
+    ui.thumbnailSlider->setRange(128, 400);
+    ui.thumbnailSlider->setFixedWidth(400 - 128);
+    ui.splitter->setStretchFactor(0, 0);
+    ui.splitter->setStretchFactor(1, 1);
+    ui.splitter->setSizes({200, 520});
+    disconnect_child_signals();
+}
+
+bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_)
+{
+    render_thumbnails = render_thumbnails_;
+    recover_fat = recover_fat_;
+    pending_folder.clear();
+    visit_idle = true;
+    advanced_recovery = false;
+    leaving = false;
+    show();
+    if (must_reset() || !treemodel)
+        populate_views();
+    else
+        connect_data_changed_slot();
+    WizardPage::exec();
+    return !advanced_recovery;
+}
+
+void ResultPage::connect_data_changed_slot()
+{
+    connect(treemodel, &QAbstractItemModel::dataChanged, this, &ResultPage::treemodel_data_changed,
+            Qt::UniqueConnection);
+    connect(treemodel, &QAbstractItemModel::modelReset, this, &ResultPage::treemodel_reset, Qt::UniqueConnection);
+}
+
+void ResultPage::populate_views()
+{
+    treemodel = new VTreeModel(nullptr);
+    treemodel->setParent(this);
+    folder_model = new VDirFilterProxyModel(ui.folderView);
+    folder_model->setSourceModel(treemodel);
+    icon_model = new IconViewProxyModel(ui.iconView);
+    icon_model->show_thumbnails = render_thumbnails;
+    icon_model->setSourceModel(treemodel);
+    // A new model starts at the smallest size, wherever the slider stands.
+    ui.thumbnailSlider->blockSignals(true);
+    ui.thumbnailSlider->setValue(ui.thumbnailSlider->minimum());
+    ui.thumbnailSlider->blockSignals(false);
+    on_thumbnailSlider_valueChanged(ui.thumbnailSlider->minimum());
+
+    ui.folderView->expand(folder_model->mapFromSource(treemodel->drive_dir()));
+    ui.folderView->setRootIsDecorated(false);
+    QModelIndex chosen = folder_model->mapFromSource(treemodel->drive_dir());
+    if (const QModelIndex found = treemodel->recovery_dir(); found.isValid()) {
+        chosen = folder_model->mapFromSource(found);
+        ui.folderView->expand(chosen);
+    }
+    shown_folder = QPersistentModelIndex();
+    // Shown once the page runs, unless the user has chosen a folder by then.
+    QMetaObject::invokeMethod(this, "show_first_folder", Qt::QueuedConnection, Q_ARG(QModelIndex, chosen));
+    connect_data_changed_slot();
+    treemodel_data_changed({}, {});
+    ui.iconView->setFocus(Qt::OtherFocusReason);
+}
+
+void ResultPage::on_thumbnailSlider_valueChanged(int value)
+{
+    if (!icon_model)
+        return;
+    icon_model->thumbnail_size = value;
+    const QSize cell = icon_model->item_size();
+    ui.iconView->setIconSize(QSize(value, value));
+    ui.iconView->setGridSize(cell);
+}
+
+void ResultPage::on_folderView_clicked(QModelIndex index)
+{
+    // The index may come from a queued call made for models since replaced.
+    if (leaving || !treemodel || !index.isValid() || index.model() != folder_model)
+        return;
+    if (ui.folderView->visualRect(index).isValid())
+        ui.folderView->scrollTo(index);
+    else
+        ui.folderView->scrollTo(index, QAbstractItemView::PositionAtTop);
+    ui.folderView->setCurrentIndex(index);
+    const QModelIndex source = folder_model->mapToSource(index);
+    shown_folder = source;
+    icon_model->set_walked_folder(QModelIndex());
+    ui.iconView->setRootIndex(icon_model->mapFromSource(source));
+    if (!render_thumbnails)
+        return;
+    pending_folder = treemodel->tw_path(source);
+    if (visit_idle)
+        visit_pending_folder();
+    else
+        LibTidewhistle::lib->cancel_tree();
+}
+
+void ResultPage::show_first_folder(QModelIndex index)
+{
+    if (!shown_folder.isValid())
+        on_folderView_clicked(index);
+}
+
+void ResultPage::on_iconView_doubleClicked(QModelIndex index)
+{
+    if (!icon_model)
+        return;
+    const QModelIndex source = icon_model->mapToSource(index);
+    if (!treemodel->is_folder(source))
+        return;
+    on_folderView_clicked(folder_model->mapFromSource(source));
+}
+
+void ResultPage::visit_pending_folder()
+{
+    if (pending_folder.isEmpty() || !treemodel) {
+        visit_idle = true;
+        return;
+    }
+    const QString folder = pending_folder;
+    pending_folder.clear();
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::thumbnailize, {})};
+    if (!LibTidewhistle::lib->visit_tree(VDir(folder), calls, LibTidewhistle::FilesOnly)) {
+        // A walk of someone else's still runs; no end signal will come for ours.
+        qWarning("The thumbnails of %s were not started: a tree walk still runs", qPrintable(folder));
+        visit_idle = true;
+        return;
+    }
+    walking_folder = treemodel->index(folder);
+    visit_idle = false;
+}
+
+void ResultPage::on_LibTidewhistle_tree_end()
+{
+    if (result != 0)
+        return;
+    // The end signal comes before the walk's thread has finished.
+    LibTidewhistle::lib->cancel_tree();
+    if (leaving) {
+        visit_idle = true;
+        if (advanced_recovery)
+            do_previous();
+        else
+            do_clicked_button();
+        return;
+    }
+    // A walk over the folder on show has ended: what it could not keep in
+    // the cache shows its type icon.
+    if (icon_model && pending_folder.isEmpty() && walking_folder.isValid() && walking_folder == shown_folder)
+        icon_model->set_walked_folder(walking_folder);
+    walking_folder = QPersistentModelIndex();
+    visit_pending_folder();
+}
+
+void ResultPage::on_selectallButton_clicked()
+{
+    if (treemodel)
+        treemodel->check_all(true);
+}
+
+void ResultPage::on_unselectallButton_clicked()
+{
+    if (treemodel)
+        treemodel->check_all(false);
+}
+
+void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
+{
+    const int total = LibTidewhistle::lib->get_total_file_count();
+    const int checked = LibTidewhistle::lib->get_checked_file_count();
+    ui.selectallButton->setEnabled(checked != total && !leaving);
+    ui.unselectallButton->setEnabled(checked != 0 && !leaving);
+    nextButton->setEnabled(checked != 0 && !leaving);
+    ui.checkedLabel->setText(checked > 1 ? tr("%1 files selected of %2").arg(checked).arg(total)
+                                         : tr("%1 file selected of %2").arg(checked).arg(total));
+}
+
+void ResultPage::treemodel_reset()
+{
+    treemodel_data_changed({}, {});
+}
+
+void ResultPage::leave_after_walk()
+{
+    leaving = true;
+    enable_buttons(false);
+    ui.selectallButton->setEnabled(false);
+    ui.unselectallButton->setEnabled(false);
+    refresh();
+    LibTidewhistle::lib->cancel_tree();
+}
+
+void ResultPage::previousButton_clicked()
+{
+    if (leaving)
+        return;
+    const bool yes = yes_no_box(QMessageBox::Warning, tr("If you go back, all recovery results will be discarded."),
+                                tr("Do you want to continue?"), QMessageBox::No);
+    if (!yes || leaving || result != 0)
+        return;
+    if (visit_idle)
+        do_previous();
+    else
+        leave_after_walk();
+}
+
+void ResultPage::nextButton_clicked()
+{
+    if (leaving)
+        return;
+    const bool satisfied = yes_no_box(
+        QMessageBox::Question, tr("Are you satisfied with the results?"),
+        tr("If you are not satisfied with the results,\nTidewhistle will start an advanced recovery which could "
+           "improve recovery results."),
+        QMessageBox::Yes);
+    if (leaving || result != 0)
+        return;
+    if (!satisfied) {
+        advanced_recovery = true;
+        clicked = previousButton;
+    }
+    if (!visit_idle)
+        leave_after_walk();
+    else if (advanced_recovery)
+        do_previous();
+    else
+        do_next();
+}
+
+void ResultPage::cancelButton_clicked()
+{
+    if (leaving)
+        return;
+    if (visit_idle)
+        do_cancel();
+    else
+        leave_after_walk();
+}
+
+void ResultPage::unexec()
+{
+    ui.folderView->setModel(nullptr);
+    ui.iconView->setModel(nullptr);
+    delete folder_model;
+    delete icon_model;
+    delete treemodel;
+    shown_folder = QPersistentModelIndex();
+    walking_folder = QPersistentModelIndex();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What the recovery found: the folders on the left, the chosen folder's
+// entries as thumbnails or icons on the right, tick marks on every entry,
+// "Select all" and "Unselect all", the count of ticked files and a slider for
+// the thumbnail size. When the recovery rendered thumbnails, the shown
+// folder's are rendered by a tree walk, one folder at a time; leaving the
+// page waits for a running walk to stop. exec() returns false when the user
+// asked for an advanced recovery, true otherwise (the wizard's status tells
+// Next from Previous and Cancel).
+
+#include "ui_result_page.h"
+#include "wizard/tidewhistle_page.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+class VTreeModel;
+class VDirFilterProxyModel;
+class IconViewProxyModel;
+
+class ResultPage : public TidewhistlePage {
+    Q_OBJECT
+
+public:
+    ResultPage();
+
+    bool exec(bool render_thumbnails, bool recover_fat);
+
+    void previousButton_clicked() override;
+    void nextButton_clicked() override;
+    void cancelButton_clicked() override;
+    void unexec() override;
+
+    Ui::ResultPage ui;
+    QPointer<VTreeModel> treemodel;
+    QPointer<VDirFilterProxyModel> folder_model;
+    QPointer<IconViewProxyModel> icon_model;
+    // "tidewhistle:" path of the folder whose thumbnails wait for a walk.
+    QString pending_folder;
+    bool render_thumbnails = false;
+    // No walk started by the page is running.
+    bool visit_idle = true;
+    bool recover_fat = false;
+    bool advanced_recovery = false;
+    // A button was clicked during a walk: the page ends when the walk has.
+    bool leaving = false;
+
+public slots:
+    void on_selectallButton_clicked();
+    void on_unselectallButton_clicked();
+    void on_thumbnailSlider_valueChanged(int value);
+    void on_folderView_clicked(QModelIndex index);
+    void on_iconView_doubleClicked(QModelIndex index);
+    void treemodel_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void on_LibTidewhistle_tree_end();
+
+private slots:
+    void treemodel_reset();
+    void show_first_folder(QModelIndex index);
+
+private:
+    void populate_views();
+    void connect_data_changed_slot();
+    // Starts the walk that renders the pending folder's thumbnails.
+    void visit_pending_folder();
+    // Disables the buttons and stops the walk; the walk's end ends the page.
+    void leave_after_walk();
+
+    // The source folder shown, and the one whose walk runs.
+    QPersistentModelIndex shown_folder;
+    QPersistentModelIndex walking_folder;
+};

@@ -1,0 +1,155 @@
+#include "wizard/save_page.h"
+
+#include "library/lib_tidewhistle.h"
+#include "library/vdir.h"
+#include "library/vfile.h"
+#include "widgets/message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QStyle>
+
+SavePage::SavePage() : TidewhistlePage(SkipOnPrevious)
+{
+    Ui::SavePage::setupUi(wizardFrame);
+    animLabel->setSpeedThumbSize();
+    disconnect_child_signals();
+}
+
+int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls)
+{
+    set_header(title, text);
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    ignore_errors = false;
+    visited_count = copied_count = failed_count = unreadable_sectors = 0;
+    user_stopped = false;
+    saved_at_start = lib->saved_files.load();
+    failed_at_start = lib->failed_saves.load();
+    read_errors_at_start = lib->errors().count(-1);
+    // Every call takes the destination folder first.
+    destination = calls.isEmpty() ? QString() : calls.first().args.toList().value(0).toString();
+    progressBar->setRange(0, std::max(1, lib->get_checked_file_count()));
+    progressBar->setValue(0);
+    previousButton->setEnabled(false);
+    nextButton->setEnabled(false);
+    stopping = false;
+    show();
+    if (!lib->visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly)) {
+        // A walk still runs and ours did not start: no end will come for it.
+        qWarning("The copy was not started: a tree walk still runs");
+        critical_box(tr("Tidewhistle couldn't start copying."),
+                     tr("Another task is still running. Please wait until it has ended and try again."));
+        do_cancel();
+        return -1;
+    }
+    return WizardPage::exec();
+}
+
+void SavePage::on_LibTidewhistle_file_visited(QString file)
+{
+    if (stopping)
+        return;
+    ++visited_count;
+    progressBar->setValue(std::min(visited_count, progressBar->maximum()));
+    // The strip shows what it can slide in; more would only be dropped.
+    if (animLabel->queued() >= DrawPixLabel::max_queued)
+        return;
+    const VFile done(file);
+    const QImage thumbnail = done.thumbnail();
+    QPixmap pixmap;
+    if (thumbnail.isNull()) {
+        const int side = style()->pixelMetric(QStyle::PM_LargeIconSize);
+        pixmap = done.icon().pixmap(QSize(side, side));
+    } else {
+        pixmap = QPixmap::fromImage(thumbnail);
+    }
+    if (!pixmap.isNull())
+        animLabel->enqueueImage(pixmap);
+}
+
+void SavePage::count_outcomes()
+{
+    // Counted where the files are written: a file whose write error was
+    // answered with Yes is reported done all the same, yet is no copy.
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    copied_count = lib->saved_files.load() - saved_at_start;
+    failed_count = lib->failed_saves.load() - failed_at_start;
+    unreadable_sectors = lib->errors().count(-1) - read_errors_at_start;
+}
+
+void SavePage::on_LibTidewhistle_tree_end()
+{
+    if (result != 0)
+        return;
+    if (user_stopped) {
+        LibTidewhistle::lib->cancel_tree();
+        count_outcomes();
+        do_cancel();
+        return;
+    }
+    stopping = true;
+    enable_buttons(false);
+    refresh();
+    if (result != 0)
+        return;
+    animLabel->reset();
+    // The end signal comes before the walk's thread has finished.
+    LibTidewhistle::lib->cancel_tree();
+    count_outcomes();
+    do_next();
+}
+
+void SavePage::cancelButton_clicked()
+{
+    if (stopping)
+        return;
+    const bool stop = yes_no_box(QMessageBox::Warning, tr("You are currently copying files to the chosen location."),
+                                 tr("Do you want to stop copying them?"), QMessageBox::No);
+    if (!stop || stopping || result != 0)
+        return;
+    stopping = true;
+    user_stopped = true;
+    enable_buttons(false);
+    refresh();
+    animLabel->reset();
+    LibTidewhistle::lib->cancel_tree();
+}
+
+void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVariant arg)
+{
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    if (ignore_errors) {
+        lib->error_handled(0);
+        return;
+    }
+    if (code == -1) {
+        lib->error_handled(-1);
+        return;
+    }
+    if (code != -14)
+        qFatal("SavePage::on_LibTidewhistle_error_handler()");
+    QString name = arg.toString();
+    if (name.isEmpty())
+        name = destination;
+    const int button = message_box(
+        QMessageBox::Critical, tr("Tidewhistle couldn't create %1 . Do you want to continue?").arg(name.toHtmlEscaped()),
+        message, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Cancel);
+    // A stop meanwhile has answered the question itself.
+    if (stopping || result != 0)
+        return;
+    switch (button) {
+    case QMessageBox::Yes:
+        lib->error_handled(0);
+        break;
+    case QMessageBox::YesToAll:
+        ignore_errors = true;
+        lib->error_handled(0);
+        break;
+    case QMessageBox::Cancel:
+        lib->error_handled(-14);
+        break;
+    default:
+        qFatal("SavePage::on_LibTidewhistle_error_handler()");
+    }
+}

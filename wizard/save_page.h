@@ -1,0 +1,55 @@
+#pragma once
+// Applies a list of calls to every ticked entry of the recovered tree (the
+// copy, or the extraction of embedded thumbnails) through a tree walk, with
+// a progress bar and a film strip of the files done. Asks what to do when a
+// file cannot be written and before it stops a running copy. exec() returns
+// 2 after the walk ended (also when a write error ended it), -1 when the
+// user stopped it.
+//
+// It counts what really happened: files copied, files that could not be
+// written, and unreadable sectors met (copied as zeros).
+
+#include "library/scalls.h"
+#include "ui_save_page.h"
+#include "wizard/tidewhistle_page.h"
+
+#include <QVariant>
+
+class IDirFile;
+
+class SavePage : public TidewhistlePage, public Ui::SavePage {
+    Q_OBJECT
+
+public:
+    SavePage();
+
+    int exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls);
+
+    void cancelButton_clicked() override;
+
+    // Yes to All in the error box: further write errors go on without asking.
+    bool ignore_errors = false;
+    // The user confirmed stopping, or the walk has ended.
+    bool stopping = false;
+    // Files reported done in this run.
+    int visited_count = 0;
+    // Outcomes of the run, for the final page: files written whole, files
+    // not written (or written with zeros), unreadable sectors met.
+    int copied_count = 0;
+    int failed_count = 0;
+    int unreadable_sectors = 0;
+
+public slots:
+    void on_LibTidewhistle_file_visited(QString file);
+    void on_LibTidewhistle_tree_end();
+    void on_LibTidewhistle_error_handler(QString message, int code, QVariant arg);
+
+private:
+    void count_outcomes();
+
+    QString destination;
+    bool user_stopped = false;
+    int saved_at_start = 0;
+    int failed_at_start = 0;
+    int read_errors_at_start = 0;
+};
