@@ -11,6 +11,7 @@
 // unselect_all_seconds, select_all_seconds and peak_memory_kb.
 
 #include "card_image_builder.h"
+#include "ui_support.h"
 
 #include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
@@ -32,6 +33,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+using ui_support::when_running;
+
 namespace {
 
 bool wait_until(const std::function<bool()>& done, int ms)
@@ -44,17 +47,6 @@ bool wait_until(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-// Runs `act` once the page's own loop runs (it prepares itself before).
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
 }
 
 void print(const char* name, double value)

@@ -3,18 +3,14 @@
 #include "engine/io/device_io.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
+#include "library/backup_destination.h"
 #include "library/drive_writes.h"
-#include "library/folder_on_drive.h"
 #include "library/lib_tidewhistle.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 ImageThread::~ImageThread()
 {
@@ -24,7 +20,7 @@ ImageThread::~ImageThread()
 
 bool ImageThread::is_cib_filename() const
 {
-    return file_name.endsWith(QLatin1String(".cib"), Qt::CaseSensitive);
+    return is_card_image_name(file_name);
 }
 
 void ImageThread::fail(int code, const QString& message)
@@ -34,29 +30,11 @@ void ImageThread::fail(int code, const QString& message)
     report_error(message, code, QVariant(file_name));
 }
 
-QString ImageThread::refuse_destination() const
-{
-    const QFileInfo target(file_name);
-    struct stat info;
-    const QByteArray native = QFile::encodeName(target.absoluteFilePath());
-    if (stat(native.constData(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
-    const QString folder = target.absolutePath();
-    if (opened_drive.kind == VDrive::ImageDrive) {
-        if (QFileInfo(opened_drive.name).canonicalFilePath() == target.canonicalFilePath() && target.exists())
-            return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
-        return {};
-    }
-    if (folder_on_drive(folder, opened_drive))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
-    return {};
-}
-
 bool ImageThread::initialize()
 {
     copied = 0;
     header.reset();
-    const QString refusal = refuse_destination();
+    const QString refusal = backup_refusal(file_name, opened_drive);
     if (!refusal.isEmpty()) {
         set_failed();
         report_error(refusal, -5, QVariant(file_name));

@@ -33,9 +33,6 @@ protected:
     void finalize() override;
 
 private:
-    // Why the destination may not be used (it is the card, a device node or
-    // on the card); empty when it may.
-    QString refuse_destination() const;
     void fail(int code, const QString& message);
     void write_log(qint64 last_offset) const;
     std::int64_t header_bytes() const { return header ? CIB_HEADER_SIZE : 0; }

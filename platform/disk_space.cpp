@@ -1,6 +1,12 @@
 #include "platform/disk_space.h"
 
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+
+namespace {
+// The kernel's magic number of the msdos and vfat file systems.
+constexpr unsigned long fat_magic = 0x4d44;
+} // namespace
 
 qint64 free_disk_space(const char* path)
 {
@@ -10,4 +16,14 @@ qint64 free_disk_space(const char* path)
     if (statvfs(path, &info) != 0)
         return -1;
     return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+}
+
+bool on_fat_volume(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    struct statfs info;
+    if (statfs(path, &info) != 0)
+        return false;
+    return static_cast<unsigned long>(info.f_type) == fat_magic;
 }

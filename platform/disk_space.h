@@ -4,3 +4,6 @@
 // Bytes available to the user on the volume that holds `path`; -1 when the
 // volume cannot be examined.
 qint64 free_disk_space(const char* path);
+
+// Whether `path` lies on a FAT file system, where no file may reach 4 GiB.
+bool on_fat_volume(const char* path);

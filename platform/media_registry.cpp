@@ -60,6 +60,61 @@ QHash<QString, QString> udev_properties(int major, int minor)
     return properties;
 }
 
+// udev's "_ENC" values write unsafe bytes as \xNN.
+QString decode_udev_text(const QString& encoded)
+{
+    QByteArray bytes;
+    const QByteArray raw = encoded.toUtf8();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
+            bool ok = false;
+            const int value = raw.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                bytes.append(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        bytes.append(raw[i]);
+    }
+    return QString::fromUtf8(bytes).simplified();
+}
+
+// The value of a udev property, from its "_ENC" form when there is one
+// (the plain form has its blanks and unsafe characters turned into "_").
+QString udev_text(const QHash<QString, QString>& udev, const QString& key)
+{
+    const QString encoded = udev.value(key + QStringLiteral("_ENC"));
+    if (!encoded.isEmpty())
+        return decode_udev_text(encoded);
+    return udev.value(key).simplified();
+}
+
+// Maker and model as the disk's device reports them in sysfs (SCSI and USB
+// disks: vendor and model; memory cards: name), else as udev saw them.
+QString disk_model(const QString& disk_entry, const QHash<QString, QString>& udev)
+{
+    QStringList parts;
+    for (const char* attribute : {"/device/vendor", "/device/model"}) {
+        const QString text = QString::fromUtf8(read_attribute(disk_entry + QLatin1String(attribute))).simplified();
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    if (parts.isEmpty()) {
+        const QString name = QString::fromUtf8(read_attribute(disk_entry + QStringLiteral("/device/name"))).simplified();
+        if (!name.isEmpty())
+            parts.append(name);
+    }
+    if (parts.isEmpty()) {
+        for (const char* key : {"ID_VENDOR", "ID_MODEL"}) {
+            const QString text = udev_text(udev, QLatin1String(key));
+            if (!text.isEmpty())
+                parts.append(text);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 // Names that are memory, not media.
 bool is_memory_device(const QString& name)
 {
@@ -171,6 +226,8 @@ QList<MediaInfo> list_media()
         media.fs_type = udev.value(QStringLiteral("ID_FS_TYPE"));
         media.entry_name = udev.value(QStringLiteral("ID_PART_ENTRY_NAME"));
         media.entry_type = udev.value(QStringLiteral("ID_PART_ENTRY_TYPE"));
+        media.label = udev_text(udev, QStringLiteral("ID_FS_LABEL"));
+        media.model = disk_model(disk_entry, udev);
         media.content = media_content(media.fs_type, udev.value(QStringLiteral("ID_FS_VERSION")),
                                       udev.value(QStringLiteral("ID_PART_ENTRY_TYPE")),
                                       udev.value(QStringLiteral("ID_PART_TABLE_TYPE")), media.whole_disk);

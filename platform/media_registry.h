@@ -21,6 +21,8 @@ struct MediaInfo {
     QString entry_name;   // the partition's name in its table (GPT), if any
     QString entry_type;   // the partition's type code or GUID
     QStringList slaves;   // devices this one is built on (device mapper, RAID)
+    QString model;        // the disk's maker and model, as the device reports them
+    QString label;        // the file system's volume label, if any
 };
 
 // Every medium, each whole disk followed by its partitions.

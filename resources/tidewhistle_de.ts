@@ -86,6 +86,53 @@
     </message>
 </context>
 <context>
+    <name>ErasePage</name>
+    <message>
+        <source>Erasing card</source>
+        <translation>Karte wird gelöscht</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle erases your card...</source>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Karte löscht...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to erase drive %1 ?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
+        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich löschen?&lt;/b&gt;Wenn Sie fortfahren, löscht Tidewhistle alle Daten auf der Karte!</translation>
+    </message>
+    <message>
+        <source>&amp;Erase the card</source>
+        <translation>Karte &amp;löschen</translation>
+    </message>
+    <message>
+        <source>End of card erasing</source>
+        <translation>Löschen der Karte beendet</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished erasing the card.</source>
+        <translation>Tidewhistle hat das Löschen der Karte abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Card was successfully erased.&lt;/b&gt;&lt;br&gt;&lt;br&gt;The card is now totally empty.</source>
+        <translation>&lt;b&gt;Die Karte wurde erfolgreich gelöscht.&lt;/b&gt;&lt;br&gt;&lt;br&gt;Die Karte ist jetzt vollständig leer.</translation>
+    </message>
+    <message>
+        <source>Errors were found while erasing the card.</source>
+        <translation>Beim Löschen der Karte sind Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>The card could not be erased completely.</source>
+        <translation>Die Karte konnte nicht vollständig gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
+        <translation>Nicht beschreibbare Teile der Karte: %1. Sie können noch ihre alten Daten enthalten.</translation>
+    </message>
+    <message>
+        <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
+        <translation>Die Karte ist vielleicht schreibgeschützt (prüfen Sie den Schieber an ihrer Seite) oder defekt.</translation>
+    </message>
+</context>
+<context>
     <name>FinalPage</name>
     <message>
         <source>Thank you for using Tidewhistle!</source>
@@ -149,6 +196,96 @@
     <message>
         <source>Create folders</source>
         <translation>Ordner anlegen</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFinalPage</name>
+    <message>
+        <source>Card image backup file: %1</source>
+        <translation>Sicherungsdatei: %1</translation>
+    </message>
+    <message>
+        <source>Card image backup successful</source>
+        <translation>Kartensicherung erfolgreich</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished creating the card image backup file.</source>
+        <translation>Tidewhistle hat die Sicherungsdatei der Karte fertig angelegt.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Card image backup file was successfully created.&lt;/b&gt;&lt;br&gt;&lt;br&gt;The card image is an exact copy of the card&apos;s contents, including the file system and all files. It can be used as the source for recoveries with Tidewhistle.</source>
+        <translation>&lt;b&gt;Die Sicherungsdatei der Karte wurde erfolgreich angelegt.&lt;/b&gt;&lt;br&gt;&lt;br&gt;Das Kartenabbild ist eine genaue Kopie des Karteninhalts, samt Dateisystem und allen Dateien. Es kann als Quelle für Wiederherstellungen mit Tidewhistle dienen.</translation>
+    </message>
+    <message>
+        <source>Card image backup with unreadable sectors</source>
+        <translation>Kartensicherung mit unlesbaren Sektoren</translation>
+    </message>
+    <message>
+        <source>Some sectors of the card could not be read.</source>
+        <translation>Einige Sektoren der Karte konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %1).</source>
+        <translation>Die Sicherungsdatei der Karte wurde angelegt, aber einige Sektoren der Karte konnten nicht gelesen werden (unlesbare Sektoren: %1).</translation>
+    </message>
+    <message>
+        <source>The file holds zeros in their place; everything else is an exact copy of the card. It can be used as the source for recoveries with Tidewhistle.</source>
+        <translation>An ihrer Stelle enthält die Datei Nullen; alles andere ist eine genaue Kopie der Karte. Sie kann als Quelle für Wiederherstellungen mit Tidewhistle dienen.</translation>
+    </message>
+</context>
+<context>
+    <name>ImagePage</name>
+    <message>
+        <source>To save in a different location, click &lt;i&gt;Browse&lt;/i&gt; and select another folder.</source>
+        <translation>Um an einem anderen Ort zu speichern, klicken Sie auf &lt;i&gt;Durchsuchen&lt;/i&gt; und wählen einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Card image backup &amp;location and filename</source>
+        <translation>&amp;Speicherort und Name der Kartensicherung</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Card image backup</source>
+        <translation>Kartensicherung</translation>
+    </message>
+    <message>
+        <source>Please name the card image backup file and choose where it will be created.</source>
+        <translation>Bitte geben Sie der Sicherungsdatei einen Namen und wählen Sie, wo sie angelegt wird.</translation>
+    </message>
+    <message>
+        <source>Please name the card image backup file.</source>
+        <translation>Bitte geben Sie der Sicherungsdatei einen Namen.</translation>
+    </message>
+    <message>
+        <source>Please give the full path of the file, starting with &quot;/&quot;, or choose it with &lt;i&gt;Browse&lt;/i&gt;.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad der Datei an, beginnend mit „/“, oder wählen Sie sie mit &lt;i&gt;Durchsuchen&lt;/i&gt;.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder. Please add a name for the card image backup file.</source>
+        <translation>%1 ist ein Ordner. Bitte ergänzen Sie einen Namen für die Sicherungsdatei.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot create the card image backup there.</source>
+        <translation>Tidewhistle kann die Kartensicherung dort nicht anlegen.</translation>
+    </message>
+    <message>
+        <source>File %1 already exists!</source>
+        <translation>Die Datei %1 existiert bereits!</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to overwrite it?</source>
+        <translation>Möchten Sie sie wirklich überschreiben?</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>Ü&amp;berschreiben</translation>
     </message>
 </context>
 <context>
@@ -301,6 +438,36 @@
         <translation>Der Kopf der Kartenabbilddatei ist beschädigt, sie wird trotzdem als Kartenabbild gelesen...</translation>
     </message>
     <message>
+        <source>Write error at %1</source>
+        <translation>Schreibfehler an Position %1</translation>
+    </message>
+    <message>
+        <source>Read error at %1</source>
+        <translation>Lesefehler an Position %1</translation>
+    </message>
+    <message>
+        <source>the data read back differs from the data written</source>
+        <translation>die zurückgelesenen Daten weichen von den geschriebenen ab</translation>
+    </message>
+    <message>
+        <source>%1 remaining</source>
+        <comment>remaining time during card testing: 00:01:23 remaining</comment>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t access the card.</source>
+        <translation>Tidewhistle konnte nicht auf die Karte zugreifen.</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <comment>speed during card testing: 1MB/s</comment>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>Aufgeführte Fehler: %1 von %2 (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>Datei</translation>
     </message>
@@ -311,10 +478,6 @@
     <message>
         <source>Read error at %1!</source>
         <translation>Lesefehler bei %1!</translation>
-    </message>
-    <message>
-        <source>Tidewhistle couldn&apos;t access the card.</source>
-        <translation>Tidewhistle konnte nicht auf die Karte zugreifen.</translation>
     </message>
     <message>
         <source>Custom size</source>
@@ -600,6 +763,65 @@ startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbes
     </message>
 </context>
 <context>
+    <name>SaveImagePage</name>
+    <message>
+        <source>Backing up card</source>
+        <translation>Karte wird gesichert</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle creates an image file of your card...</source>
+        <translation>Bitte warten Sie, während Tidewhistle eine Abbilddatei Ihrer Karte anlegt...</translation>
+    </message>
+    <message>
+        <source>Please give the full path of the file, starting with &quot;/&quot;.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad der Datei an, beginnend mit „/“.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The backup needs a file of %1, but the disk of %2 has a FAT file system, whose files cannot reach 4 GB. Please choose a place on another disk.</source>
+        <translation>Die Sicherung braucht eine Datei von %1, aber der Datenträger von %2 hat ein FAT-Dateisystem, dessen Dateien keine 4 GB erreichen können. Bitte wählen Sie einen Ort auf einem anderen Datenträger.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot tell the free space of %1.</source>
+        <translation>Tidewhistle kann den freien Speicherplatz von %1 nicht ermitteln.</translation>
+    </message>
+    <message>
+        <source>Sorry, not enough free disk space to backup the card.</source>
+        <translation>Leider ist nicht genug freier Speicherplatz vorhanden, um die Karte zu sichern.</translation>
+    </message>
+    <message>
+        <source>The backup needs %1 and some room to spare; %2 are free.</source>
+        <translation>Die Sicherung braucht %1 und etwas Reserve; frei sind %2.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create card image backup %1 .</source>
+        <translation>Tidewhistle konnte die Kartensicherung %1 nicht anlegen.</translation>
+    </message>
+    <message>
+        <source>The file %1 holds the %2 bytes copied before the backup stopped; the card holds %3.</source>
+        <translation>Die Datei %1 enthält die %2 Bytes, die vor dem Abbruch der Sicherung kopiert wurden; die Karte fasst %3.</translation>
+    </message>
+    <message>
+        <source>It is marked as an incomplete card image.</source>
+        <translation>Sie ist als unvollständiges Kartenabbild gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>Nothing in the file tells that it is incomplete: do not take it for a whole copy of the card.</source>
+        <translation>Nichts in der Datei zeigt, dass sie unvollständig ist: Halten Sie sie nicht für eine vollständige Kopie der Karte.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has kept it, as a partial copy of a failing card may be all that is left of it.</source>
+        <translation>Tidewhistle hat sie behalten, denn eine Teilkopie einer defekten Karte kann alles sein, was von ihr bleibt.</translation>
+    </message>
+    <message>
+        <source>The card image backup is incomplete.</source>
+        <translation>Die Kartensicherung ist unvollständig.</translation>
+    </message>
+</context>
+<context>
     <name>SavePage</name>
     <message>
         <source>Tidewhistle couldn&apos;t start copying.</source>
@@ -669,6 +891,113 @@ startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbes
     </message>
 </context>
 <context>
+    <name>TestPage</name>
+    <message>
+        <source>Testing card</source>
+        <translation>Karte wird geprüft</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle tests your card...</source>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Karte prüft...</translation>
+    </message>
+    <message>
+        <source>&amp;View details</source>
+        <translation>&amp;Details anzeigen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/Schreibmodus&lt;/i&gt; prüfen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite and test</source>
+        <translation>Ü&amp;berschreiben und prüfen</translation>
+    </message>
+    <message>
+        <source>End of card testing</source>
+        <translation>Prüfung der Karte beendet</translation>
+    </message>
+    <message>
+        <source>The card was not tested.</source>
+        <translation>Die Karte wurde nicht geprüft.</translation>
+    </message>
+    <message>
+        <source>The read/write test was not confirmed, so nothing was written to the card.</source>
+        <translation>Die Lese-/Schreibprüfung wurde nicht bestätigt, daher wurde nichts auf die Karte geschrieben.</translation>
+    </message>
+    <message>
+        <source>The card could not be tested.</source>
+        <translation>Die Karte konnte nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t access the card.</source>
+        <translation>Tidewhistle konnte nicht auf die Karte zugreifen.</translation>
+    </message>
+    <message>
+        <source>This may indicate that the memory card is failing.</source>
+        <translation>Das kann darauf hindeuten, dass die Speicherkarte defekt wird.</translation>
+    </message>
+    <message>
+        <source>We recommend that you erase the card completely (be sure to copy important files off the card first), then run the test again. If possible, use a different card reader to rule out a reader malfunction as the source of the problem.</source>
+        <translation>Wir empfehlen, die Karte vollständig zu löschen (kopieren Sie vorher unbedingt wichtige Dateien von der Karte) und die Prüfung dann zu wiederholen. Verwenden Sie nach Möglichkeit einen anderen Kartenleser, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
+    </message>
+    <message>
+        <source>We recommend that you run the test again, using a different card reader to rule out a reader malfunction as the source of the problem.</source>
+        <translation>Wir empfehlen, die Prüfung mit einem anderen Kartenleser zu wiederholen, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
+    </message>
+    <message>
+        <source>If errors are again found, contact the card&apos;s manufacturer for further assistance.</source>
+        <translation>Wenn wieder Fehler gefunden werden, wenden Sie sich an den Hersteller der Karte.</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>Card size</source>
+        <translation>Kartengröße</translation>
+    </message>
+    <message>
+        <source>Average speed</source>
+        <translation>Durchschnittliche Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Total time</source>
+        <translation>Gesamtdauer</translation>
+    </message>
+    <message>
+        <source>Read errors</source>
+        <translation>Lesefehler</translation>
+    </message>
+    <message>
+        <source>Write errors</source>
+        <translation>Schreibfehler</translation>
+    </message>
+    <message>
+        <source>The test was cancelled before the end of the card.</source>
+        <translation>Die Prüfung wurde vor dem Ende der Karte abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The test stopped before the end of the card.</source>
+        <translation>Die Prüfung endete vor dem Ende der Karte.</translation>
+    </message>
+    <message>
+        <source>Errors were found during the test.</source>
+        <translation>Bei der Prüfung wurden Fehler gefunden.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished testing the card.</source>
+        <translation>Tidewhistle hat die Prüfung der Karte abgeschlossen.</translation>
+    </message>
+</context>
+<context>
     <name>TidewhistleForm</name>
     <message>
         <source>Quick recovery</source>
@@ -706,14 +1035,6 @@ startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbes
         <source>Q&amp;uit</source>
         <translation>&amp;Beenden</translation>
     </message>
-    <message>
-        <source>This task is not available yet.</source>
-        <translation>Diese Aufgabe ist noch nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>A later version of Tidewhistle will offer it.</source>
-        <translation>Eine spätere Version von Tidewhistle wird sie anbieten.</translation>
-    </message>
 </context>
 <context>
     <name>ToolPage</name>
@@ -736,6 +1057,29 @@ startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbes
     <message>
         <source>Please select which tool you want to use.</source>
         <translation>Bitte wählen Sie das Werkzeug, das Sie verwenden möchten.</translation>
+    </message>
+</context>
+<context>
+    <name>VisitDrivePage</name>
+    <message>
+        <source>File: %1</source>
+        <translation>Datei: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Gerät: %1</translation>
+    </message>
+    <message>
+        <source>Model: %1</source>
+        <translation>Modell: %1</translation>
+    </message>
+    <message>
+        <source>Size: %1</source>
+        <translation>Größe: %1</translation>
+    </message>
+    <message>
+        <source>Label: %1</source>
+        <translation>Bezeichnung: %1</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,53 @@
     </message>
 </context>
 <context>
+    <name>ErasePage</name>
+    <message>
+        <source>Erasing card</source>
+        <translation>Effacement de la carte</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle erases your card...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle efface votre carte...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to erase drive %1 ?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
+        <translation>&lt;b&gt;Voulez-vous vraiment effacer le lecteur %1 ?&lt;/b&gt;Si vous continuez, Tidewhistle effacera toutes les données de la carte !</translation>
+    </message>
+    <message>
+        <source>&amp;Erase the card</source>
+        <translation>&amp;Effacer la carte</translation>
+    </message>
+    <message>
+        <source>End of card erasing</source>
+        <translation>Fin de l’effacement de la carte</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished erasing the card.</source>
+        <translation>Tidewhistle a terminé l’effacement de la carte.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Card was successfully erased.&lt;/b&gt;&lt;br&gt;&lt;br&gt;The card is now totally empty.</source>
+        <translation>&lt;b&gt;La carte a bien été effacée.&lt;/b&gt;&lt;br&gt;&lt;br&gt;La carte est maintenant entièrement vide.</translation>
+    </message>
+    <message>
+        <source>Errors were found while erasing the card.</source>
+        <translation>Des erreurs se sont produites pendant l’effacement de la carte.</translation>
+    </message>
+    <message>
+        <source>The card could not be erased completely.</source>
+        <translation>La carte n’a pas pu être entièrement effacée.</translation>
+    </message>
+    <message>
+        <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
+        <translation>Parties de la carte impossibles à écrire : %1. Elles peuvent encore contenir leurs anciennes données.</translation>
+    </message>
+    <message>
+        <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
+        <translation>La carte est peut-être protégée en écriture (vérifiez le verrou sur son côté) ou défaillante.</translation>
+    </message>
+</context>
+<context>
     <name>FinalPage</name>
     <message>
         <source>Thank you for using Tidewhistle!</source>
@@ -149,6 +196,96 @@
     <message>
         <source>Create folders</source>
         <translation>Créer les dossiers</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFinalPage</name>
+    <message>
+        <source>Card image backup file: %1</source>
+        <translation>Fichier de sauvegarde : %1</translation>
+    </message>
+    <message>
+        <source>Card image backup successful</source>
+        <translation>Sauvegarde de la carte réussie</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished creating the card image backup file.</source>
+        <translation>Tidewhistle a terminé la création du fichier de sauvegarde de la carte.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Card image backup file was successfully created.&lt;/b&gt;&lt;br&gt;&lt;br&gt;The card image is an exact copy of the card&apos;s contents, including the file system and all files. It can be used as the source for recoveries with Tidewhistle.</source>
+        <translation>&lt;b&gt;Le fichier de sauvegarde de la carte a bien été créé.&lt;/b&gt;&lt;br&gt;&lt;br&gt;L’image de carte est une copie exacte du contenu de la carte, système de fichiers et fichiers compris. Elle peut servir de source pour des récupérations avec Tidewhistle.</translation>
+    </message>
+    <message>
+        <source>Card image backup with unreadable sectors</source>
+        <translation>Sauvegarde de la carte avec des secteurs illisibles</translation>
+    </message>
+    <message>
+        <source>Some sectors of the card could not be read.</source>
+        <translation>Certains secteurs de la carte n’ont pas pu être lus.</translation>
+    </message>
+    <message>
+        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %1).</source>
+        <translation>Le fichier de sauvegarde de la carte a été créé, mais certains secteurs de la carte n’ont pas pu être lus (secteurs illisibles : %1).</translation>
+    </message>
+    <message>
+        <source>The file holds zeros in their place; everything else is an exact copy of the card. It can be used as the source for recoveries with Tidewhistle.</source>
+        <translation>Le fichier contient des zéros à leur place ; tout le reste est une copie exacte de la carte. Il peut servir de source pour des récupérations avec Tidewhistle.</translation>
+    </message>
+</context>
+<context>
+    <name>ImagePage</name>
+    <message>
+        <source>To save in a different location, click &lt;i&gt;Browse&lt;/i&gt; and select another folder.</source>
+        <translation>Pour enregistrer à un autre endroit, cliquez sur &lt;i&gt;Parcourir&lt;/i&gt; et choisissez un autre dossier.</translation>
+    </message>
+    <message>
+        <source>Card image backup &amp;location and filename</source>
+        <translation>&amp;Emplacement et nom de la sauvegarde de la carte</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>Pa&amp;rcourir...</translation>
+    </message>
+    <message>
+        <source>Card image backup</source>
+        <translation>Sauvegarde de la carte</translation>
+    </message>
+    <message>
+        <source>Please name the card image backup file and choose where it will be created.</source>
+        <translation>Veuillez nommer le fichier de sauvegarde de la carte et choisir où il sera créé.</translation>
+    </message>
+    <message>
+        <source>Please name the card image backup file.</source>
+        <translation>Veuillez nommer le fichier de sauvegarde de la carte.</translation>
+    </message>
+    <message>
+        <source>Please give the full path of the file, starting with &quot;/&quot;, or choose it with &lt;i&gt;Browse&lt;/i&gt;.</source>
+        <translation>Veuillez indiquer le chemin complet du fichier, commençant par « / », ou le choisir avec &lt;i&gt;Parcourir&lt;/i&gt;.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder. Please add a name for the card image backup file.</source>
+        <translation>%1 est un dossier. Veuillez ajouter un nom pour le fichier de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Le dossier %1 n’existe pas.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot create the card image backup there.</source>
+        <translation>Tidewhistle ne peut pas créer la sauvegarde de la carte à cet endroit.</translation>
+    </message>
+    <message>
+        <source>File %1 already exists!</source>
+        <translation>Le fichier %1 existe déjà !</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to overwrite it?</source>
+        <translation>Voulez-vous vraiment le remplacer ?</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>&amp;Remplacer</translation>
     </message>
 </context>
 <context>
@@ -301,6 +438,36 @@
         <translation>L’en-tête du fichier image de la carte est endommagé, lecture comme image de carte malgré tout...</translation>
     </message>
     <message>
+        <source>Write error at %1</source>
+        <translation>Erreur d’écriture à la position %1</translation>
+    </message>
+    <message>
+        <source>Read error at %1</source>
+        <translation>Erreur de lecture à la position %1</translation>
+    </message>
+    <message>
+        <source>the data read back differs from the data written</source>
+        <translation>les données relues diffèrent des données écrites</translation>
+    </message>
+    <message>
+        <source>%1 remaining</source>
+        <comment>remaining time during card testing: 00:01:23 remaining</comment>
+        <translation>Temps restant : %1</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t access the card.</source>
+        <translation>Tidewhistle n’a pas pu accéder à la carte.</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <comment>speed during card testing: 1MB/s</comment>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>Erreurs listées : %1 sur %2 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>Fichier</translation>
     </message>
@@ -311,10 +478,6 @@
     <message>
         <source>Read error at %1!</source>
         <translation>Erreur de lecture à %1 !</translation>
-    </message>
-    <message>
-        <source>Tidewhistle couldn&apos;t access the card.</source>
-        <translation>Tidewhistle n&apos;a pas pu accéder à la carte.</translation>
     </message>
     <message>
         <source>Custom size</source>
@@ -600,6 +763,65 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     </message>
 </context>
 <context>
+    <name>SaveImagePage</name>
+    <message>
+        <source>Backing up card</source>
+        <translation>Sauvegarde de la carte</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle creates an image file of your card...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle crée un fichier image de votre carte...</translation>
+    </message>
+    <message>
+        <source>Please give the full path of the file, starting with &quot;/&quot;.</source>
+        <translation>Veuillez indiquer le chemin complet du fichier, commençant par « / ».</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Le dossier %1 n’existe pas.</translation>
+    </message>
+    <message>
+        <source>The backup needs a file of %1, but the disk of %2 has a FAT file system, whose files cannot reach 4 GB. Please choose a place on another disk.</source>
+        <translation>La sauvegarde demande un fichier de %1, mais le disque de %2 a un système de fichiers FAT, dont les fichiers ne peuvent pas atteindre 4 Go. Veuillez choisir un emplacement sur un autre disque.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle cannot tell the free space of %1.</source>
+        <translation>Tidewhistle ne peut pas connaître l’espace libre de %1.</translation>
+    </message>
+    <message>
+        <source>Sorry, not enough free disk space to backup the card.</source>
+        <translation>Désolé, l’espace disque libre ne suffit pas pour sauvegarder la carte.</translation>
+    </message>
+    <message>
+        <source>The backup needs %1 and some room to spare; %2 are free.</source>
+        <translation>La sauvegarde demande %1 et un peu de marge ; %2 sont libres.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create card image backup %1 .</source>
+        <translation>Tidewhistle n’a pas pu créer la sauvegarde de carte %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 holds the %2 bytes copied before the backup stopped; the card holds %3.</source>
+        <translation>Le fichier %1 contient les %2 octets copiés avant l’arrêt de la sauvegarde ; la carte contient %3.</translation>
+    </message>
+    <message>
+        <source>It is marked as an incomplete card image.</source>
+        <translation>Il est marqué comme image de carte incomplète.</translation>
+    </message>
+    <message>
+        <source>Nothing in the file tells that it is incomplete: do not take it for a whole copy of the card.</source>
+        <translation>Rien dans le fichier n’indique qu’il est incomplet : ne le prenez pas pour une copie entière de la carte.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has kept it, as a partial copy of a failing card may be all that is left of it.</source>
+        <translation>Tidewhistle l’a conservé, car une copie partielle d’une carte défaillante peut être tout ce qu’il en reste.</translation>
+    </message>
+    <message>
+        <source>The card image backup is incomplete.</source>
+        <translation>La sauvegarde de la carte est incomplète.</translation>
+    </message>
+</context>
+<context>
     <name>SavePage</name>
     <message>
         <source>Tidewhistle couldn&apos;t start copying.</source>
@@ -669,6 +891,113 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     </message>
 </context>
 <context>
+    <name>TestPage</name>
+    <message>
+        <source>Testing card</source>
+        <translation>Test de la carte</translation>
+    </message>
+    <message>
+        <source>Please wait while Tidewhistle tests your card...</source>
+        <translation>Veuillez patienter pendant que Tidewhistle teste votre carte...</translation>
+    </message>
+    <message>
+        <source>&amp;View details</source>
+        <translation>&amp;Voir les détails</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/écriture&lt;/i&gt; ?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte !</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite and test</source>
+        <translation>É&amp;craser et tester</translation>
+    </message>
+    <message>
+        <source>End of card testing</source>
+        <translation>Fin du test de la carte</translation>
+    </message>
+    <message>
+        <source>The card was not tested.</source>
+        <translation>La carte n’a pas été testée.</translation>
+    </message>
+    <message>
+        <source>The read/write test was not confirmed, so nothing was written to the card.</source>
+        <translation>Le test en lecture/écriture n’a pas été confirmé : rien n’a été écrit sur la carte.</translation>
+    </message>
+    <message>
+        <source>The card could not be tested.</source>
+        <translation>La carte n’a pas pu être testée.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t access the card.</source>
+        <translation>Tidewhistle n’a pas pu accéder à la carte.</translation>
+    </message>
+    <message>
+        <source>This may indicate that the memory card is failing.</source>
+        <translation>Cela peut indiquer que la carte mémoire est défaillante.</translation>
+    </message>
+    <message>
+        <source>We recommend that you erase the card completely (be sure to copy important files off the card first), then run the test again. If possible, use a different card reader to rule out a reader malfunction as the source of the problem.</source>
+        <translation>Nous vous recommandons d’effacer entièrement la carte (copiez d’abord les fichiers importants qu’elle contient), puis de refaire le test. Si possible, utilisez un autre lecteur de cartes pour écarter une panne du lecteur comme cause du problème.</translation>
+    </message>
+    <message>
+        <source>We recommend that you run the test again, using a different card reader to rule out a reader malfunction as the source of the problem.</source>
+        <translation>Nous vous recommandons de refaire le test avec un autre lecteur de cartes pour écarter une panne du lecteur comme cause du problème.</translation>
+    </message>
+    <message>
+        <source>If errors are again found, contact the card&apos;s manufacturer for further assistance.</source>
+        <translation>Si des erreurs sont de nouveau trouvées, contactez le fabricant de la carte pour obtenir de l’aide.</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Résumé</translation>
+    </message>
+    <message>
+        <source>Card size</source>
+        <translation>Taille de la carte</translation>
+    </message>
+    <message>
+        <source>Average speed</source>
+        <translation>Vitesse moyenne</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Début</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Total time</source>
+        <translation>Durée totale</translation>
+    </message>
+    <message>
+        <source>Read errors</source>
+        <translation>Erreurs de lecture</translation>
+    </message>
+    <message>
+        <source>Write errors</source>
+        <translation>Erreurs d’écriture</translation>
+    </message>
+    <message>
+        <source>The test was cancelled before the end of the card.</source>
+        <translation>Le test a été annulé avant la fin de la carte.</translation>
+    </message>
+    <message>
+        <source>The test stopped before the end of the card.</source>
+        <translation>Le test s’est arrêté avant la fin de la carte.</translation>
+    </message>
+    <message>
+        <source>Errors were found during the test.</source>
+        <translation>Des erreurs ont été trouvées pendant le test.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle has finished testing the card.</source>
+        <translation>Tidewhistle a terminé le test de la carte.</translation>
+    </message>
+</context>
+<context>
     <name>TidewhistleForm</name>
     <message>
         <source>Quick recovery</source>
@@ -706,14 +1035,6 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <source>Q&amp;uit</source>
         <translation>&amp;Quitter</translation>
     </message>
-    <message>
-        <source>This task is not available yet.</source>
-        <translation>Cette tâche n’est pas encore disponible.</translation>
-    </message>
-    <message>
-        <source>A later version of Tidewhistle will offer it.</source>
-        <translation>Une version ultérieure de Tidewhistle la proposera.</translation>
-    </message>
 </context>
 <context>
     <name>ToolPage</name>
@@ -736,6 +1057,29 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     <message>
         <source>Please select which tool you want to use.</source>
         <translation>Veuillez choisir l’outil à utiliser.</translation>
+    </message>
+</context>
+<context>
+    <name>VisitDrivePage</name>
+    <message>
+        <source>File: %1</source>
+        <translation>Fichier : %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Périphérique : %1</translation>
+    </message>
+    <message>
+        <source>Model: %1</source>
+        <translation>Modèle : %1</translation>
+    </message>
+    <message>
+        <source>Size: %1</source>
+        <translation>Taille : %1</translation>
+    </message>
+    <message>
+        <source>Label: %1</source>
+        <translation>Nom de volume : %1</translation>
     </message>
 </context>
 <context>

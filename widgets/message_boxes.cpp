@@ -54,9 +54,11 @@ int exec_box(QMessageBox& box, QMessageBox::StandardButton escapeButton, bool fa
 
 } // namespace
 
-int message_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
-                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                QMessageBox::StandardButton escapeButton)
+namespace {
+
+int show_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+             QMessageBox::StandardButton escapeButton, const QString& yes_text)
 {
     WorkerPause pause;
     QString main = text;
@@ -81,7 +83,20 @@ int message_box(QMessageBox::Icon icon, const QString& text, const QString& info
         box.setDefaultButton(defaultButton);
     if (escapeButton != QMessageBox::NoButton)
         box.setEscapeButton(escapeButton);
+    if (!yes_text.isEmpty()) {
+        if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+            yes->setText(yes_text);
+    }
     return exec_box(box, escapeButton, false);
+}
+
+} // namespace
+
+int message_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
+                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                QMessageBox::StandardButton escapeButton)
+{
+    return show_box(icon, text, informativeText, buttons, defaultButton, escapeButton, QString());
 }
 
 void critical_box(const QString& text, const QString& informativeText)
@@ -104,6 +119,13 @@ bool yes_no_box(QMessageBox::Icon icon, const QString& text, const QString& info
 {
     return message_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::No, defaultButton,
                        QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& action)
+{
+    return show_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No,
+                    action)
         == QMessageBox::Yes;
 }
 

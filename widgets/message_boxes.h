@@ -20,5 +20,10 @@ void information_box(const QString& text, const QString& informativeText = QStri
 bool yes_no_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
                 QMessageBox::StandardButton defaultButton);
 
+// A question before something that cannot be undone: `action` names what
+// the affirmative button does ("&Erase the card"); No is the default and the
+// escape. True when the action was chosen.
+bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& action);
+
 // The box of a fatal message: the line with its prefix and an OK button.
 void fatal_box(const QString& line);

@@ -4,6 +4,7 @@
 #include "library/wakeable_thread.h"
 #include "widgets/dialog_script.h"
 #include "wizard/tidewhistle_form.h"
+#include "wizard/wizard_page.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <QTest>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace ui_support {
 
@@ -49,6 +52,25 @@ int run_app(const QStringList& arguments, const std::function<void(TidewhistleFo
         QCoreApplication::quit();
     });
     return run_tidewhistle(arguments);
+}
+
+WizardWindow::WizardWindow()
+{
+    auto* layout = new QVBoxLayout(&widget);
+    stack = new QStackedWidget(&widget);
+    layout->addWidget(stack);
+    widget.resize(760, 570);
+    widget.show();
+}
+
+void when_running(WizardPage& page, const std::function<void()>& act)
+{
+    QTimer::singleShot(0, &page, [&page, act] {
+        if (page.loop.isRunning())
+            act();
+        else
+            when_running(page, act);
+    });
 }
 
 bool wait_until(const std::function<bool()>& done, int ms)

@@ -7,6 +7,8 @@
 // - run_app: runs the whole application in-process with arguments of its
 //   own and calls `act` on its main window once the event loop runs; the
 //   application quits when `act` returns (unless `act` ended it already).
+// - Wizard pages: WizardWindow holds the stacked widget test wizards show
+//   their pages in; when_running acts once a page's own loop runs.
 // - Screenshots: save_screenshot writes a widget's picture to screenshots/
 //   in the build folder; blank_buttons finds buttons that show nothing.
 // - Child processes, for what ends a process (fatal messages, the real exit):
@@ -24,9 +26,11 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
 
-class QWidget;
+class QStackedWidget;
 class TidewhistleForm;
+class WizardPage;
 
 namespace ui_support {
 
@@ -45,6 +49,17 @@ TidewhistleForm* main_window();
 // calls `act` with its window once the event loop runs; returns the event
 // loop's value.
 int run_app(const QStringList& arguments, const std::function<void(TidewhistleForm&)>& act);
+
+// A shown window with the stacked widget the wizards use.
+struct WizardWindow {
+    WizardWindow();
+    QWidget widget;
+    QStackedWidget* stack;
+};
+
+// Runs `act` once the page's own loop runs (not while the page still
+// prepares itself, which lets events run too).
+void when_running(WizardPage& page, const std::function<void()>& act);
 
 // Lets events run until `done` holds or `ms` have passed; whether it held.
 bool wait_until(const std::function<bool()>& done, int ms = 5000);

@@ -6,6 +6,7 @@
 
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
@@ -33,31 +34,8 @@ using test_support::make_drive;
 
 namespace {
 
-// A window with the stacked widget the wizards use.
-struct Window {
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        stack = new QStackedWidget(&widget);
-        layout->addWidget(stack);
-        widget.resize(760, 570);
-        widget.show();
-    }
-    QWidget widget;
-    QStackedWidget* stack;
-};
-
-// Runs `act` once the page's own loop runs (not while the page still
-// prepares itself, which lets events run too).
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
-}
+using Window = ui_support::WizardWindow;
+using ui_support::when_running;
 
 // Runs `run` (which calls a page's exec) with `act` run inside the page's loop.
 template <typename Result>

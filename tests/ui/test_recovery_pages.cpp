@@ -7,6 +7,8 @@
 // that cannot be written).
 
 #include "card_image_builder.h"
+#include "fake_machine.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 
 #include "engine/io/drive.h"
@@ -38,32 +40,15 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-struct Window {
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        stack = new QStackedWidget(&widget);
-        layout->addWidget(stack);
-        widget.resize(760, 570);
-        widget.show();
-    }
-    QWidget widget;
-    QStackedWidget* stack;
-};
-
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
-}
+using Window = ui_support::WizardWindow;
+using ui_support::when_running;
 
 // Slows every device read (the card's) while it lives, so that a copy runs
 // long enough to be clicked into.
@@ -121,13 +106,16 @@ private slots:
     void leaving_during_a_walk();
     void folder_clicks_during_a_walk();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
+    void rebuilt_view_starts_at_the_smallest_size();
 
     void destination_checks_data();
     void destination_checks();
+    void destination_on_the_card_being_recovered();
     void folder_page_returns_and_keeps_the_path();
 
     void copy_into_a_folder();
     void copy_into_a_folder_that_cannot_be_written();
+    void copy_of_a_card_that_cannot_be_read();
     void stopping_a_copy_data();
     void stopping_a_copy();
 
@@ -135,7 +123,10 @@ private:
     VDrive drive_of(const QString& image) const;
     // Recovers a card with the library alone (no page).
     bool recover(const QString& image, QFlags<LibTidewhistle::RecoveryOption> options);
+    bool recover(const VDrive& drive, QFlags<LibTidewhistle::RecoveryOption> options);
     // Runs the results page of the recovered card in a wizard with a page after it.
+    // Runs the copy page into `destination` in a wizard with a page after it.
+    int run_copy(Window& window, SavePage& page, const QString& destination, bool create_folders);
     template <typename Act>
     bool run_results(Window& window, ResultPage& page, Act act, bool thumbnails = true);
 
@@ -197,8 +188,13 @@ VDrive RecoveryPagesTest::drive_of(const QString& image) const
 
 bool RecoveryPagesTest::recover(const QString& image, QFlags<LibTidewhistle::RecoveryOption> options)
 {
+    return recover(drive_of(image), options);
+}
+
+bool RecoveryPagesTest::recover(const VDrive& drive, QFlags<LibTidewhistle::RecoveryOption> options)
+{
     QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
-    if (!lib->recover(drive_of(image), options))
+    if (!lib->recover(drive, options))
         return false;
     if (!ui_support::wait_until([&] { return !ends.isEmpty(); }, 60000))
         return false;
@@ -219,6 +215,17 @@ bool RecoveryPagesTest::run_results(Window& window, ResultPage& page, Act act, b
         return false;
     when_running(page, act);
     return page.exec(thumbnails, true);
+}
+
+int RecoveryPagesTest::run_copy(Window& window, SavePage& page, const QString& destination, bool create_folders)
+{
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    if (wizard.exec() != &page)
+        return -2;
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, create_folders})};
+    return page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls);
 }
 
 void RecoveryPagesTest::recovery_runs_to_the_results()
@@ -487,6 +494,31 @@ void RecoveryPagesTest::large_folder_shows_no_pending_thumbnail_after_its_walk()
     lib->close_drive();
 }
 
+void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    const int smallest = page.ui.thumbnailSlider->minimum();
+    run_results(window, page, [&] {
+        page.ui.thumbnailSlider->setValue(300);
+        page.cancelButton->click();
+    });
+    QCOMPARE(page.ui.iconView->iconSize(), QSize(300, 300));
+    // Left backwards: the models go; coming back builds them anew.
+    page.unexec();
+    QSize icons;
+    int slider = 0;
+    run_results(window, page, [&] {
+        slider = page.ui.thumbnailSlider->value();
+        icons = page.ui.iconView->iconSize();
+        page.cancelButton->click();
+    });
+    QCOMPARE(slider, smallest);
+    QCOMPARE(icons, QSize(smallest, smallest));
+    lib->close_drive();
+}
+
 void RecoveryPagesTest::destination_checks_data()
 {
     QTest::addColumn<QString>("folder"); // "TMP" stands for a writable temporary folder
@@ -510,6 +542,40 @@ void RecoveryPagesTest::destination_checks()
     file.close();
     folder.replace(QStringLiteral("TMP"), temporary.path());
     QCOMPARE(FolderPage::check_destination(folder).title, refusal);
+}
+
+void RecoveryPagesTest::destination_on_the_card_being_recovered()
+{
+    // A fake card sdz1 with the device numbers of the test's own folders,
+    // its reads served by the card image.
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = base + QStringLiteral("/photos");
+    struct stat info;
+    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
+    const int other_major = major(info.st_dev) == 250 ? 251 : 250;
+    test_support::FakeMachine machine(base + QStringLiteral("/machine"));
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1"), 32768, true, other_major, 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), 32768, int(major(info.st_dev)),
+                      int(minor(info.st_dev)));
+    machine.mounts({});
+    machine.install();
+    const auto uninstall = qScopeGuard([] { test_support::FakeMachine::uninstall(); });
+    RawIoHooks hooks;
+    const QByteArray image = QFile::encodeName(card_image);
+    hooks.open = [image](const char*, int) { return ::open(image.constData(), O_RDONLY | O_CLOEXEC); };
+    set_raw_io_hooks(hooks);
+
+    QCOMPARE(FolderPage::check_destination(folder).title, QString());
+    QVERIFY(recover(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16"),
+                                             QString(), 16 << 20),
+                    LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(lib->get_total_file_count(), card_files.size());
+    QCOMPARE(FolderPage::check_destination(folder).title, QStringLiteral("This folder is on the card being recovered."));
+    QCOMPARE(FolderPage::check_destination(folder + QStringLiteral("/not/made/yet")).title,
+             QStringLiteral("This folder is on the card being recovered."));
+    lib->close_drive();
+    QCOMPARE(FolderPage::check_destination(folder).title, QString());
 }
 
 void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
@@ -558,12 +624,7 @@ void RecoveryPagesTest::copy_into_a_folder()
     QTemporaryDir destination;
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
     QCOMPARE(page.copied_count, card_files.size());
     QCOMPARE(page.failed_count, 0);
     QCOMPARE(page.visited_count, card_files.size());
@@ -588,13 +649,8 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     const QString destination = blocker.fileName() + QStringLiteral("/pictures");
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::Yes);
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, false})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), 2);
+    QCOMPARE(run_copy(window, page, destination, false), 2);
     QCOMPARE(page.copied_count, 0);
     QCOMPARE(page.failed_count, card_files.size());
     QVERIFY(!QFileInfo::exists(destination));
@@ -603,6 +659,38 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text,
              QStringLiteral("<b>Tidewhistle couldn't create %1 . Do you want to continue?</b>").arg(destination));
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::copy_of_a_card_that_cannot_be_read()
+{
+    QVERIFY(recover(card_image, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    // The card fails every read from now on: what the reads of the recovery
+    // did not keep is copied as zeros.
+    RawIoHooks hooks;
+    hooks.pread = [](int, void*, size_t, std::int64_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    set_raw_io_hooks(hooks);
+    QTemporaryDir destination;
+    Window window;
+    SavePage page;
+    DialogScript::answer_box(QMessageBox::YesToAll);
+    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
+    QVERIFY(page.failed_count > 0);
+    QCOMPARE(page.copied_count + page.failed_count, card_files.size());
+    // Each file that failed met at least one unreadable sector.
+    QVERIFY2(page.unreadable_sectors >= page.failed_count, qPrintable(QString::number(page.unreadable_sectors)));
+    // Only the files counted as copied are whole.
+    int whole = 0;
+    for (const QString& path : card_files) {
+        QFile copy(destination.filePath(path));
+        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == card.contents(path))
+            ++whole;
+    }
+    QCOMPARE(whole, page.copied_count);
+    QCOMPARE(DialogScript::boxes().size(), 1);
     lib->close_drive();
 }
 
@@ -623,14 +711,9 @@ void RecoveryPagesTest::stopping_a_copy()
     QTemporaryDir destination;
     Window window;
     SavePage page;
-    WizardPage after;
-    Wizard wizard(window.stack);
-    wizard << page << after;
-    QCOMPARE(wizard.exec(), &page);
     DialogScript::answer_box(QMessageBox::StandardButton(answer));
     when_running(page, [&] { page.cancelButton->click(); });
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QCOMPARE(page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls), result);
+    QCOMPARE(run_copy(window, page, destination.path(), true), result);
     QCOMPARE(DialogScript::boxes().size(), 1);
     if (result == 2)
         QCOMPARE(page.copied_count, card_files.size());

@@ -3,10 +3,13 @@
 // French, with no blank button and no clipped text; a sheet of the artwork.
 // Every picture goes to screenshots/ in the build folder.
 
+#include "card_faults.h"
+#include "page_driver.h"
 #include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "engine/io/raw_io.h"
+#include "platform/pause_gate.h"
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
@@ -25,11 +28,17 @@
 #include "wizard/wizard.h"
 #include "wizard/wizard_page.h"
 #include "wizard/drive_list_page.h"
+#include "widgets/drive_list_model.h"
+#include "widgets/list_view.h"
 #include "wizard/folder_page.h"
 #include "wizard/recover_page.h"
 #include "wizard/result_page.h"
 #include "wizard/save_page.h"
 #include "wizard/final_page.h"
+#include "wizard/flows.h"
+#include "wizard/image_page.h"
+#include "wizard/save_image_page.h"
+#include "wizard/visit_drive_page.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
 #include "wizard/tool_page.h"
@@ -51,6 +60,7 @@
 #include <unistd.h>
 
 using test_support::make_drive;
+using ui_support::when_running;
 
 namespace {
 
@@ -94,31 +104,33 @@ VDriveList sample_machine()
     return drives;
 }
 
-// Holds the workers' card reads for a few seconds from hold() on, so that a
-// page that runs work can be pictured in the middle of it; whatever waits
-// for a held worker meanwhile is never stuck for longer.
-struct HeldReads {
-    using Clock = std::chrono::steady_clock;
-    HeldReads()
+// Pauses one worker at its next pause point, so that a page that runs work
+// can be pictured in the middle of it. A paused worker holds none of the
+// locks the other workers and the interface need, so thumbnails still come
+// and the page stays live. pause_here() runs in the worker and pauses it
+// once, never after release(); release() runs whatever the test did
+// meanwhile (at the latest when this goes out of scope).
+struct PausedWorker {
+    void pause_here()
     {
-        RawIoHooks hooks;
-        hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
-            const bool worker = QThread::currentThread() != QCoreApplication::instance()->thread();
-            while (worker && Clock::now().time_since_epoch().count() < until.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return ::pread(fd, buffer, length, offset);
-        };
-        set_raw_io_hooks(hooks);
+        if (claimed.exchange(true))
+            return;
+        gate = PauseGate::current();
+        gate->pause();
+        paused = true;
     }
-    ~HeldReads() { set_raw_io_hooks(RawIoHooks()); }
-    void hold()
+    // The worker is blocked at its pause point.
+    bool blocked() const { return paused.load() && gate->is_blocked(); }
+    void release()
     {
-        until = (Clock::now() + std::chrono::seconds(4)).time_since_epoch().count();
-        held = true;
+        if (released.exchange(true))
+            return;
+        if (claimed.exchange(true) && ui_support::wait_until([this] { return paused.load(); }, 5000))
+            gate->resume();
     }
-    void release() { until = 0; }
-    std::atomic<Clock::rep> until{0};
-    std::atomic<bool> held{false};
+    ~PausedWorker() { release(); }
+    std::shared_ptr<PauseGate> gate;
+    std::atomic<bool> claimed{false}, paused{false}, released{false};
 };
 
 // A camera card: pictures in two folders and a movie.
@@ -131,17 +143,6 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     card.add_file(QStringLiteral("DCIM/100CANON/MVI_4720.AVI"), QByteArray(70000, 'x'));
     const auto built = card.build();
     return built.ok() ? built.path : QString();
-}
-
-// Runs `act` once the page's own loop runs (it prepares itself before).
-void when_running(WizardPage& page, const std::function<void()>& act)
-{
-    QTimer::singleShot(0, &page, [&page, act] {
-        if (page.loop.isRunning())
-            act();
-        else
-            when_running(page, act);
-    });
 }
 
 QImage grab_screen()
@@ -163,6 +164,8 @@ private slots:
     void wizard_page_with_help();
     void pages_data();
     void pages();
+    void task_pages_data();
+    void task_pages();
     void recovery_pages_data();
     void recovery_pages();
     void artwork_sheet();
@@ -326,17 +329,14 @@ void ScreenshotTest::recovery_pages()
         VDrive drive;
         QVERIFY(drive.load_from(image));
 
-        // The recovery, its own reads held still once it has found the
-        // card's files, while their thumbnails still come.
+        // The recovery, paused once it has found the card's files while
+        // their thumbnails still come.
         {
-            std::atomic<bool> held{false}, released{false};
             RawIoHooks hooks;
+            PausedWorker worker;
             hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
-                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11) {
-                    held = true;
-                    for (int i = 0; i < 8000 && !released.load(); ++i)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                if (QThread::currentThread() == recovery_thread && lib->get_total_file_count() >= 11)
+                    worker.pause_here();
                 return ::pread(fd, buffer, length, offset);
             };
             set_raw_io_hooks(hooks);
@@ -347,14 +347,13 @@ void ScreenshotTest::recovery_pages()
             int pictures = 0;
             QObject::connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] { ++pictures; });
             when_running(page, [&] {
-                QVERIFY(ui_support::wait_until([&] { return held.load() && pictures >= 3; }, 20000));
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && pictures >= 3; }, 20000));
                 QTest::qWait(1500);
                 check(page, QStringLiteral("page_recover"));
-                released = true;
             });
             page.exec(drive, 0, 0, 0,
                       LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails);
-            released = true;
             set_raw_io_hooks(RawIoHooks());
         }
         // The results of that recovery.
@@ -394,24 +393,28 @@ void ScreenshotTest::recovery_pages()
             bool create = true;
             page.exec(&create);
         }
-        // The copy, held still half-way.
+        // The copy, paused half-way: the walk reports each file it has
+        // done from its own thread.
         {
             QTemporaryDir destination;
-            HeldReads reads;
+            PausedWorker worker;
             SavePage page;
             Wizard wizard(window.stackedWidget);
             wizard << page;
             QCOMPARE(wizard.exec(), &page);
-            int done = 0;
-            QObject::connect(lib, &LibTidewhistle::file_visited, &page, [&] {
-                if (++done == 2)
-                    reads.hold();
-            });
+            std::atomic<int> done{0};
+            QObject::connect(
+                lib, &LibTidewhistle::file_visited, &page,
+                [&] {
+                    if (++done == 4)
+                        worker.pause_here();
+                },
+                Qt::DirectConnection);
             when_running(page, [&] {
-                QVERIFY(ui_support::wait_until([&] { return reads.held.load(); }, 20000));
-                QTest::qWait(1200);
+                const auto resume = qScopeGuard([&] { worker.release(); });
+                QVERIFY(ui_support::wait_until([&] { return worker.blocked() && page.visited_count >= 4; }, 20000));
+                QTest::qWait(1500);
                 check(page, QStringLiteral("page_copy"));
-                reads.release();
             });
             const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
             page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
@@ -537,6 +540,166 @@ void ScreenshotTest::pages()
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     QCOMPARE(shots.size(), 8);
+    for (const QString& shot : shots)
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
+}
+
+void ScreenshotTest::task_pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+// The backup, erase and test as a user goes through them, on a card image
+// whose reads are slow and some of whose sectors fail, so that the progress
+// pages show their figures and error lines and the closing pages report
+// errors; each page and confirmation is pictured and checked.
+void ScreenshotTest::task_pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    QTemporaryDir dir;
+    const QString card_path = dir.filePath(QStringLiteral("holiday-2024.img"));
+    {
+        QFile file(card_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(8 << 20));
+    }
+    VDrive card;
+    QVERIFY(card.load_from(card_path));
+    set_drive_list_source([card](bool) {
+        VDriveList drives = sample_machine();
+        drives << card;
+        return drives;
+    });
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(card_path);
+    faults.install();
+
+    QStringList problems, shots;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shoot = [&](QWidget* widget, QWidget* checked, const QString& name) {
+            QTest::qWait(150);
+            const QString shot = ui_support::save_screenshot(widget, name + QLatin1Char('_') + language);
+            shots << shot;
+            if (shot.isEmpty())
+                problems << name + QStringLiteral(": no picture");
+            for (const QString& blank : ui_support::blank_buttons(checked))
+                problems << name + QStringLiteral(": blank button ") + blank;
+            for (const QString& clipped : clipped_texts(checked))
+                problems << name + QStringLiteral(": clipped ") + clipped;
+        };
+        const auto choose_card = [card](WizardPage& page) {
+            auto& drives = static_cast<DriveListPage&>(page);
+            VListView(drives.drivelistView).select(drives.model()->row_of(card));
+        };
+        const auto confirm = [&](const QString& name) {
+            DialogScript::answer_box([&, name](QMessageBox& box) {
+                shoot(&box, &box, name);
+                return QMessageBox::Yes;
+            });
+        };
+        // The progress page once it shows its speed, and an error line when
+        // the card has bad sectors.
+        const auto busy = [&](const QString& name) {
+            return [&, name](WizardPage& page) {
+                auto& visit = static_cast<VisitDrivePage&>(page);
+                const bool lines = !faults.bad_sectors.isEmpty();
+                test_support::when(
+                    &page,
+                    [&visit, lines] {
+                        return !visit.rightLabel->text().isEmpty() && (!lines || visit.messageWidget->isVisible());
+                    },
+                    [&, name] {
+                        shoot(&window, &visit, name);
+                        faults.delay_ms = 0;
+                    });
+            };
+        };
+        const auto closing = [&](const QString& name) {
+            return [&, name](WizardPage& page) {
+                shoot(&window, &page, name);
+                page.nextButton->click();
+            };
+        };
+
+        faults.delay_ms = 60;
+        faults.bad_sectors = {2000, 2001, 9000};
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                page.nextButton->click();
+            });
+            driver.on("ImagePage", [&](WizardPage& page) {
+                static_cast<ImagePage&>(page).imageEdit->setText(dir.filePath(QStringLiteral("holiday-2024.cib")));
+                shoot(&window, &page, QStringLiteral("page_image"));
+                page.nextButton->click();
+            });
+            driver.on("SaveImagePage", busy(QStringLiteral("page_save_image")));
+            driver.on("FinalPage", closing(QStringLiteral("page_backup_final")));
+            image_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        faults.delay_ms = 60;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                confirm(QStringLiteral("box_test_confirm"));
+                page.nextButton->click();
+            });
+            driver.on("TestOptionPage", [](WizardPage& page) {
+                static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", busy(QStringLiteral("page_visit_test")));
+            driver.on("FinalPage", closing(QStringLiteral("page_test_summary")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        faults.bad_sectors.clear();
+        faults.delay_ms = 60;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).eraseButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                confirm(QStringLiteral("box_erase_confirm"));
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", busy(QStringLiteral("page_visit_erase")));
+            driver.on("FinalPage", closing(QStringLiteral("page_erase_final")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).testButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                page.nextButton->click();
+            });
+            driver.on("TestOptionPage", [](WizardPage& page) {
+                static_cast<TestOptionPage&>(page).readButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("FinalPage", closing(QStringLiteral("page_test_summary_ok")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+    });
+    set_raw_io_hooks(RawIoHooks());
+    set_drive_list_source({});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(shots.size(), 10);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }

@@ -7,7 +7,9 @@
 #include "app/application.h"
 #include "app/message_log.h"
 #include "app/tidewhistle_gui_ui.h"
+#include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
 #include "widgets/message_boxes.h"
@@ -250,20 +252,41 @@ void StartupTest::buttons_pressed_from_the_command_line()
     QFETCH(QStringList, arguments);
     QFETCH(QString, pressed);
     DialogScript::answer_box(QMessageBox::Ok);
+    // A card to offer, so that the backup's first page asks nothing.
+    set_drive_list_source([](bool) {
+        VDriveList drives;
+        drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
+        return drives;
+    });
     QStringList clicked;
     bool quit_requested = false;
+    QString shown_page;
     run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
         const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
         for (QPushButton* button : buttons)
             connect(button, &QAbstractButton::clicked, &window, [&clicked, button] { clicked << button->objectName(); });
         connect(qApp, &QCoreApplication::aboutToQuit, &window, [&] { quit_requested = true; });
-        QTest::qWait(100);
+        // A task's page runs its own loop inside this wait: look at it from
+        // there, then close the window, which cancels the task.
+        QTimer::singleShot(100, &window, [&] {
+            if (window.stackedWidget->currentWidget() == window.mainPage)
+                return;
+            shown_page = QString::fromLatin1(window.stackedWidget->currentWidget()->metaObject()->className());
+            window.close();
+        });
+        QTest::qWait(200);
     });
+    set_drive_list_source({});
     QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
-    const bool task = pressed.endsWith(QLatin1String("Button")) && pressed != QLatin1String("quitButton");
-    QCOMPARE(DialogScript::boxes().size(), task ? 1 : 0);
-    if (task)
+    const bool unavailable = pressed == QLatin1String("quickButton") || pressed == QLatin1String("advancedButton");
+    QCOMPARE(DialogScript::boxes().size(), unavailable ? 1 : 0);
+    if (unavailable)
         QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>This task is not available yet.</b>"));
+    // The backup and the tools open their first page.
+    const QString first_page = pressed == QLatin1String("backupButton") ? QStringLiteral("DriveListPage")
+        : pressed == QLatin1String("toolButton")                        ? QStringLiteral("ToolPage")
+                                                                        : QString();
+    QCOMPARE(shown_page, first_page);
 }
 
 void StartupTest::buttons_are_ignored_while_a_task_runs()

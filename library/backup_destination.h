@@ -1,0 +1,41 @@
+#pragma once
+// Where a card backup may be written, and whether it fits there. The backup
+// thread refuses a forbidden destination itself; the backup pages ask the
+// same questions early, so that the user can choose again before anything
+// starts.
+
+#include <QString>
+#include <QtGlobal>
+
+class VDrive;
+
+// A name ending in ".cib" (exactly) makes a card image with header and
+// trailer; any other name gets the card's bytes alone.
+bool is_card_image_name(const QString& path);
+
+// Why a backup of `drive` may not be written at `path`: it is a device, the
+// card image being copied, or a place on the card itself. Empty when it may.
+QString backup_refusal(const QString& path, const VDrive& drive);
+
+// What the destination's folder tells about the room for a backup.
+struct BackupRoom {
+    bool absolute = false;      // the path starts at the root
+    bool folder_exists = false; // its folder is there
+    qint64 free = -1;           // bytes free on the folder's volume; -1 when unknown
+    qint64 existing = 0;        // bytes of the file the backup would replace
+    bool fat = false;           // a FAT volume: no file may reach 4 GiB
+};
+BackupRoom examine_backup_room(const QString& path);
+
+// The bytes the backup file of a drive of `drive_size` bytes takes at `path`.
+qint64 backup_file_size(const QString& path, qint64 drive_size);
+
+// Room kept free beside the backup: 100 units of 1,024,000 bytes.
+constexpr qint64 backup_space_margin = 102'400'000;
+// The largest file a FAT volume holds.
+constexpr qint64 fat_file_limit = 0xFFFFFFFFLL;
+
+enum class BackupSpace { Enough, NotAbsolute, NoFolder, TooLargeForFat, Unknown, TooLittle };
+// Whether a file of `file_size` bytes fits: the free bytes, plus those of
+// the file it replaces, must reach the size and the margin.
+BackupSpace judge_backup_space(const BackupRoom& room, qint64 file_size);

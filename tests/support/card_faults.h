@@ -1,0 +1,89 @@
+#pragma once
+// Failures of a card image standing in for a card, made up below the engine
+// through the raw I/O hooks: unreadable sectors, chunks of the drive walks
+// that cannot be written, a chunk that keeps other data than it is given, a
+// card the system holds (opening it for writing is refused), and slowness.
+// Only the descriptor opened on the card's path is touched.
+
+#include "engine/io/raw_io.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace test_support {
+
+struct CardFaults {
+    // The drive walks' chunk.
+    static constexpr qint64 chunk = 262144;
+
+    QByteArray path;
+    std::atomic<int> fd{-1};
+    QSet<qint64> bad_sectors;
+    QSet<qint64> bad_write_chunks;
+    qint64 changing_chunk = -1;
+    bool busy_for_writing = false;
+    std::atomic<int> delay_ms{0};
+
+    bool touches_bad_sector(qint64 offset, size_t length) const
+    {
+        for (qint64 sector : bad_sectors)
+            if (sector * 512 < offset + qint64(length) && sector * 512 + 512 > offset)
+                return true;
+        return false;
+    }
+
+    void install()
+    {
+        RawIoHooks hooks;
+        hooks.open = [this](const char* name, int flags) -> int {
+            if (busy_for_writing && path == name && (flags & O_RDWR)) {
+                errno = EBUSY;
+                return -1;
+            }
+            const int opened = ::open(name, flags);
+            if (path == name)
+                fd = opened;
+            else if (opened == fd)
+                fd = -1;
+            return opened;
+        };
+        hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            if (f == fd) {
+                // Only whole reads are slow: the sector-by-sector rereads
+                // around a bad sector would otherwise take half a minute.
+                if (delay_ms && len > 512)
+                    QThread::msleep(delay_ms);
+                if (touches_bad_sector(offset, len)) {
+                    errno = EIO;
+                    return -1;
+                }
+            }
+            return ::pread(f, buf, len, offset);
+        };
+        hooks.pwrite = [this](int f, const void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            if (f == fd) {
+                if (delay_ms)
+                    QThread::msleep(delay_ms);
+                if (bad_write_chunks.contains(offset / chunk * chunk)) {
+                    errno = EIO;
+                    return -1;
+                }
+                if (offset / chunk * chunk == changing_chunk) {
+                    QByteArray other(static_cast<const char*>(buf), qsizetype(len));
+                    other[0] = static_cast<char>(other[0] ^ 0x5A);
+                    return ::pwrite(f, other.constData(), len, offset);
+                }
+            }
+            return ::pwrite(f, buf, len, offset);
+        };
+        set_raw_io_hooks(hooks);
+    }
+};
+
+} // namespace test_support

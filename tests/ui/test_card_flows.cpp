@@ -1,0 +1,804 @@
+// The card backup, erase and test as a user runs them, from the first page to
+// the last, on a card image listed as a drive, with failures of the card made
+// up through the raw I/O hooks: what ends up in the backup file and on the
+// card, what the confirmations name, what the closing pages report, and that
+// Previous, a refused confirmation and Cancel during each operation end
+// cleanly. Also the progress page's time, speed and error lines on their own.
+
+#include "card_faults.h"
+#include "engine/io/raw_io.h"
+#include "library/drive_lists.h"
+#include "library/lib_tidewhistle.h"
+#include "library/wakeable_thread.h"
+#include "page_driver.h"
+#include "summary_table.h"
+#include "ui_support.h"
+#include "widgets/dialog_script.h"
+#include "widgets/text_dialog.h"
+#include "wizard/final_page.h"
+#include "wizard/flows.h"
+#include "wizard/image_page.h"
+#include "wizard/save_image_page.h"
+#include "wizard/test_option_page.h"
+#include "wizard/tool_page.h"
+#include "wizard/visit_drive_page.h"
+#include "wizard/wizard.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <optional>
+
+using test_support::CardFaults;
+using test_support::colour_of;
+using test_support::PageDriver;
+using test_support::row_of;
+using test_support::value_of;
+using test_support::when;
+using test_support::WizardWindow;
+
+namespace {
+
+constexpr qint64 card_size = 4 << 20;
+constexpr qint64 chunk = CardFaults::chunk;
+
+QByteArray card_bytes()
+{
+    QByteArray bytes(card_size, Qt::Uninitialized);
+    for (qint64 i = 0; i < card_size; ++i)
+        bytes[i] = static_cast<char>((i * 13 + i / 512) & 0xFF);
+    return bytes;
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the closing page showed.
+struct Closing {
+    QString header;
+    QString text;
+    bool details_button = false;
+    bool thanks = false;
+    QString details;
+};
+
+// Asks the interface about an error with a code of its own and keeps the answer.
+class AskingWorker : public WakeableThread {
+public:
+    explicit AskingWorker(std::atomic<int>& answer) : answer(answer) {}
+    void run() override
+    {
+        answer = LibTidewhistle::lib->errors().handle_error(QStringLiteral("odd"), -14, QVariant());
+    }
+
+private:
+    std::atomic<int>& answer;
+};
+
+ToolPage& tool(WizardPage& page)
+{
+    return static_cast<ToolPage&>(page);
+}
+
+// The backup's first pages: the card, then `path` as the file; an answer
+// for a box that Next opens is queued first.
+void choose_backup(PageDriver& driver, const QString& path,
+                   std::optional<QMessageBox::StandardButton> answer = std::nullopt)
+{
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [path, answer](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(path);
+        if (answer)
+            DialogScript::answer_box(*answer);
+        page.nextButton->click();
+    });
+}
+
+enum class Tool { Erase, ReadTest, ReadWriteTest };
+
+// The tools' first pages up to the operation: the tool, the card, the test
+// mode. `answers` are queued for the boxes that follow the card's choice:
+// by default Yes to the confirmation of a task that writes.
+void choose_tool(PageDriver& driver, Tool chosen, QList<QMessageBox::StandardButton> answers)
+{
+    driver.on("ToolPage", [chosen](WizardPage& page) {
+        (chosen == Tool::Erase ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [answers](WizardPage& page) {
+        for (QMessageBox::StandardButton answer : answers)
+            DialogScript::answer_box(answer);
+        page.nextButton->click();
+    });
+    if (chosen == Tool::Erase)
+        return;
+    driver.on("TestOptionPage", [chosen](WizardPage& page) {
+        auto& option = static_cast<TestOptionPage&>(page);
+        (chosen == Tool::ReadWriteTest ? option.readwriteButton : option.readButton)->setChecked(true);
+        page.nextButton->click();
+    });
+}
+
+void choose_tool(PageDriver& driver, Tool chosen)
+{
+    choose_tool(driver, chosen, chosen == Tool::ReadTest ? QList<QMessageBox::StandardButton>{}
+                                                         : QList<QMessageBox::StandardButton>{QMessageBox::Yes});
+}
+
+} // namespace
+
+class CardFlowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void backup_through_the_pages_loads_back();
+    void backup_keeps_going_over_unreadable_sectors();
+    void stopped_backup_names_the_file_it_left_data();
+    void stopped_backup_names_the_file_it_left();
+    void backup_destination_refused_on_next_data();
+    void backup_destination_refused_on_next();
+    void backup_that_does_not_fit_goes_back();
+    void save_dialog_name_data();
+    void save_dialog_name();
+    void default_backup_folder_data();
+    void default_backup_folder();
+
+    void erase_through_the_pages_zeroes_the_card();
+    void erase_with_write_errors_says_so();
+    void refused_erase_goes_back_and_writes_nothing();
+    void previous_on_the_drive_list_shows_the_tools_again();
+    void busy_card_data();
+    void busy_card();
+
+    void read_write_test_shows_its_failures();
+    void read_back_mismatch_is_listed();
+    void read_only_test_without_errors();
+    void refused_read_write_test_reports_no_figures();
+    void cancel_during_each_operation_data();
+    void cancel_during_each_operation();
+    void unexpected_error_is_answered();
+
+    void time_and_speed_labels_data();
+    void time_and_speed_labels();
+    void error_lines_data();
+    void error_lines();
+
+private:
+    // Captures the closing page and presses Finish; with `open_details`,
+    // opens "View details" first and reads its window.
+    PageDriver::Act finish(Closing& closing, bool open_details = false);
+    // Runs the tools through `chosen` to the closing page (see choose_tool
+    // for `answers`) and keeps what it showed; false when the task did not
+    // go that way.
+    bool run_tool(Tool chosen, Closing& closing, bool open_details = false,
+                  std::optional<QList<QMessageBox::StandardButton>> answers = std::nullopt);
+    void use_card(const QString& name);
+
+    std::unique_ptr<ui_support::UiTestScope> scope;
+    std::unique_ptr<LibTidewhistle> lib;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<CardFaults> faults;
+    QString card_path;
+    VDrive card;
+    QByteArray original;
+};
+
+void CardFlowsTest::init()
+{
+    scope = std::make_unique<ui_support::UiTestScope>();
+    lib = std::make_unique<LibTidewhistle>();
+    dir = std::make_unique<QTemporaryDir>();
+    faults = std::make_unique<CardFaults>();
+    use_card(QStringLiteral("card.img"));
+}
+
+void CardFlowsTest::use_card(const QString& name)
+{
+    card_path = dir->filePath(name);
+    original = card_bytes();
+    QFile file(card_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(original), card_size);
+    file.close();
+    QVERIFY(card.load_from(card_path));
+    faults->path = QFile::encodeName(card_path);
+    faults->install();
+    set_drive_list_source([this](bool) {
+        VDriveList list;
+        list << card;
+        return list;
+    });
+}
+
+void CardFlowsTest::cleanup()
+{
+    set_raw_io_hooks(RawIoHooks());
+    set_drive_list_source({});
+    lib.reset();
+    faults.reset();
+    dir.reset();
+    scope.reset();
+}
+
+PageDriver::Act CardFlowsTest::finish(Closing& closing, bool open_details)
+{
+    return [&closing, open_details](WizardPage& page) {
+        auto& final_page = static_cast<FinalPage&>(page);
+        closing.header = final_page.titleLabel->text();
+        closing.text = final_page.finalLabel->text();
+        closing.thanks = final_page.thankyouLabel->isVisibleTo(&final_page);
+        auto* details = final_page.findChild<QPushButton*>(QStringLiteral("detailsButton"));
+        closing.details_button = details && details->isVisibleTo(&final_page);
+        if (open_details && closing.details_button) {
+            QTimer::singleShot(50, &page, [&closing] {
+                auto* dialog = dynamic_cast<TextDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                closing.details = dialog->text();
+                dialog->accept();
+            });
+            details->click();
+        }
+        final_page.nextButton->click();
+    };
+}
+
+bool CardFlowsTest::run_tool(Tool chosen, Closing& closing, bool open_details,
+                            std::optional<QList<QMessageBox::StandardButton>> answers)
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    if (answers)
+        choose_tool(driver, chosen, *answers);
+    else
+        choose_tool(driver, chosen);
+    driver.on("FinalPage", finish(closing, open_details));
+    tool_wizard(window.stack);
+    return driver.finished();
+}
+
+void CardFlowsTest::backup_through_the_pages_loads_back()
+{
+    const QString target = dir->filePath(QStringLiteral("backup.cib"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older backup");
+    old.close();
+
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_backup(driver, target, QMessageBox::Yes); // replace the older file
+    driver.on("FinalPage", finish(closing));
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite")));
+    QVERIFY2(closing.text.contains(QStringLiteral("successfully created")), qPrintable(closing.text));
+    QVERIFY(closing.text.contains(target.toHtmlEscaped()));
+
+    const QByteArray written = read_all(target);
+    QCOMPARE(written.size(), card_size + 183 + 7);
+    QVERIFY(written.mid(183, card_size) == original);
+    VDrive loaded;
+    QVERIFY(loaded.load_from(target));
+    QCOMPARE(loaded.kind, VDrive::ImageDrive);
+    QCOMPARE(loaded.size, card_size);
+}
+
+void CardFlowsTest::backup_keeps_going_over_unreadable_sectors()
+{
+    faults->bad_sectors = {100, 101, 102, 5000};
+    const QString target = dir->filePath(QStringLiteral("failing.cib"));
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_backup(driver, target);
+    driver.on("FinalPage", finish(closing));
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY2(closing.header.contains(QStringLiteral("unreadable sectors")), qPrintable(closing.header));
+    QVERIFY2(closing.text.contains(QStringLiteral("unreadable sectors: 4")), qPrintable(closing.text));
+    QVERIFY(!closing.text.contains(QStringLiteral("success")));
+    const QByteArray written = read_all(target);
+    QCOMPARE(written.size(), card_size + 190);
+    QCOMPARE(written.mid(183 + 100 * 512, 3 * 512), QByteArray(3 * 512, '\0'));
+    QVERIFY(written.mid(183 + 103 * 512, 512) == original.mid(103 * 512, 512));
+}
+
+void CardFlowsTest::stopped_backup_names_the_file_it_left_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("raw copy") << "partial.img" << "Nothing in the file tells that it is incomplete";
+    QTest::newRow("card image") << "partial.cib" << "marked as an incomplete card image";
+}
+
+void CardFlowsTest::stopped_backup_names_the_file_it_left()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    faults->delay_ms = 40;
+    const QString target = dir->filePath(name);
+    WizardWindow window;
+    PageDriver driver(window);
+    choose_backup(driver, target);
+    driver.on("SaveImagePage", [](WizardPage& page) {
+        auto& save = static_cast<SaveImagePage&>(page);
+        DialogScript::answer_box(QMessageBox::Ok);
+        when(&page, [&save] { return save.progressBar->value() > 0; }, [&save] { save.cancelButton->click(); });
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(box.text.contains(QStringLiteral("incomplete")));
+    // Kept, and its size told as it is.
+    const QFileInfo left(target);
+    QVERIFY(left.isFile());
+    QVERIFY(left.size() > 0);
+    QVERIFY(left.size() < card_size);
+    QVERIFY2(box.informative_text.contains(target.toHtmlEscaped()), qPrintable(box.informative_text));
+    QVERIFY2(box.informative_text.contains(QLocale().toString(left.size())), qPrintable(box.informative_text));
+    QVERIFY(box.informative_text.contains(says));
+}
+
+void CardFlowsTest::backup_destination_refused_on_next_data()
+{
+    QTest::addColumn<QString>("path"); // "CARD" stands for the card image itself, "DIR" for the folder
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the card image it copies") << "CARD" << "cannot replace the card image it copies";
+    QTest::newRow("a relative name") << "backup.cib" << "full path";
+    QTest::newRow("a folder") << "DIR" << "is a folder";
+    QTest::newRow("a missing folder") << "DIR/missing/backup.cib" << "does not exist";
+    QTest::newRow("no name") << "" << "Please name";
+    QTest::newRow("a device") << "/dev/null" << "cannot be written to a device";
+}
+
+void CardFlowsTest::backup_destination_refused_on_next()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, says);
+    path.replace(QStringLiteral("CARD"), card_path).replace(QStringLiteral("DIR"), dir->path());
+    WizardWindow window;
+    PageDriver driver(window);
+    bool stayed = false;
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(path);
+        DialogScript::answer_box(QMessageBox::Ok);
+        page.nextButton->click();
+        stayed = page.loop.isRunning() && page.result == 0;
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(stayed);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY2(DialogScript::boxes().first().informative_text.contains(says),
+             qPrintable(DialogScript::boxes().first().informative_text));
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::backup_that_does_not_fit_goes_back()
+{
+    // A card larger than any disk here.
+    card.size = qint64(1) << 52;
+    const QString target = dir->filePath(QStringLiteral("huge.cib"));
+    WizardWindow window;
+    PageDriver driver(window);
+    choose_backup(driver, target, QMessageBox::Ok);
+    // Back where the user can choose another place.
+    driver.on("ImagePage", [&](WizardPage& page) {
+        QCOMPARE(static_cast<ImagePage&>(page).imageEdit->text(), target);
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Critical);
+    QVERIFY(DialogScript::boxes().first().text.contains(QStringLiteral("huge.cib")));
+    QVERIFY(DialogScript::boxes().first().informative_text.contains(QStringLiteral("not enough free disk space")));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void CardFlowsTest::save_dialog_name_data()
+{
+    QTest::addColumn<QString>("chosen"); // empty: the dialog was cancelled
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");
+    const QString image = ImagePage::card_image_filter;
+    QTest::newRow("card image filter, no extension") << "/tmp/backup" << image << "/tmp/backup.cib";
+    QTest::newRow("card image filter, extension in capitals") << "/tmp/backup.CIB" << image << "/tmp/backup.cib";
+    QTest::newRow("card image filter, an extension of its own") << "/tmp/backup.img" << image << "/tmp/backup.img";
+    QTest::newRow("binary image filter") << "/tmp/backup" << "Binary image (*.bin *.dd)" << "/tmp/backup";
+    QTest::newRow("all files") << "/tmp/backup" << "All files (*)" << "/tmp/backup";
+    QTest::newRow("cancelled: the name stays") << "" << image << "DEFAULT";
+}
+
+void CardFlowsTest::save_dialog_name()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    WizardWindow window;
+    ImagePage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString before, after;
+    when(&page, [&] { return page.loop.isRunning(); }, [&] {
+        before = page.imageEdit->text();
+        DialogScript::answer_file(chosen, filter);
+        page.browseButton->click();
+        after = page.imageEdit->text();
+        page.cancelButton->click();
+    });
+    QVERIFY(page.exec(card).isEmpty());
+    // Offered first: a card image in the documents folder (or the home
+    // folder when the desktop's documents folder is not there).
+    QVERIFY2(before.endsWith(QStringLiteral("/card_image.cib")), qPrintable(before));
+    QVERIFY(QFileInfo(QFileInfo(before).path()).isDir());
+    QCOMPARE(after, shown == QLatin1String("DEFAULT") ? before : shown);
+    const QList<DialogScript::FileRequest> asked = DialogScript::file_requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, DialogScript::FileKind::Save);
+    QCOMPARE(asked.first().folder, before);
+    QVERIFY(asked.first().filter.startsWith(ImagePage::card_image_filter));
+}
+
+void CardFlowsTest::default_backup_folder_data()
+{
+    QTest::addColumn<QString>("documents"); // the desktop's name for it, under HOME
+    QTest::addColumn<bool>("made");         // the folder is there
+    QTest::addColumn<QString>("offered");   // the folder offered, under HOME
+    QTest::newRow("the desktop's documents folder") << "Dokumente" << true << "/Dokumente";
+    QTest::newRow("named but never made: home") << "Dokumente" << false << "";
+}
+
+void CardFlowsTest::default_backup_folder()
+{
+    QFETCH(QString, documents);
+    QFETCH(bool, made);
+    QFETCH(QString, offered);
+    // The desktop names its user folders in user-dirs.dirs.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!config.isEmpty());
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QString home = QDir::homePath();
+    QDir(home).rmdir(documents);
+    if (made)
+        QVERIFY(QDir(home).mkdir(documents));
+    QCOMPARE(LibTidewhistle::get_document_folder(), home + QLatin1Char('/') + documents);
+
+    WizardWindow window;
+    ImagePage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    when(&page, [&] { return page.loop.isRunning(); }, [&] {
+        shown = page.imageEdit->text();
+        page.cancelButton->click();
+    });
+    QVERIFY(page.exec(card).isEmpty());
+    dirs.remove();
+    QDir(home).rmdir(documents);
+    QCOMPARE(shown, home + offered + QStringLiteral("/card_image.cib"));
+}
+
+void CardFlowsTest::erase_through_the_pages_zeroes_the_card()
+{
+    // A name that would hide which card is meant if it were read as markup.
+    use_card(QStringLiteral("card<b>X.img"));
+    Closing closing;
+    QVERIFY(run_tool(Tool::Erase, closing));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box asked = DialogScript::boxes().first();
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QVERIFY2(asked.text.contains(QStringLiteral("erase drive card&lt;b&gt;X.img")), qPrintable(asked.text));
+    QVERIFY(asked.informative_text.contains(card_path.toHtmlEscaped()));
+    QVERIFY(asked.informative_text.contains(card.str_size()));
+    QVERIFY(asked.button_texts.contains(QStringLiteral("&Erase the card")));
+    QCOMPARE(asked.default_button, QMessageBox::No);
+    QVERIFY2(closing.text.contains(QStringLiteral("Card was successfully erased.")), qPrintable(closing.text));
+    QVERIFY(read_all(card_path) == QByteArray(card_size, '\0'));
+}
+
+void CardFlowsTest::erase_with_write_errors_says_so()
+{
+    faults->bad_write_chunks = {chunk * 3, chunk * 9};
+    Closing closing;
+    QVERIFY(run_tool(Tool::Erase, closing));
+    QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    QVERIFY2(closing.text.contains(QStringLiteral("could not be erased completely")), qPrintable(closing.text));
+    QVERIFY(closing.text.contains(QStringLiteral("could not be written: 2")));
+    QVERIFY(!closing.text.contains(QStringLiteral("successfully")));
+    // Everything else is erased; the failed chunks keep their data.
+    const QByteArray left = read_all(card_path);
+    QVERIFY(left.mid(0, chunk) == QByteArray(chunk, '\0'));
+    QVERIFY(left.mid(chunk * 3, chunk) == original.mid(chunk * 3, chunk));
+}
+
+void CardFlowsTest::refused_erase_goes_back_and_writes_nothing()
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    choose_tool(driver, Tool::Erase, {QMessageBox::No});
+    driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(driver.acted, (QStringList{"ToolPage", "DriveListPage", "DriveListPage"}));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::previous_on_the_drive_list_shows_the_tools_again()
+{
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) { page.previousButton->click(); });
+    driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); }); // the test this time
+    driver.on("DriveListPage", [](WizardPage& page) { page.previousButton->click(); });
+    driver.on("ToolPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(driver.acted.size(), 5);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::busy_card_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("erase") << true;
+    QTest::newRow("read/write test") << false;
+}
+
+void CardFlowsTest::busy_card()
+{
+    QFETCH(bool, erase);
+    faults->busy_for_writing = true;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    // Yes to the confirmation, then OK: the card cannot be reached.
+    choose_tool(driver, erase ? Tool::Erase : Tool::ReadWriteTest, {QMessageBox::Yes, QMessageBox::Ok});
+    if (!erase)
+        driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 2);
+    const DialogScript::Box box = DialogScript::boxes().at(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(box.text.contains(QStringLiteral("couldn't access the card")));
+    QVERIFY2(box.informative_text.contains(QStringLiteral("Device or resource busy")), qPrintable(box.informative_text));
+    if (!erase) {
+        // No figures of a test that never ran.
+        QVERIFY(closing.header.contains(QStringLiteral("could not be tested")));
+        QVERIFY(closing.text.contains(QStringLiteral("Device or resource busy")));
+        QVERIFY(!closing.text.contains(QStringLiteral("<table")));
+    }
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::read_write_test_shows_its_failures()
+{
+    faults->bad_sectors = {700};
+    faults->bad_write_chunks = {chunk * 5};
+    Closing closing;
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, true));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite and test")));
+    QVERIFY(closing.header.contains(QStringLiteral("Errors were found during the test.")));
+    QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    // Both counts in red: the unreadable sector (once per pattern read back)
+    // and the chunk that could not be written (once per pattern).
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
+    QVERIFY(value_of(row_of(closing.text, QStringLiteral("Read errors"))).toInt() > 0);
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("ff0000"));
+    QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("2"));
+    QVERIFY(!closing.thanks);
+    QVERIFY(closing.details_button);
+    QVERIFY2(closing.details.contains(QStringLiteral("Write error at 00140000 : ")), qPrintable(closing.details));
+    QVERIFY(closing.details.contains(QStringLiteral("Read error at 00057800 : ")));
+    // The rest of the card ends up zeroed.
+    QVERIFY(read_all(card_path).left(chunk * 5) == QByteArray(chunk * 5, '\0'));
+}
+
+void CardFlowsTest::read_back_mismatch_is_listed()
+{
+    faults->changing_chunk = chunk * 2;
+    Closing closing;
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, true));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("008000"));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
+    QVERIFY2(closing.details.contains(
+                 QStringLiteral("Read error at 00080000 : the data read back differs from the data written")),
+             qPrintable(closing.details));
+}
+
+void CardFlowsTest::read_only_test_without_errors()
+{
+    Closing closing;
+    QVERIFY(run_tool(Tool::ReadTest, closing));
+    QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
+    QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
+    QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("008000"));
+    QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("0"));
+    QVERIFY(!closing.text.contains(QStringLiteral("Write errors")));
+    QVERIFY(closing.thanks);
+    QVERIFY(!closing.details_button);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::refused_read_write_test_reports_no_figures()
+{
+    // Errors of an earlier test must not show as this one's.
+    faults->bad_sectors = {8, 9};
+    {
+        Closing closing;
+        QVERIFY(run_tool(Tool::ReadTest, closing));
+        QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
+    }
+    Closing closing;
+    QVERIFY(run_tool(Tool::ReadWriteTest, closing, false, QList<QMessageBox::StandardButton>{QMessageBox::No}));
+    QVERIFY(closing.header.contains(QStringLiteral("The card was not tested.")));
+    QVERIFY(!closing.text.contains(QStringLiteral("<table")));
+    QVERIFY(!closing.details_button);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::cancel_during_each_operation_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("summary"); // a closing page follows
+    QTest::newRow("backup") << "backup" << false;
+    QTest::newRow("erase") << "erase" << false;
+    QTest::newRow("read test") << "read" << true;
+    QTest::newRow("read/write test") << "readwrite" << true;
+}
+
+void CardFlowsTest::cancel_during_each_operation()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, summary);
+    faults->delay_ms = 40;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    int cancel_clicks = 0;
+    const auto cancel = [&cancel_clicks](WizardPage& page) {
+        auto& visit = static_cast<VisitDrivePage&>(page);
+        when(&page, [&visit] { return visit.progressBar->value() > 0; }, [&visit, &cancel_clicks] {
+            visit.cancelButton->click();
+            ++cancel_clicks;
+            // Nothing more to press while the work stops.
+            QVERIFY(!visit.cancelButton->isEnabled());
+        });
+    };
+    if (task == QLatin1String("backup")) {
+        // OK to the box that names the partial file.
+        choose_backup(driver, dir->filePath(QStringLiteral("cancelled.img")), QMessageBox::Ok);
+        driver.on("SaveImagePage", cancel);
+        image_wizard(window.stack);
+    } else {
+        choose_tool(driver, task == QLatin1String("erase") ? Tool::Erase
+                            : task == QLatin1String("read") ? Tool::ReadTest
+                                                            : Tool::ReadWriteTest);
+        driver.on("VisitDrivePage", cancel);
+        if (summary)
+            driver.on("FinalPage", finish(closing));
+        tool_wizard(window.stack);
+    }
+    QVERIFY(driver.finished());
+    QCOMPARE(cancel_clicks, 1);
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
+    QVERIFY(!lib->is_drive_open());
+    if (summary) {
+        QVERIFY2(closing.header.contains(QStringLiteral("cancelled before the end of the card")),
+                 qPrintable(closing.header));
+        QVERIFY(!closing.text.contains(QStringLiteral("#008000")));
+    }
+}
+
+void CardFlowsTest::unexpected_error_is_answered()
+{
+    faults->delay_ms = 40;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    std::atomic<int> answer{0};
+    choose_tool(driver, Tool::ReadTest);
+    driver.on("VisitDrivePage", [&](WizardPage& page) {
+        // A code no operation of this page reports, from a worker that
+        // waits for the answer.
+        auto* worker = new AskingWorker(answer);
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->start();
+        when(&page, [&answer] { return answer.load() != 0; }, [&page] { page.cancelButton->click(); });
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(answer.load(), -14);
+}
+
+void CardFlowsTest::time_and_speed_labels_data()
+{
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("83 s at 1.5 MB/s") << 83 << 1'500'000 << "00:01:23 remaining"
+                                      << LibTidewhistle::str_size(1'500'000) + "/s";
+    QTest::newRow("25 hours") << 25 * 3600 << 2000 << "25:00:00 remaining" << LibTidewhistle::str_size(2000) + "/s";
+    QTest::newRow("0 s") << 0 << 40'000'000 << "00:00:00 remaining" << LibTidewhistle::str_size(40'000'000) + "/s";
+    QTest::newRow("nothing measured yet") << 0 << 0 << "" << "";
+}
+
+void CardFlowsTest::time_and_speed_labels()
+{
+    QFETCH(int, remaining);
+    QFETCH(int, speed);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    VisitDrivePage page(QPixmap(), QStringLiteral("Testing card"), QString(), QPixmap(), QPixmap());
+    lib->remaining = remaining;
+    lib->speed = speed;
+    // Once a second, with or without progress.
+    page.autoconnect();
+    QVERIFY(QTest::qWaitFor([&] { return page.leftLabel->text() == left && page.rightLabel->text() == right; }, 2500));
+    page.autodisconnect();
+}
+
+void CardFlowsTest::error_lines_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qlonglong>("sector");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("read") << -1 << 1000LL << "Input/output error" << "Read error at 0007d000 : Input/output error";
+    QTest::newRow("write") << -2 << 1000LL << "No space left on device"
+                           << "Write error at 0007d000 : No space left on device";
+    QTest::newRow("read-back mismatch") << -1 << 3LL << ""
+                                        << "Read error at 00000600 : the data read back differs from the data written";
+    QTest::newRow("past 4 GiB") << -1 << (1LL << 33) << "Input/output error"
+                                << "Read error at 40000000000 : Input/output error";
+}
+
+void CardFlowsTest::error_lines()
+{
+    QFETCH(int, code);
+    QFETCH(qlonglong, sector);
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    VisitDrivePage page(QPixmap(), QStringLiteral("Testing card"), QString(), QPixmap(), QPixmap());
+    QVERIFY(page.messageWidget->isHidden());
+    page.error_handler(message, code, QVariant(sector));
+    page.error_handler(message, code, QVariant(sector + 1));
+    QCOMPARE(page.critical_messages.size(), 2);
+    QCOMPARE(page.critical_messages.first(), line);
+    QVERIFY(!page.messageWidget->isHidden());
+    QCOMPARE(page.messageWidget->rowCount(), 2);
+}
+
+QTEST_MAIN(CardFlowsTest)
+#include "test_card_flows.moc"
