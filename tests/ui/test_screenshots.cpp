@@ -1,15 +1,18 @@
 // On a virtual X display: the program started as a user starts it shows its
-// main window; the main window and the About box in English, German and
-// French, with no blank button and no clipped text; a sheet of the artwork.
-// Every picture goes to screenshots/ in the build folder.
+// main window; the main window, the About box and every page of the tasks in
+// English, German and French, with no blank button and no clipped text; a
+// sheet of the artwork. Every picture goes to screenshots/ in the build folder.
 
 #include "card_faults.h"
+#include "dng_writer.h"
 #include "page_driver.h"
 #include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "engine/io/raw_io.h"
 #include "platform/pause_gate.h"
+#include "platform/url_opener.h"
+#include "rawplugin/dcraw_imageio_plugin.h"
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
@@ -37,6 +40,8 @@
 #include "wizard/final_page.h"
 #include "wizard/flows.h"
 #include "wizard/image_page.h"
+#include "wizard/option_page.h"
+#include "wizard/recovery_final_page.h"
 #include "wizard/save_image_page.h"
 #include "wizard/visit_drive_page.h"
 #include "wizard/test_option_page.h"
@@ -45,6 +50,8 @@
 #include "wizard/yes_no_page.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -58,6 +65,9 @@
 #include <chrono>
 #include <thread>
 #include <unistd.h>
+
+// The program registers the raw plug-in in its main; the test does here.
+Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 
 using test_support::make_drive;
 using ui_support::when_running;
@@ -91,6 +101,26 @@ QStringList clipped_texts(QWidget* root)
     }
     return clipped;
 }
+
+// Pictures in one language, each checked for blank buttons and clipped
+// texts; what is wrong is gathered in `problems`.
+struct ShotSheet {
+    explicit ShotSheet(const QString& language) : language(language) {}
+    // Saves the picture of `pictured` as NAME_LANGUAGE.png and checks `checked`.
+    void take(QWidget* pictured, QWidget* checked, const QString& name)
+    {
+        const QString shot = ui_support::save_screenshot(pictured, name + QLatin1Char('_') + language);
+        shots << shot;
+        if (shot.isEmpty())
+            problems << name + QStringLiteral(": no picture");
+        for (const QString& blank : ui_support::blank_buttons(checked))
+            problems << name + QStringLiteral(": blank button ") + blank;
+        for (const QString& clipped : clipped_texts(checked))
+            problems << name + QStringLiteral(": clipped ") + clipped;
+    }
+    QString language;
+    QStringList problems, shots;
+};
 
 // A machine as a user may have it: a system disk, a camera card, a stick
 // and a card image.
@@ -150,6 +180,25 @@ QImage grab_screen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// The longest row of pixels of `colour` (give or take what JPEG changes).
+int longest_run(const QImage& image, QColor colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int longest = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int run = 0;
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = line[x];
+            const bool near = qAbs(qRed(pixel) - colour.red()) < 24 && qAbs(qGreen(pixel) - colour.green()) < 24
+                              && qAbs(qBlue(pixel) - colour.blue()) < 24;
+            run = near ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+    }
+    return longest;
+}
+
 } // namespace
 
 class ScreenshotTest : public QObject {
@@ -168,6 +217,9 @@ private slots:
     void task_pages();
     void recovery_pages_data();
     void recovery_pages();
+    void recovery_flow_pages_data();
+    void recovery_flow_pages();
+    void program_started_with_a_card_shows_its_results();
     void artwork_sheet();
 };
 
@@ -210,6 +262,64 @@ void ScreenshotTest::program_started_by_a_user_shows_its_window()
     process.waitForFinished(5000);
     QVERIFY2(shown, "no window appeared");
     QVERIFY(last.save(ui_support::screenshot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(ui_support::wait_until([] { return ui_support::is_uniform(grab_screen()); }));
+}
+
+// Started as a user starts it with a card image ("tidewhistle -quick
+// CARD"), the real program recovers the card and rests on its results: each
+// of the card's pictures, one colour each, shown at the results page's
+// thumbnail size (the recovery page's film shows them at 100 pixels at most).
+void ScreenshotTest::program_started_with_a_card_shows_its_results()
+{
+    const QString program = qEnvironmentVariable("TW_APP");
+    QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
+    const QList<QColor> colours{QColor(230, 20, 20), QColor(20, 200, 40), QColor(30, 60, 230)};
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_label("CANON_DC");
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG", 95));
+        // In the card's top folder, which the results page opens on.
+        card.add_file(QStringLiteral("IMG_%1.JPG").arg(4711 + i), jpeg);
+    }
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QTemporaryDir state;
+    QVERIFY(ui_support::wait_until([] { return ui_support::is_uniform(grab_screen()); }));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("-quick"), built.path});
+    QVERIFY(process.waitForStarted());
+    const auto shows_results = [&](const QImage& screen) {
+        for (const QColor& colour : colours)
+            if (longest_run(screen, colour) < 120)
+                return false;
+        return true;
+    };
+    // At rest for a second with the pictures at that size.
+    QImage last;
+    QElapsedTimer still;
+    const bool shown = ui_support::wait_until(
+        [&] {
+            const QImage now = grab_screen();
+            if (now != last) {
+                last = now;
+                still.start();
+                return false;
+            }
+            return still.elapsed() >= 1000 && shows_results(now);
+        },
+        30000);
+    QVERIFY(last.save(ui_support::screenshot_folder() + QStringLiteral("/started_quick_results.png")));
+    process.terminate();
+    process.waitForFinished(5000);
+    QVERIFY2(shown, "the results page did not appear");
     QVERIFY(ui_support::wait_until([] { return ui_support::is_uniform(grab_screen()); }));
 }
 
@@ -312,20 +422,11 @@ void ScreenshotTest::recovery_pages()
     test_support::CardImageBuilder card;
     const QString image = build_camera_card(card);
     QVERIFY(!image.isEmpty());
-    QStringList problems, shots;
+    ShotSheet sheet(language);
     ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         LibTidewhistle* lib = LibTidewhistle::lib;
-        auto check = [&](WizardPage& page, const QString& name) {
-            const QString shot = ui_support::save_screenshot(&window, name + QLatin1Char('_') + language);
-            if (shot.isEmpty())
-                problems << name + QStringLiteral(": no picture");
-            shots << shot;
-            for (const QString& blank : ui_support::blank_buttons(&page))
-                problems << name + QStringLiteral(": blank button ") + blank;
-            for (const QString& clipped : clipped_texts(&page))
-                problems << name + QStringLiteral(": clipped ") + clipped;
-        };
+        auto check = [&](WizardPage& page, const QString& name) { sheet.take(&window, &page, name); };
         VDrive drive;
         QVERIFY(drive.load_from(image));
 
@@ -423,10 +524,76 @@ void ScreenshotTest::recovery_pages()
         }
         lib->close_drive();
     });
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 5);
-    for (const QString& shot : shots)
+    QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
+    QCOMPARE(sheet.shots.size(), 5);
+    for (const QString& shot : std::as_const(sheet.shots))
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
+}
+
+void ScreenshotTest::recovery_flow_pages_data()
+{
+    wizard_page_with_help_data();
+}
+
+// The advanced recovery as a user goes through it, on a card whose raw
+// pictures hold embedded thumbnails: the options page, the "not satisfied"
+// question, the thumbnail question and the final page.
+void ScreenshotTest::recovery_flow_pages()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_label("NIKON_D");
+    card.add_file(QStringLiteral("DCIM/100NIKON/DSC_0001.NEF"), make_test_dng().bytes);
+    card.add_file(QStringLiteral("DCIM/100NIKON/DSC_0002.NEF"), make_test_dng().bytes);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QTemporaryDir destination;
+    QList<QUrl> opened;
+    set_url_opener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const auto no_opener = qScopeGuard([] { set_url_opener({}); });
+    ShotSheet sheet(language);
+    bool ended = false;
+    ui_support::run_app({"tidewhistle", "-language:" + language, "-advanced", built.path}, [&](TidewhistleForm& window) {
+        test_support::PageDriver driver(window.stackedWidget, &window);
+        const auto shoot = [&](const QString& name) {
+            return [&, name](WizardPage& page) {
+                QTest::qWait(150);
+                sheet.take(&window, &page, name);
+                page.nextButton->click();
+            };
+        };
+        driver.on("OptionPage", shoot(QStringLiteral("page_options")));
+        driver.on("ResultPage", [&](WizardPage& page) {
+            static_cast<ResultPage&>(page).ui.selectallButton->click();
+            DialogScript::answer_box([&](QMessageBox& box) {
+                QTest::qWait(150);
+                sheet.take(&box, &box, QStringLiteral("box_not_satisfied"));
+                return QMessageBox::Yes;
+            });
+            page.nextButton->click();
+        });
+        driver.on("FolderPage", [&](WizardPage& page) {
+            DialogScript::answer_file(destination.path());
+            static_cast<FolderPage&>(page).browseButton->click();
+            page.nextButton->click();
+        });
+        driver.on("YesNoPage", shoot(QStringLiteral("page_thumbnail_question")));
+        driver.on("RecoveryFinalPage", shoot(QStringLiteral("page_recovery_final")));
+        ended = ui_support::wait_until(
+            [&] { return driver.finished() && window.stackedWidget->currentWidget() == window.mainPage; }, 60000);
+    });
+    QVERIFY(ended);
+    QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
+    QCOMPARE(sheet.shots.size(), 4);
+    for (const QString& shot : std::as_const(sheet.shots))
+        QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
+    // Yes to the thumbnails, then Finish with the reveal box ticked.
+    QVERIFY(QDir(destination.filePath(QStringLiteral("Thumbnails"))).exists());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
 }
 
 void ScreenshotTest::pages()
@@ -575,19 +742,12 @@ void ScreenshotTest::task_pages()
     faults.path = QFile::encodeName(card_path);
     faults.install();
 
-    QStringList problems, shots;
+    ShotSheet sheet(language);
     ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto shoot = [&](QWidget* widget, QWidget* checked, const QString& name) {
             QTest::qWait(150);
-            const QString shot = ui_support::save_screenshot(widget, name + QLatin1Char('_') + language);
-            shots << shot;
-            if (shot.isEmpty())
-                problems << name + QStringLiteral(": no picture");
-            for (const QString& blank : ui_support::blank_buttons(checked))
-                problems << name + QStringLiteral(": blank button ") + blank;
-            for (const QString& clipped : clipped_texts(checked))
-                problems << name + QStringLiteral(": clipped ") + clipped;
+            sheet.take(widget, checked, name);
         };
         const auto choose_card = [card](WizardPage& page) {
             auto& drives = static_cast<DriveListPage&>(page);
@@ -698,9 +858,9 @@ void ScreenshotTest::task_pages()
     });
     set_raw_io_hooks(RawIoHooks());
     set_drive_list_source({});
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 10);
-    for (const QString& shot : shots)
+    QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
+    QCOMPARE(sheet.shots.size(), 10);
+    for (const QString& shot : std::as_const(sheet.shots))
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
 
