@@ -5,6 +5,7 @@
 // Previous, a refused confirmation and Cancel during each operation end
 // cleanly. Also the progress page's time, speed and error lines on their own.
 
+#include "asking_worker.h"
 #include "card_faults.h"
 #include "engine/io/raw_io.h"
 #include "library/drive_lists.h"
@@ -67,19 +68,6 @@ struct Closing {
     bool details_button = false;
     bool thanks = false;
     QString details;
-};
-
-// Asks the interface about an error with a code of its own and keeps the answer.
-class AskingWorker : public WakeableThread {
-public:
-    explicit AskingWorker(std::atomic<int>& answer) : answer(answer) {}
-    void run() override
-    {
-        answer = LibTidewhistle::lib->errors().handle_error(QStringLiteral("odd"), -14, QVariant());
-    }
-
-private:
-    std::atomic<int>& answer;
 };
 
 ToolPage& tool(WizardPage& page)
@@ -730,7 +718,7 @@ void CardFlowsTest::unexpected_error_is_answered()
     driver.on("VisitDrivePage", [&](WizardPage& page) {
         // A code no operation of this page reports, from a worker that
         // waits for the answer.
-        auto* worker = new AskingWorker(answer);
+        auto* worker = new AskingWorker(answer, -14);
         QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         worker->start();
         when(&page, [&answer] { return answer.load() != 0; }, [&page] { page.cancelButton->click(); });

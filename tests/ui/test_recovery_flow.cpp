@@ -5,16 +5,22 @@
 // probed on the options page and used by the recovery, the embedded
 // thumbnails question, and Cancel or closing the window while work runs.
 
+#include "asking_worker.h"
 #include "card_image_builder.h"
 #include "dng_writer.h"
+#include "fake_machine.h"
 #include "ui_support.h"
 
 #include "engine/io/raw_io.h"
 #include "engine/io/sector_reader.h"
 #include "library/lib_tidewhistle.h"
+#include "library/recovery_thread.h"
 #include "platform/url_opener.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
 #include "widgets/dialog_script.h"
+#include "widgets/drive_list_model.h"
+#include "widgets/list_view.h"
+#include "wizard/drive_list_page.h"
 #include "wizard/folder_page.h"
 #include "wizard/option_page.h"
 #include "wizard/recover_page.h"
@@ -31,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -162,12 +169,17 @@ private slots:
     void probed_sizes_are_used();
     void thumbnail_question_data();
     void thumbnail_question();
+    void drive_gets_the_file_system_test_data();
+    void drive_gets_the_file_system_test();
+    void unexpected_error_is_answered_data();
+    void unexpected_error_is_answered();
     void stopping_running_work_data();
     void stopping_running_work();
 
 private:
-    // Results: select all, Next (satisfied); destination through Browse; Next.
-    void plan_copy(FlowDriver& driver, const QString& destination);
+    // Results: select all, Next (satisfied); destination through Browse;
+    // `before_copy`, then Next.
+    void plan_copy(FlowDriver& driver, const QString& destination, const std::function<void()>& before_copy = {});
 
     test_support::CardImageBuilder card;
     test_support::CardImageBuilder empty_card;
@@ -233,7 +245,8 @@ void RecoveryFlowTest::cleanup()
     scope.reset();
 }
 
-void RecoveryFlowTest::plan_copy(FlowDriver& driver, const QString& destination)
+void RecoveryFlowTest::plan_copy(FlowDriver& driver, const QString& destination,
+                                 const std::function<void()>& before_copy)
 {
     driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
                 [&driver] {
@@ -243,10 +256,12 @@ void RecoveryFlowTest::plan_copy(FlowDriver& driver, const QString& destination)
                     page->nextButton->click();
                 });
     driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
-                [&driver, destination] {
+                [&driver, destination, before_copy] {
                     FolderPage* page = driver.running<FolderPage>();
                     DialogScript::answer_file(destination);
                     page->browseButton->click();
+                    if (before_copy)
+                        before_copy();
                     page->nextButton->click();
                 });
 }
@@ -430,6 +445,138 @@ void RecoveryFlowTest::thumbnail_question()
     }
     QCOMPARE(thumbnails.size(), extract ? 2 : 0);
     QCOMPARE(copied.size() - thumbnails.size(), 2);
+}
+
+void RecoveryFlowTest::drive_gets_the_file_system_test_data()
+{
+    QTest::addColumn<bool>("on_command_line");
+    QTest::addColumn<QString>("fs_type");
+    QTest::addColumn<bool>("fat_used");
+    for (const bool given : {true, false}) {
+        const char* where = given ? "named on the command line" : "picked from the list";
+        QTest::newRow(qPrintable(QStringLiteral("FAT card, %1").arg(where))) << given << "vfat" << true;
+        QTest::newRow(qPrintable(QStringLiteral("ext4 card, %1").arg(where))) << given << "ext4" << false;
+    }
+}
+
+// A quick recovery of a card reader's drive reads the FAT only when the
+// mounted file system is a FAT, whether the drive was named on the command
+// line or picked from the list. The drive is a machine made of files whose
+// device node opens the card image.
+void RecoveryFlowTest::drive_gets_the_file_system_test()
+{
+    QFETCH(bool, on_command_line);
+    QFETCH(QString, fs_type);
+    QFETCH(bool, fat_used);
+    QTemporaryDir dir;
+    using test_support::FakeMachine;
+    FakeMachine machine(dir.filePath(QStringLiteral("machine")));
+    const qint64 sectors = QFileInfo(card_image).size() / 512;
+    const QStringList udev{QStringLiteral("ID_FS_TYPE=") + fs_type,
+                           QStringLiteral("ID_FS_VERSION=") + (fs_type == "vfat" ? "FAT16" : "1.0")};
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1"), sectors, true, 250, 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), sectors, 250, 1, udev);
+    machine.mounts({test_support::mountinfo(40, QStringLiteral("250:1"), QStringLiteral("/media/user/CARD"), fs_type,
+                                            QStringLiteral("/dev/sdz1"))});
+    machine.swaps({});
+    machine.install();
+    const auto uninstall = qScopeGuard([] { FakeMachine::uninstall(); });
+    RawIoHooks hooks;
+    hooks.open = [this](const char* path, int flags) {
+        return ::open(qstrcmp(path, "/dev/sdz1") == 0 ? QFile::encodeName(card_image).constData() : path, flags);
+    };
+    set_raw_io_hooks(hooks);
+    VDrive card_reader;
+    QVERIFY(card_reader.load_from(QStringLiteral("sdz1")));
+
+    QList<bool> fat;
+    QStringList arguments{"-quick"};
+    if (on_command_line)
+        arguments << QStringLiteral("sdz1");
+    const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
+        if (!on_command_line) {
+            driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
+                        [&] {
+                            DriveListPage* page = driver.running<DriveListPage>();
+                            VListView(page->drivelistView).select(page->model()->row_of(card_reader));
+                            page->nextButton->click();
+                        });
+        }
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        fat.append(page->recover_fat);
+                        page->cancelButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(fat, QList<bool>{fat_used});
+}
+
+void RecoveryFlowTest::unexpected_error_is_answered_data()
+{
+    QTest::addColumn<QString>("page_class");
+    QTest::newRow("options page") << "OptionPage";
+    QTest::newRow("recovery page") << "RecoverPage";
+    QTest::newRow("copy page") << "SavePage";
+}
+
+// A worker asks about an error with a code no page knows while the page
+// runs: the page logs it and answers with the code, the program goes on, and
+// every file found is still copied.
+void RecoveryFlowTest::unexpected_error_is_answered()
+{
+    QFETCH(QString, page_class);
+    constexpr int code = -77;
+    QTemporaryDir destination;
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    // From the worker's own thread, once: it waits for the answer.
+    const auto ask_once = [&] {
+        if (!asked.exchange(true))
+            answer = LibTidewhistle::lib->errors().handle_error(QStringLiteral("odd"), code, QVariant());
+    };
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("%1: unexpected error %2 answered with its code: odd")
+                                                      .arg(page_class)
+                                                      .arg(code)));
+    QString final_text;
+    int found = 0;
+    const bool ended = run_flow({page_class == "OptionPage" ? "-advanced" : "-quick", card_image}, [&](FlowDriver& driver) {
+        if (page_class == "OptionPage") {
+            driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                        [&] {
+                            auto* worker = new AskingWorker(answer, code);
+                            QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+                            worker->start();
+                        });
+            driver.then([&] { return answer != 0; }, [&driver] { driver.running<OptionPage>()->nextButton->click(); });
+        } else if (page_class == "RecoverPage") {
+            RawIoHooks hooks;
+            hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
+                if (QThread::currentThread() == recovery_thread)
+                    ask_once();
+                return ::pread(fd, buffer, length, offset);
+            };
+            set_raw_io_hooks(hooks);
+        }
+        plan_copy(driver, destination.path(), [&] {
+            if (page_class == "SavePage")
+                QObject::connect(LibTidewhistle::lib, &LibTidewhistle::file_visited, &driver, ask_once,
+                                 Qt::DirectConnection);
+        });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(answer.load(), code);
+    QCOMPARE(found, live_files.size() + 1);
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    QCOMPARE(files_under(destination.path()).size(), found);
 }
 
 void RecoveryFlowTest::stopping_running_work_data()
