@@ -110,6 +110,16 @@ private:
     std::unique_ptr<ui_support::UiTestScope> scope;
 };
 
+// A card to offer, so that the drive lists ask nothing.
+static void offer_one_card()
+{
+    set_drive_list_source([](bool) {
+        VDriveList drives;
+        drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
+        return drives;
+    });
+}
+
 void StartupTest::init()
 {
     scope = std::make_unique<ui_support::UiTestScope>();
@@ -252,12 +262,7 @@ void StartupTest::buttons_pressed_from_the_command_line()
     QFETCH(QStringList, arguments);
     QFETCH(QString, pressed);
     DialogScript::answer_box(QMessageBox::Ok);
-    // A card to offer, so that the backup's first page asks nothing.
-    set_drive_list_source([](bool) {
-        VDriveList drives;
-        drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
-        return drives;
-    });
+    offer_one_card();
     QStringList clicked;
     bool quit_requested = false;
     QString shown_page;
@@ -278,34 +283,37 @@ void StartupTest::buttons_pressed_from_the_command_line()
     });
     set_drive_list_source({});
     QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
-    const bool unavailable = pressed == QLatin1String("quickButton") || pressed == QLatin1String("advancedButton");
-    QCOMPARE(DialogScript::boxes().size(), unavailable ? 1 : 0);
-    if (unavailable)
-        QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>This task is not available yet.</b>"));
-    // The backup and the tools open their first page.
-    const QString first_page = pressed == QLatin1String("backupButton") ? QStringLiteral("DriveListPage")
-        : pressed == QLatin1String("toolButton")                        ? QStringLiteral("ToolPage")
-                                                                        : QString();
+    QVERIFY(DialogScript::boxes().isEmpty());
+    // Each task opens its first page: the recoveries and the backup the drives.
+    const QString first_page = pressed.isEmpty() || pressed == QLatin1String("quitButton") ? QString()
+        : pressed == QLatin1String("toolButton")                                          ? QStringLiteral("ToolPage")
+                                                                                          : QStringLiteral("DriveListPage");
     QCOMPARE(shown_page, first_page);
 }
 
 void StartupTest::buttons_are_ignored_while_a_task_runs()
 {
-    bool running_in_box = false;
+    offer_one_card();
+    bool running = false;
+    QString page_after;
     run_app({"tidewhistle"}, [&](TidewhistleForm& window) {
-        DialogScript::answer_box([&](QMessageBox&) {
-            running_in_box = window.is_flow_running();
+        // The recovery's first page runs its own loop inside the click.
+        QTimer::singleShot(100, &window, [&] {
+            running = window.is_flow_running();
             // A second press while the first task runs starts nothing.
             window.advancedButton->click();
             window.toolButton->click();
-            return QMessageBox::Ok;
+            page_after = QString::fromLatin1(window.stackedWidget->currentWidget()->metaObject()->className());
+            window.close();
         });
         window.quickButton->click();
         QVERIFY(!window.is_flow_running());
         QCOMPARE(window.stackedWidget->currentWidget(), window.mainPage);
     });
-    QVERIFY(running_in_box);
-    QCOMPARE(DialogScript::boxes().size(), 1);
+    set_drive_list_source({});
+    QVERIFY(running);
+    QCOMPARE(page_after, QStringLiteral("DriveListPage"));
+    QVERIFY(DialogScript::boxes().isEmpty());
 }
 
 void StartupTest::library_fatal_error_stops_and_tells()
