@@ -15,6 +15,8 @@
 #include "platform/url_opener.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
 #include "widgets/dialog_script.h"
+#include "widgets/dir_filter_proxy_model.h"
+#include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
 #include "wizard/option_page.h"
 #include "wizard/recover_page.h"
@@ -446,8 +448,6 @@ void RecoveryFlowTest::stopping_running_work()
 {
     QFETCH(QString, where);
     QFETCH(bool, close);
-    if ((where == "walk" && close) || where == "copy")
-        QSKIP("Does not end within the time allowed yet: under investigation");
     SlowWorkerReads reads;
     QTemporaryDir destination;
     const auto stop = [&](TidewhistleForm& window, WizardPage& page) {
@@ -455,6 +455,8 @@ void RecoveryFlowTest::stopping_running_work()
             window.close();
         else
             page.cancelButton->click();
+        // Once stopped, nothing left need crawl.
+        reads.delay = 0;
     };
     const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
@@ -475,16 +477,22 @@ void RecoveryFlowTest::stopping_running_work()
                             stop(driver.window, *driver.running<RecoverPage>());
                         });
         } else if (where == "walk") {
-            driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; }, [&] { reads.delay = 20; });
-            driver.then(
-                [&driver] {
-                    ResultPage* page = driver.running<ResultPage>();
-                    return page && !page->visit_idle;
-                },
-                [&] { stop(driver.window, *driver.running<ResultPage>()); });
+            // The recovery has cached the thumbnails, so the page's own walk
+            // may end between two polls: start one (or queue the next, the
+            // running one's end still to come) and stop in the same step.
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                        [&] {
+                            ResultPage* page = driver.running<ResultPage>();
+                            const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
+                            page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
+                            QVERIFY(!page->visit_idle);
+                            stop(driver.window, *page);
+                        });
         } else {
+            // Slow from the results page on, so the copy still runs when the
+            // poll finds its page (the cached thumbnails need no reads).
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; }, [&] { reads.delay = 50; });
             plan_copy(driver, destination.path());
-            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; }, [&] { reads.delay = 50; });
             driver.then([&driver] { return driver.running<SavePage>() != nullptr; },
                         [&] {
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
@@ -493,6 +501,8 @@ void RecoveryFlowTest::stopping_running_work()
         }
     });
     QVERIFY(ended);
+    // Every answer was asked for: the copy's stop question came while it ran.
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
 }
 
