@@ -27,6 +27,7 @@
 #include "wizard/yes_no_page.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,12 +43,14 @@ Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 namespace {
 
 // Acts on the wizard's pages as a user would: each step waits until its
-// condition holds (its page runs), then acts once, in order.
+// condition holds (its page runs), then acts once, in order. A flow still
+// running after `limit_ms` is ended, and counts as hung.
 class FlowDriver : public QObject {
 public:
-    explicit FlowDriver(TidewhistleForm& window) : window(window)
+    FlowDriver(TidewhistleForm& window, int limit_ms) : window(window), limit_ms(limit_ms)
     {
         connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        clock.start();
         timer.start(20);
     }
 
@@ -69,18 +72,34 @@ public:
     TidewhistleForm& window;
     QList<std::pair<std::function<bool()>, std::function<void()>>> steps;
     bool started = false;
+    bool hung = false;
+    // Off once the user has closed the window: the flow must end on its own.
+    bool cancel_leftovers = true;
 
 private:
     void poll()
     {
         if (window.stackedWidget->currentWidget() != window.mainPage)
             started = true;
+        if (!hung && clock.hasExpired(limit_ms)) {
+            // The pages run nested loops in which the caller's deadline is
+            // never checked: the application's exit ends them all and the
+            // flow cancels its pages, so the test fails instead of hanging.
+            hung = true;
+            const QWidget* page = window.stackedWidget->currentWidget();
+            qWarning("The flow has not ended within %d ms: %s still runs, %lld steps left", limit_ms,
+                     page ? page->metaObject()->className() : "no page", static_cast<long long>(steps.size()));
+            QCoreApplication::exit(1);
+            return;
+        }
         if (acting)
             return;
         if (steps.isEmpty()) {
             // The plan is done: whatever page still runs is cancelled, as a
             // user who has seen enough would (a recovery cancelled after
             // files were found shows them first).
+            if (!cancel_leftovers)
+                return;
             auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
             if (page && page->loop.isRunning() && page->cancelButton->isEnabled()) {
                 acting = true;
@@ -97,22 +116,28 @@ private:
         acting = false;
     }
 
+    const int limit_ms;
+    QElapsedTimer clock;
     QTimer timer;
     bool acting = false;
 };
 
 // Runs the application with `arguments` after the program's name; `plan`
-// adds the steps. Whether the flow ended, with every step taken.
-bool run_flow(const QStringList& arguments, const std::function<void(FlowDriver&)>& plan, int ms = 60000)
+// adds the steps. Whether the flow ended within `ms`, with every step taken;
+// `window_shown` tells whether the window was still on screen then.
+bool run_flow(const QStringList& arguments, const std::function<void(FlowDriver&)>& plan, int ms = 60000,
+              bool* window_shown = nullptr)
 {
     bool ended = false;
     bool all_steps = false;
     ui_support::run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
-        FlowDriver driver(window);
+        FlowDriver driver(window, ms);
         plan(driver);
         // The command line's button press comes after this call: the flow runs in here.
-        ended = ui_support::wait_until([&] { return driver.flow_ended(); }, ms);
+        ended = ui_support::wait_until([&] { return driver.flow_ended(); }, ms) && !driver.hung;
         all_steps = driver.steps.isEmpty();
+        if (window_shown)
+            *window_shown = window.isVisible();
     });
     return ended && all_steps;
 }
@@ -450,15 +475,17 @@ void RecoveryFlowTest::stopping_running_work()
     QFETCH(bool, close);
     SlowWorkerReads reads;
     QTemporaryDir destination;
-    const auto stop = [&](TidewhistleForm& window, WizardPage& page) {
+    const auto stop = [&](FlowDriver& driver, WizardPage& page) {
+        driver.cancel_leftovers = !close;
         if (close)
-            window.close();
+            driver.window.close();
         else
             page.cancelButton->click();
         // Once stopped, nothing left need crawl.
         reads.delay = 0;
     };
     const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
+    bool window_shown = false;
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
         if (where == "probe") {
             driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
@@ -468,13 +495,13 @@ void RecoveryFlowTest::stopping_running_work()
                             page->autosizeBox->click();
                             page->sizeButton->click();
                             QVERIFY(page->probing);
-                            stop(driver.window, *page);
+                            stop(driver, *page);
                         });
         } else if (where == "recovery") {
             driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; },
                         [&] {
                             reads.delay = 50;
-                            stop(driver.window, *driver.running<RecoverPage>());
+                            stop(driver, *driver.running<RecoverPage>());
                         });
         } else if (where == "walk") {
             // The recovery has cached the thumbnails, so the page's own walk
@@ -486,7 +513,7 @@ void RecoveryFlowTest::stopping_running_work()
                             const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
                             page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
                             QVERIFY(!page->visit_idle);
-                            stop(driver.window, *page);
+                            stop(driver, *page);
                         });
         } else {
             // Slow from the results page on, so the copy still runs when the
@@ -496,11 +523,13 @@ void RecoveryFlowTest::stopping_running_work()
             driver.then([&driver] { return driver.running<SavePage>() != nullptr; },
                         [&] {
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
-                            stop(driver.window, *driver.running<SavePage>());
+                            stop(driver, *driver.running<SavePage>());
                         });
         }
-    });
+    }, 30000, &window_shown);
     QVERIFY(ended);
+    // A close turned into a Cancel goes through once the flow has ended.
+    QCOMPARE(window_shown, !close);
     // Every answer was asked for: the copy's stop question came while it ran.
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
