@@ -21,6 +21,8 @@
 #include "widgets/drive_list_model.h"
 #include "widgets/list_view.h"
 #include "wizard/drive_list_page.h"
+#include "widgets/dir_filter_proxy_model.h"
+#include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
 #include "wizard/option_page.h"
 #include "wizard/recover_page.h"
@@ -31,6 +33,7 @@
 #include "wizard/yes_no_page.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,12 +50,14 @@ Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 namespace {
 
 // Acts on the wizard's pages as a user would: each step waits until its
-// condition holds (its page runs), then acts once, in order.
+// condition holds (its page runs), then acts once, in order. A flow still
+// running after `limit_ms` is ended, and counts as hung.
 class FlowDriver : public QObject {
 public:
-    explicit FlowDriver(TidewhistleForm& window) : window(window)
+    FlowDriver(TidewhistleForm& window, int limit_ms) : window(window), limit_ms(limit_ms)
     {
         connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        clock.start();
         timer.start(20);
     }
 
@@ -74,18 +79,34 @@ public:
     TidewhistleForm& window;
     QList<std::pair<std::function<bool()>, std::function<void()>>> steps;
     bool started = false;
+    bool hung = false;
+    // Off once the user has closed the window: the flow must end on its own.
+    bool cancel_leftovers = true;
 
 private:
     void poll()
     {
         if (window.stackedWidget->currentWidget() != window.mainPage)
             started = true;
+        if (!hung && clock.hasExpired(limit_ms)) {
+            // The pages run nested loops in which the caller's deadline is
+            // never checked: the application's exit ends them all and the
+            // flow cancels its pages, so the test fails instead of hanging.
+            hung = true;
+            const QWidget* page = window.stackedWidget->currentWidget();
+            qWarning("The flow has not ended within %d ms: %s still runs, %lld steps left", limit_ms,
+                     page ? page->metaObject()->className() : "no page", static_cast<long long>(steps.size()));
+            QCoreApplication::exit(1);
+            return;
+        }
         if (acting)
             return;
         if (steps.isEmpty()) {
             // The plan is done: whatever page still runs is cancelled, as a
             // user who has seen enough would (a recovery cancelled after
             // files were found shows them first).
+            if (!cancel_leftovers)
+                return;
             auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
             if (page && page->loop.isRunning() && page->cancelButton->isEnabled()) {
                 acting = true;
@@ -102,22 +123,28 @@ private:
         acting = false;
     }
 
+    const int limit_ms;
+    QElapsedTimer clock;
     QTimer timer;
     bool acting = false;
 };
 
 // Runs the application with `arguments` after the program's name; `plan`
-// adds the steps. Whether the flow ended, with every step taken.
-bool run_flow(const QStringList& arguments, const std::function<void(FlowDriver&)>& plan, int ms = 60000)
+// adds the steps. Whether the flow ended within `ms`, with every step taken;
+// `window_shown` tells whether the window was still on screen then.
+bool run_flow(const QStringList& arguments, const std::function<void(FlowDriver&)>& plan, int ms = 60000,
+              bool* window_shown = nullptr)
 {
     bool ended = false;
     bool all_steps = false;
     ui_support::run_app(QStringList{"tidewhistle"} + arguments, [&](TidewhistleForm& window) {
-        FlowDriver driver(window);
+        FlowDriver driver(window, ms);
         plan(driver);
         // The command line's button press comes after this call: the flow runs in here.
-        ended = ui_support::wait_until([&] { return driver.flow_ended(); }, ms);
+        ended = ui_support::wait_until([&] { return driver.flow_ended(); }, ms) && !driver.hung;
         all_steps = driver.steps.isEmpty();
+        if (window_shown)
+            *window_shown = window.isVisible();
     });
     return ended && all_steps;
 }
@@ -593,17 +620,19 @@ void RecoveryFlowTest::stopping_running_work()
 {
     QFETCH(QString, where);
     QFETCH(bool, close);
-    if ((where == "walk" && close) || where == "copy")
-        QSKIP("Does not end within the time allowed yet: under investigation");
     SlowWorkerReads reads;
     QTemporaryDir destination;
-    const auto stop = [&](TidewhistleForm& window, WizardPage& page) {
+    const auto stop = [&](FlowDriver& driver, WizardPage& page) {
+        driver.cancel_leftovers = !close;
         if (close)
-            window.close();
+            driver.window.close();
         else
             page.cancelButton->click();
+        // Once stopped, nothing left need crawl.
+        reads.delay = 0;
     };
     const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
+    bool window_shown = false;
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
         if (where == "probe") {
             driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
@@ -613,33 +642,43 @@ void RecoveryFlowTest::stopping_running_work()
                             page->autosizeBox->click();
                             page->sizeButton->click();
                             QVERIFY(page->probing);
-                            stop(driver.window, *page);
+                            stop(driver, *page);
                         });
         } else if (where == "recovery") {
             driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; },
                         [&] {
                             reads.delay = 50;
-                            stop(driver.window, *driver.running<RecoverPage>());
+                            stop(driver, *driver.running<RecoverPage>());
                         });
         } else if (where == "walk") {
-            driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; }, [&] { reads.delay = 20; });
-            driver.then(
-                [&driver] {
-                    ResultPage* page = driver.running<ResultPage>();
-                    return page && !page->visit_idle;
-                },
-                [&] { stop(driver.window, *driver.running<ResultPage>()); });
+            // The recovery has cached the thumbnails, so the page's own walk
+            // may end between two polls: start one (or queue the next, the
+            // running one's end still to come) and stop in the same step.
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                        [&] {
+                            ResultPage* page = driver.running<ResultPage>();
+                            const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
+                            page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
+                            QVERIFY(!page->visit_idle);
+                            stop(driver, *page);
+                        });
         } else {
+            // Slow from the results page on, so the copy still runs when the
+            // poll finds its page (the cached thumbnails need no reads).
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; }, [&] { reads.delay = 50; });
             plan_copy(driver, destination.path());
-            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; }, [&] { reads.delay = 50; });
             driver.then([&driver] { return driver.running<SavePage>() != nullptr; },
                         [&] {
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
-                            stop(driver.window, *driver.running<SavePage>());
+                            stop(driver, *driver.running<SavePage>());
                         });
         }
-    });
+    }, 30000, &window_shown);
     QVERIFY(ended);
+    // A close turned into a Cancel goes through once the flow has ended.
+    QCOMPARE(window_shown, !close);
+    // Every answer was asked for: the copy's stop question came while it ran.
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
 }
 
