@@ -758,8 +758,7 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>If you are not satisfied with the results,
 Tidewhistle will start an advanced recovery which could improve recovery results.</source>
-        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind,
-startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
+        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
     </message>
 </context>
 <context>
