@@ -17,7 +17,11 @@ ResultPage::ResultPage()
     ui.setupUi(wizardFrame);
     qRegisterMetaType<QModelIndex>("QModelIndex");
     ui.thumbnailSlider->setRange(128, 400);
-    ui.thumbnailSlider->setFixedWidth(400 - 128);
+    // As wide as its range where the row has room; it gives way where longer
+    // German or French labels would otherwise widen the whole window.
+    ui.thumbnailSlider->setMaximumWidth(400 - 128);
+    ui.thumbnailSlider->setMinimumWidth((400 - 128) / 2);
+    ui.thumbnailSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.splitter->setStretchFactor(0, 0);
     ui.splitter->setStretchFactor(1, 1);
     ui.splitter->setSizes({200, 520});
