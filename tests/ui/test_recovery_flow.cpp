@@ -339,7 +339,12 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
                         DialogScript::answer_box(QMessageBox::No); // not satisfied
                         page->nextButton->click();
                     });
-        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+        // The same page object shows the rerun, and its first run's loop is
+        // still unwinding when the driver next looks: wait for the rerun's.
+        driver.then([&driver] {
+                        const ResultPage* page = driver.running<ResultPage>();
+                        return page && !page->recover_fat;
+                    },
                     [&] {
                         ResultPage* page = driver.running<ResultPage>();
                         fat_used.append(page->recover_fat);
@@ -631,6 +636,10 @@ void RecoveryFlowTest::stopping_running_work()
         // Once stopped, nothing left need crawl.
         reads.delay = 0;
     };
+    // Slow from the start, so the recovery still runs when the poll finds its
+    // page on a loaded machine.
+    if (where == "recovery")
+        reads.delay = 50;
     const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
     bool window_shown = false;
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
@@ -646,10 +655,7 @@ void RecoveryFlowTest::stopping_running_work()
                         });
         } else if (where == "recovery") {
             driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; },
-                        [&] {
-                            reads.delay = 50;
-                            stop(driver, *driver.running<RecoverPage>());
-                        });
+                        [&] { stop(driver, *driver.running<RecoverPage>()); });
         } else if (where == "walk") {
             // The recovery has cached the thumbnails, so the page's own walk
             // may end between two polls: start one (or queue the next, the
