@@ -2,6 +2,7 @@
 
 #include "engine/io/card_image.h"
 #include "engine/io/drive.h"
+#include "library/card_source.h"
 #include "library/folder_on_drive.h"
 #include "platform/disk_space.h"
 
@@ -10,28 +11,105 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool is_card_image_name(const QString& path)
 {
     return path.endsWith(QLatin1String(".cib"), Qt::CaseSensitive);
 }
 
+namespace {
+
+QString written_on_card(const VDrive& drive)
+{
+    return drive.kind == VDrive::ImageDrive
+        ? QCoreApplication::translate("LibTidewhistle", "A backup cannot be written inside the card image it copies")
+        : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+}
+
+// The refusal for a file that exists (as stat sees it, links followed).
+QString refusal_of_file(const struct stat& info, const VDrive& drive, const CardSource& card)
+{
+    if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
+    if (S_ISDIR(info.st_mode))
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace a folder");
+    if (!S_ISREG(info.st_mode))
+        return QCoreApplication::translate("LibTidewhistle",
+                                           "A backup can only replace an ordinary file, not a pipe or a socket");
+    if (card.is_source_file(info) && drive.kind == VDrive::ImageDrive)
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
+    if (card.is_source_file(info) || card.holds_device(info.st_dev))
+        return written_on_card(drive);
+    return {};
+}
+
+} // namespace
+
 QString backup_refusal(const QString& path, const VDrive& drive)
 {
+    return backup_refusal(path, drive, CardSource(drive));
+}
+
+QString backup_refusal(const QString& path, const VDrive& drive, const CardSource& card)
+{
     const QFileInfo target(path);
-    struct stat info;
     const QByteArray native = QFile::encodeName(target.absoluteFilePath());
-    if (stat(native.constData(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
-    if (drive.kind == VDrive::ImageDrive) {
-        if (target.exists() && QFileInfo(drive.name).canonicalFilePath() == target.canonicalFilePath())
-            return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
-        return {};
+    struct stat link;
+    if (lstat(native.constData(), &link) == 0) {
+        struct stat info;
+        // Writing through a link to nothing would make a file wherever it leads.
+        if (stat(native.constData(), &info) != 0)
+            return QCoreApplication::translate("LibTidewhistle",
+                                               "A backup cannot be written through a link that leads nowhere");
+        const QString refusal = refusal_of_file(info, drive, card);
+        if (!refusal.isEmpty())
+            return refusal;
     }
-    if (folder_on_drive(target.absolutePath(), drive))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+    if (folder_on_drive(target.absolutePath(), drive, card))
+        return written_on_card(drive);
     return {};
+}
+
+int open_backup_file(const QString& path, const VDrive& drive, const CardSource& card, QString* why)
+{
+    *why = backup_refusal(path, drive, card);
+    if (!why->isEmpty())
+        return -1;
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat link;
+    const bool exists = lstat(native.constData(), &link) == 0;
+    // No truncation yet: the file may still turn out to be the card. A pipe
+    // put there meanwhile fails at once instead of waiting for a reader.
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (!exists)
+        flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(native.constData(), flags, 0666);
+    if (fd < 0) {
+        *why = qt_error_string(errno);
+        return -1;
+    }
+    // Judge what was opened, not what the name meant a moment ago.
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) {
+        *why = qt_error_string(errno);
+        ::close(fd);
+        return -1;
+    }
+    *why = refusal_of_file(opened, drive, card);
+    if (!why->isEmpty()) {
+        ::close(fd);
+        return -1;
+    }
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *why = qt_error_string(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 BackupRoom examine_backup_room(const QString& path)

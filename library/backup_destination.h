@@ -7,15 +7,27 @@
 #include <QString>
 #include <QtGlobal>
 
+class CardSource;
 class VDrive;
 
 // A name ending in ".cib" (exactly) makes a card image with header and
 // trailer; any other name gets the card's bytes alone.
 bool is_card_image_name(const QString& path);
 
-// Why a backup of `drive` may not be written at `path`: it is a device, the
-// card image being copied, or a place on the card itself. Empty when it may.
+// Why a backup of `drive` may not be written at `path`: it is no ordinary
+// file (a device, a folder, a pipe, a link to nothing), it is the card image
+// being copied under any name, or it lies on the card or inside the card
+// image (a file system mounted from it). A path that does not exist yet is
+// judged by the folder it would be made in. Empty when it may.
 QString backup_refusal(const QString& path, const VDrive& drive);
+// The same with the card already known (the worker adds the descriptor it reads).
+QString backup_refusal(const QString& path, const VDrive& drive, const CardSource& card);
+
+// Opens the backup file at `path` for writing, emptied, or makes it. Nothing
+// is opened before the refusal above has passed, nothing waits (a pipe), and
+// nothing is emptied before what was really opened passed it too. -1 with
+// `why` set to the refusal or the system's text when it may not or cannot.
+int open_backup_file(const QString& path, const VDrive& drive, const CardSource& card, QString* why);
 
 // What the destination's folder tells about the room for a backup.
 struct BackupRoom {

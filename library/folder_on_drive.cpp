@@ -1,6 +1,7 @@
 #include "library/folder_on_drive.h"
 
 #include "engine/io/drive.h"
+#include "library/card_source.h"
 #include "platform/media_registry.h"
 #include "platform/mount_table.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace {
 
@@ -35,12 +35,26 @@ bool inside(const QString& path, const QString& folder)
 
 bool folder_on_drive(const QString& folder, const VDrive& drive)
 {
-    if (drive.kind != VDrive::LogicalDrive && drive.kind != VDrive::PhysicalDrive)
+    if (drive.kind == VDrive::NoDrive)
+        return false;
+    return folder_on_drive(folder, drive, CardSource(drive));
+}
+
+bool folder_on_drive(const QString& folder, const VDrive& drive, const CardSource& card)
+{
+    if (drive.kind == VDrive::NoDrive)
         return false;
     const QString existing = nearest_existing(folder);
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     const QString path = canonical.isEmpty() ? existing : canonical;
 
+    struct stat info;
+    if (stat(QFile::encodeName(path).constData(), &info) == 0 && card.holds_device(info.st_dev))
+        return true;
+    if (drive.kind == VDrive::ImageDrive)
+        return false;
+    // Where stat cannot tell (a file system reached through FUSE, say): the
+    // mount points of the disk's partitions, and the one the drive reports.
     const QList<MediaInfo> media = list_media();
     const QString bare = drive.name.startsWith(QLatin1String("/dev/")) ? drive.name.mid(5) : drive.name;
     QString disk;
@@ -49,17 +63,6 @@ bool folder_on_drive(const QString& folder, const VDrive& drive)
             disk = m.disk;
     if (disk.isEmpty())
         disk = bare;
-
-    struct stat info;
-    if (stat(QFile::encodeName(path).constData(), &info) == 0) {
-        const int folder_major = static_cast<int>(major(info.st_dev));
-        const int folder_minor = static_cast<int>(minor(info.st_dev));
-        for (const MediaInfo& m : media)
-            if (m.major == folder_major && m.minor == folder_minor && m.disk == disk)
-                return true;
-    }
-    // Where stat cannot tell (a file system reached through FUSE, say): the
-    // mount points of the disk's partitions, and the one the drive reports.
     for (const MountEntry& entry : read_mount_table()) {
         for (const MediaInfo& m : media) {
             if (m.disk == disk && m.major == entry.major && m.minor == entry.minor

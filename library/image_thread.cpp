@@ -4,6 +4,7 @@
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
 #include "library/backup_destination.h"
+#include "library/card_source.h"
 #include "library/drive_writes.h"
 #include "library/lib_tidewhistle.h"
 
@@ -34,14 +35,17 @@ bool ImageThread::initialize()
 {
     copied = 0;
     header.reset();
-    const QString refusal = backup_refusal(file_name, opened_drive);
-    if (!refusal.isEmpty()) {
-        set_failed();
-        report_error(refusal, -5, QVariant(file_name));
+    // The card as it is really read, whatever names it has.
+    CardSource card(opened_drive);
+    card.add_descriptor(drive_fd());
+    QString why;
+    const int fd = open_backup_file(file_name, opened_drive, card, &why);
+    if (fd < 0) {
+        fail(-5, why);
         return false;
     }
     file = std::make_unique<QFile>(file_name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         fail(-5, file->errorString());
         return false;
     }

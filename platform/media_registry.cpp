@@ -17,12 +17,6 @@ QString sysfs_root_path;
 QString udev_data_path;
 QString swaps_file_path;
 
-QString sysfs_root()
-{
-    QMutexLocker lock(&paths_mutex);
-    return sysfs_root_path.isEmpty() ? QStringLiteral("/sys") : sysfs_root_path;
-}
-
 QString udev_folder()
 {
     QMutexLocker lock(&paths_mutex);
@@ -264,6 +258,12 @@ QStringList swap_devices()
             names.append(QFile::decodeName(path.mid(5)));
     }
     return names;
+}
+
+QString sysfs_root()
+{
+    QMutexLocker lock(&paths_mutex);
+    return sysfs_root_path.isEmpty() ? QStringLiteral("/sys") : sysfs_root_path;
 }
 
 void set_sysfs_root(const QString& path)

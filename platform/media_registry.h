@@ -35,6 +35,9 @@ QString media_content(const QString& fs_type, const QString& fs_version, const Q
 // Names of the block devices used for swap (from /proc/swaps).
 QStringList swap_devices();
 
+// Where sysfs is read: "/sys", or the tree a test installed.
+QString sysfs_root();
+
 // Tests point these at a tree of their own; empty restores the system's
 // (/sys, /run/udev/data, /proc/swaps).
 void set_sysfs_root(const QString& path);

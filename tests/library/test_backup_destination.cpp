@@ -1,21 +1,36 @@
 // What the destructive and the backup tasks learn before they start: which
 // drive is meant (its device, maker and model, size and volume labels, over a
-// fake machine), and what the destination's folder tells about the room for
-// a backup (a full path, an existing folder, the file it would replace).
+// fake machine), what the destination's folder tells about the room for a
+// backup (a full path, an existing folder, the file it would replace), and
+// that a backup never writes to its source, under whatever name it is reached
+// (links, a bind mount, a file system mounted from it through a loop device).
 
 #include "engine/io/drive.h"
 #include "fake_machine.h"
 #include "library/backup_destination.h"
 #include "library/drive_identity.h"
+#include "library/lib_tidewhistle.h"
+#include "library/wakeable_thread.h"
+#include "loop_mount.h"
 #include "sample_drives.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using test_support::FakeMachine;
+using test_support::LoopMount;
 using test_support::make_drive;
+using test_support::read_all;
 
 namespace {
 
@@ -27,17 +42,48 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+// What a file system mounted from an image has written reaches the image.
+void sync_folder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// A bind mount of one file onto another, undone when it goes.
+struct BindMount {
+    BindMount(const QString& from, const QString& onto_) : onto(QFile::encodeName(onto_))
+    {
+        if (geteuid() != 0)
+            reason = QStringLiteral("bind mounts need root");
+        else if (::mount(QFile::encodeName(from).constData(), onto.constData(), nullptr, MS_BIND, nullptr) != 0)
+            reason = QStringLiteral("bind mount refused: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    }
+    ~BindMount()
+    {
+        if (reason.isEmpty() && ::umount2(onto.constData(), 0) != 0)
+            ::umount2(onto.constData(), MNT_DETACH);
+    }
+    QByteArray onto;
+    QString reason;
+};
+
 } // namespace
 
 class BackupDestinationTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { thread_timing::set_handshake_delay_for_tests(1); }
     void cleanup() { FakeMachine::uninstall(); }
 
     void drive_identity_data();
     void drive_identity();
     void room_of_a_destination();
+    void a_backup_never_writes_to_its_source_data();
+    void a_backup_never_writes_to_its_source();
 };
 
 void BackupDestinationTest::drive_identity_data()
@@ -128,6 +174,134 @@ void BackupDestinationTest::room_of_a_destination()
     QVERIFY(!is_card_image_name(QStringLiteral("/a/b.CIB")));
     QCOMPARE(backup_file_size(QStringLiteral("/a/b.cib"), 1000), qint64(1190));
     QCOMPARE(backup_file_size(QStringLiteral("/a/b.img"), 1000), qint64(1000));
+}
+
+void BackupDestinationTest::a_backup_never_writes_to_its_source_data()
+{
+    QTest::addColumn<QString>("target"); // how the destination is made
+    QTest::addColumn<QString>("says");   // part of the refusal; empty: accepted
+    QTest::newRow("the source itself") << "source" << "cannot replace the card image it copies";
+    QTest::newRow("a hard link of it") << "hard link" << "cannot replace the card image it copies";
+    QTest::newRow("a symbolic link to it") << "symbolic link" << "cannot replace the card image it copies";
+    QTest::newRow("a bind mount of it") << "bind mount" << "cannot replace the card image it copies";
+    QTest::newRow("a FIFO, refused at once") << "fifo" << "only replace an ordinary file";
+    QTest::newRow("a folder") << "folder" << "cannot replace a folder";
+    QTest::newRow("a link that leads nowhere") << "dangling link" << "leads nowhere";
+    QTest::newRow("inside a loop mount of it") << "loop" << "inside the card image it copies";
+    QTest::newRow("inside its partition, through loopNp1") << "loop partition" << "inside the card image it copies";
+    QTest::newRow("inside its partition, through a loop at an offset") << "loop offset"
+                                                                       << "inside the card image it copies";
+    QTest::newRow("a fresh file") << "fresh" << "";
+    QTest::newRow("an unrelated existing file") << "unrelated" << "";
+    QTest::newRow("inside a loop mount of another image") << "other loop" << "";
+}
+
+// Both the refusal the image page shows and the backup itself: the worker
+// must refuse too, before it empties anything.
+void BackupDestinationTest::a_backup_never_writes_to_its_source()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("src.img"));
+    const bool mounts_source = target.startsWith(QLatin1String("loop"));
+    const QString mount_folder = dir.filePath(QStringLiteral("mnt"));
+    std::unique_ptr<LoopMount> loop;
+    std::unique_ptr<BindMount> bind;
+    if (mounts_source || target == QLatin1String("other loop")) {
+        const bool partitioned = target != QLatin1String("loop") && target != QLatin1String("other loop");
+        const QString image = mounts_source ? source : dir.filePath(QStringLiteral("other.img"));
+        const QString made = test_support::make_ext4_image(image, 8 << 20, partitioned);
+        if (!made.isEmpty())
+            QSKIP(qPrintable(made));
+        if (!mounts_source) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(test_support::random_bytes(1 << 20, 3)) == 1 << 20);
+        }
+        QVERIFY(QDir().mkpath(mount_folder));
+        const LoopMount::Layout layout = target == QLatin1String("loop partition") ? LoopMount::Layout::Partitioned
+            : target == QLatin1String("loop offset")                              ? LoopMount::Layout::PartitionOffset
+                                                                                   : LoopMount::Layout::Whole;
+        loop = std::make_unique<LoopMount>(image, mount_folder, layout);
+        if (!loop->mounted())
+            QSKIP(qPrintable(loop->skip_reason()));
+    } else {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(test_support::random_bytes(1 << 20, 3)) == 1 << 20);
+    }
+
+    QString destination = dir.filePath(QStringLiteral("backup.cib"));
+    const QByteArray native = QFile::encodeName(destination);
+    if (target == QLatin1String("source"))
+        destination = source;
+    else if (target == QLatin1String("hard link"))
+        QCOMPARE(::link(QFile::encodeName(source).constData(), native.constData()), 0);
+    else if (target == QLatin1String("symbolic link"))
+        QVERIFY(QFile::link(source, destination));
+    else if (target == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere/backup.cib")), destination));
+    else if (target == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(destination));
+    else if (target == QLatin1String("unrelated"))
+        QVERIFY(QFile(destination).open(QIODevice::WriteOnly) && QFile(destination).resize(12345));
+    else if (target == QLatin1String("bind mount")) {
+        QVERIFY(QFile(destination).open(QIODevice::WriteOnly));
+        bind = std::make_unique<BindMount>(source, destination);
+        if (!bind->reason.isEmpty())
+            QSKIP(qPrintable(bind->reason));
+    } else if (target != QLatin1String("fresh"))
+        destination = mount_folder + QStringLiteral("/DCIM/backup.cib");
+    if (loop)
+        QVERIFY(QDir().mkpath(mount_folder + QStringLiteral("/DCIM")));
+
+    if (loop)
+        sync_folder(mount_folder);
+    const QByteArray original = read_all(source);
+    QVERIFY(!original.isEmpty());
+    VDrive drive;
+    QVERIFY(drive.load_from(source));
+
+    const QString refusal = backup_refusal(destination, drive);
+    if (says.isEmpty())
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.contains(says), qPrintable(refusal));
+
+    LibTidewhistle lib;
+    QList<int> codes;
+    QStringList messages;
+    QObject::connect(&lib, &LibTidewhistle::error_handler, &lib,
+                     [&](const QString& message, int code, const QVariant&) {
+                         codes << code;
+                         messages << message;
+                         lib.error_handled(code);
+                     });
+    QSignalSpy ends(&lib, &LibTidewhistle::drive_end);
+    QVERIFY(lib.save_drive(destination, drive, 0, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
+    if (loop)
+        sync_folder(mount_folder);
+    QVERIFY(read_all(source) == original); // byte for byte
+    if (says.isEmpty()) {
+        QCOMPARE(ends.first().first().toBool(), false);
+        QVERIFY2(codes.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        QFile copy(destination);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.size(), qint64(183 + original.size() + 7));
+        copy.seek(183);
+        QVERIFY(copy.read(original.size()) == original);
+    } else {
+        QCOMPARE(ends.first().first().toBool(), true); // never a finished backup
+        QCOMPARE(codes, QList<int>{-5});
+        QCOMPARE(messages, QStringList{refusal});
+        if (target == QLatin1String("fifo") || target == QLatin1String("folder"))
+            QVERIFY(!QFileInfo(destination).isFile());
+    }
 }
 
 QTEST_MAIN(BackupDestinationTest)

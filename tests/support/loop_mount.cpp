@@ -1,0 +1,160 @@
+#include "loop_mount.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace {
+
+QString find_tool(const QString& name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path;
+}
+
+// Runs a tool to its end; its standard output, or why it failed in `error`.
+QByteArray run_tool(const QString& name, const QStringList& arguments, QString* error)
+{
+    const QString tool = find_tool(name);
+    if (tool.isEmpty()) {
+        *error = name + QStringLiteral(" is not installed");
+        return {};
+    }
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("%1 %2 failed: %3")
+                     .arg(name, arguments.join(QLatin1Char(' ')),
+                          QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return {};
+    }
+    error->clear();
+    return process.readAllStandardOutput().trimmed();
+}
+
+void put_le32(QByteArray& bytes, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QString make_ext4_image(const QString& path, qint64 size, bool partition_table)
+{
+    const qint64 start = partition_table ? ext4_partition_offset : 0;
+    QTemporaryDir scratch;
+    const QString file_system = partition_table ? scratch.filePath(QStringLiteral("part.ext4")) : path;
+    {
+        QFile file(file_system);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size - start))
+            return QStringLiteral("cannot make %1").arg(file_system);
+    }
+    // Inode tables and journal written now: nothing of the image changes
+    // later by itself while it is mounted.
+    QString error;
+    run_tool(QStringLiteral("mkfs.ext4"),
+             {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-E"),
+              QStringLiteral("lazy_itable_init=0,lazy_journal_init=0"), file_system},
+             &error);
+    if (!error.isEmpty() || !partition_table)
+        return error;
+
+    QFile part(file_system);
+    QFile image(path);
+    if (!part.open(QIODevice::ReadOnly) || !image.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1").arg(path);
+    QByteArray mbr(512, '\0');
+    const int entry = 446;
+    mbr[entry + 4] = char(0x83); // Linux
+    put_le32(mbr, entry + 8, quint32(start / 512));
+    put_le32(mbr, entry + 12, quint32((size - start) / 512));
+    mbr[510] = char(0x55);
+    mbr[511] = char(0xAA);
+    if (image.write(mbr) != mbr.size() || !image.resize(start) || !image.seek(start)
+        || image.write(part.readAll()) != size - start)
+        return QStringLiteral("cannot write %1").arg(path);
+    return {};
+}
+
+LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout) : folder(folder_)
+{
+    if (geteuid() != 0) {
+        reason = QStringLiteral("loop mounts need root");
+        return;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
+        reason = QStringLiteral("no /dev/loop-control");
+        return;
+    }
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("--show")};
+    if (layout == Layout::Partitioned)
+        arguments << QStringLiteral("-P");
+    if (layout == Layout::PartitionOffset)
+        arguments << QStringLiteral("-o") << QString::number(ext4_partition_offset);
+    arguments << image;
+    loop = QString::fromLocal8Bit(run_tool(QStringLiteral("losetup"), arguments, &reason));
+    if (loop.isEmpty()) {
+        if (reason.isEmpty())
+            reason = QStringLiteral("losetup named no loop device");
+        return;
+    }
+    device = loop;
+    if (layout == Layout::Partitioned) {
+        device = loop + QStringLiteral("p1");
+        // A kernel without the partition table readers makes no loopNp1 by
+        // itself: add it as partx would.
+        if (!QFileInfo::exists(device)) {
+            QString error;
+            run_tool(QStringLiteral("partx"), {QStringLiteral("-a"), loop}, &error);
+            partitions_added = error.isEmpty();
+        }
+        if (!QFileInfo::exists(device)) {
+            reason = QStringLiteral("no partition device %1 was made").arg(device);
+            release();
+            return;
+        }
+    }
+    if (::mount(QFile::encodeName(device).constData(), QFile::encodeName(folder).constData(), "ext4", 0, nullptr) != 0) {
+        reason = QStringLiteral("mount of %1 refused: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
+        release();
+        return;
+    }
+    is_mounted = true;
+}
+
+LoopMount::~LoopMount()
+{
+    release();
+}
+
+void LoopMount::release()
+{
+    if (is_mounted) {
+        const QByteArray point = QFile::encodeName(folder);
+        // Busy only for a moment (a file still closing); never left behind.
+        if (::umount2(point.constData(), 0) != 0)
+            ::umount2(point.constData(), MNT_DETACH);
+        is_mounted = false;
+    }
+    QString error;
+    if (partitions_added)
+        run_tool(QStringLiteral("partx"), {QStringLiteral("-d"), loop}, &error);
+    partitions_added = false;
+    if (!loop.isEmpty())
+        run_tool(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &error);
+    loop.clear();
+}
+
+} // namespace test_support
