@@ -197,6 +197,10 @@
         <source>Create folders</source>
         <translation>Ordner anlegen</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered.</source>
+        <translation>Dieser Ordner liegt im Kartenabbild, das wiederhergestellt wird.</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
@@ -482,6 +486,22 @@
     <message>
         <source>Custom size</source>
         <translation>Eigene Größe</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written inside the card image it copies</source>
+        <translation>Eine Sicherung kann nicht in das Kartenabbild geschrieben werden, das sie kopiert</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace a folder</source>
+        <translation>Eine Sicherung kann keinen Ordner ersetzen</translation>
+    </message>
+    <message>
+        <source>A backup can only replace an ordinary file, not a pipe or a socket</source>
+        <translation>Eine Sicherung kann nur eine gewöhnliche Datei ersetzen, keine Pipe und keinen Socket</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written through a link that leads nowhere</source>
+        <translation>Eine Sicherung kann nicht über eine Verknüpfung geschrieben werden, die ins Leere führt</translation>
     </message>
 </context>
 <context>

@@ -197,6 +197,10 @@
         <source>Create folders</source>
         <translation>Créer les dossiers</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered.</source>
+        <translation>Ce dossier se trouve dans l’image de carte en cours de récupération.</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
@@ -482,6 +486,22 @@
     <message>
         <source>Custom size</source>
         <translation>Taille personnalisée</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written inside the card image it copies</source>
+        <translation>Une sauvegarde ne peut pas être écrite à l’intérieur de l’image de carte qu’elle copie</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace a folder</source>
+        <translation>Une sauvegarde ne peut pas remplacer un dossier</translation>
+    </message>
+    <message>
+        <source>A backup can only replace an ordinary file, not a pipe or a socket</source>
+        <translation>Une sauvegarde ne peut remplacer qu’un fichier ordinaire, pas un tube nommé ni un socket</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written through a link that leads nowhere</source>
+        <translation>Une sauvegarde ne peut pas être écrite via un lien qui ne mène nulle part</translation>
     </message>
 </context>
 <context>

@@ -52,8 +52,10 @@ FolderPage::Refusal FolderPage::check_destination(const QString& typed)
     if (!existing.isDir() || !existing.isWritable())
         return {tr("Tidewhistle cannot write into this folder."),
                 tr("Please choose a folder in which you may create files.")};
-    if (LibTidewhistle::lib && folder_on_drive(folder, LibTidewhistle::lib->get_current_drive()))
-        return {tr("This folder is on the card being recovered."),
+    const VDrive& drive = LibTidewhistle::lib ? LibTidewhistle::lib->get_current_drive() : VDrive();
+    if (folder_on_drive(folder, drive))
+        return {drive.kind == VDrive::ImageDrive ? tr("This folder is inside the card image being recovered.")
+                                                 : tr("This folder is on the card being recovered."),
                 tr("Copying there could overwrite the pictures you want back. Please choose a folder on another "
                    "disk.")};
     return {};

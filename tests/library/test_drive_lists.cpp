@@ -1,11 +1,13 @@
 // What the library tells the interface's drive pages: the drive lists with
 // a source of our own and their two filters, whether a folder lies on a
 // drive (by device numbers, a partition's disk and the disk's mount points,
-// over a fake machine), and the user's picture and document folders as the
-// desktop names them.
+// over a fake machine; inside a card image mounted through a real loop
+// device where the machine allows it), and the user's picture and document
+// folders as the desktop names them.
 
 #include "engine/io/drive.h"
 #include "fake_machine.h"
+#include "loop_mount.h"
 #include "sample_drives.h"
 #include "library/drive_lists.h"
 #include "library/folder_on_drive.h"
@@ -19,6 +21,7 @@
 #include <sys/sysmacros.h>
 
 using test_support::FakeMachine;
+using test_support::LoopMount;
 using test_support::mountinfo;
 
 using test_support::make_drive;
@@ -47,6 +50,10 @@ private slots:
 
     void folder_on_drive_data();
     void folder_on_drive();
+    void folder_on_a_device_stored_in_the_card_image_data();
+    void folder_on_a_device_stored_in_the_card_image();
+    void folder_inside_a_mounted_card_image_data();
+    void folder_inside_a_mounted_card_image();
 
     void user_folders_data();
     void user_folders();
@@ -154,6 +161,124 @@ void DriveListsTest::folder_on_drive()
     VDrive target = make_drive(drive, VDrive::Kind(kind), true, QStringLiteral("FAT32"),
                                mount_point.isEmpty() ? QString() : base + QLatin1Char('/') + mount_point);
     QCOMPARE(::folder_on_drive(base + QLatin1Char('/') + folder, target), on_drive);
+}
+
+void DriveListsTest::folder_on_a_device_stored_in_the_card_image_data()
+{
+    QTest::addColumn<QString>("device"); // what holds the test's folders
+    QTest::addColumn<bool>("on_drive");
+    QTest::newRow("a loop device over the image") << "loop" << true;
+    QTest::newRow("a partition of a loop device over the image") << "loop partition" << true;
+    QTest::newRow("a device mapper device on a loop device over the image") << "mapper" << true;
+    QTest::newRow("a loop device over another file") << "other loop" << false;
+    QTest::newRow("an ordinary disk") << "disk" << false;
+}
+
+// Over a fake machine, so that it holds without root: the loop device's
+// backing file comes from sysfs's path, stat'ed (the kernel is not asked
+// about a device the machine does not have).
+void DriveListsTest::folder_on_a_device_stored_in_the_card_image()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, on_drive);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString image = base + QStringLiteral("/card.img");
+    const QString other = base + QStringLiteral("/other.img");
+    for (const QString& path : {image, other}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
+    }
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/photos")));
+    struct stat info;
+    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
+    const int maj = static_cast<int>(major(info.st_dev));
+    const int min = static_cast<int>(minor(info.st_dev));
+    const int other_major = maj == 250 ? 251 : 250;
+
+    // The test's folders have the numbers of the device the row names.
+    FakeMachine machine(base + QStringLiteral("/machine"));
+    const bool whole_loop = device == QLatin1String("loop") || device == QLatin1String("other loop");
+    machine.disk(QStringLiteral("loop97"), QStringLiteral("virtual"), 2048, false, whole_loop ? maj : other_major,
+                 whole_loop ? min : 0);
+    machine.loop(QStringLiteral("loop97"), device == QLatin1String("other loop") ? other : image);
+    if (device == QLatin1String("loop partition"))
+        machine.partition(QStringLiteral("loop97"), QStringLiteral("loop97p1"), 2000, maj, min);
+    machine.disk(QStringLiteral("dm-0"), QStringLiteral("virtual"), 2048, false,
+                 device == QLatin1String("mapper") ? maj : other_major, device == QLatin1String("mapper") ? min : 1);
+    machine.slave(QStringLiteral("dm-0"), QStringLiteral("loop97"));
+    machine.disk(QStringLiteral("sdq"), QStringLiteral("pci0/ata1"), 2048, false,
+                 device == QLatin1String("disk") ? maj : other_major, device == QLatin1String("disk") ? min : 2);
+    machine.mounts({});
+    machine.install();
+
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    QCOMPARE(::folder_on_drive(base + QStringLiteral("/photos"), drive), on_drive);
+}
+
+void DriveListsTest::folder_inside_a_mounted_card_image_data()
+{
+    QTest::addColumn<QString>("mounted"); // how the image is mounted at "mnt"
+    QTest::addColumn<QString>("folder");  // under the test's own folder
+    QTest::addColumn<bool>("on_drive");
+    QTest::newRow("inside a loop mount of the image") << "whole" << "mnt/DCIM" << true;
+    QTest::newRow("the mount point itself") << "whole" << "mnt" << true;
+    QTest::newRow("a folder not made yet inside it") << "whole" << "mnt/DCIM/new/deeper" << true;
+    QTest::newRow("beside the mount") << "whole" << "elsewhere" << false;
+    QTest::newRow("its partition, through loopNp1") << "partitioned" << "mnt/DCIM" << true;
+    QTest::newRow("its partition, through a loop at an offset") << "offset" << "mnt/DCIM" << true;
+    QTest::newRow("inside an image stored in the mounted image") << "nested" << "inner/DCIM" << true;
+    QTest::newRow("inside a loop mount of another image") << "another" << "mnt/DCIM" << false;
+}
+
+// The recovery reads a card image; the folder the files are copied into must
+// not lie in a file system stored in that image.
+void DriveListsTest::folder_inside_a_mounted_card_image()
+{
+    QFETCH(QString, mounted);
+    QFETCH(QString, folder);
+    QFETCH(bool, on_drive);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString card = base + QStringLiteral("/card.img");
+    const QString other = base + QStringLiteral("/other.img");
+    const QString mount_folder = base + QStringLiteral("/mnt");
+    QVERIFY(QDir().mkpath(mount_folder));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/elsewhere")));
+    const bool partitioned = mounted == QLatin1String("partitioned") || mounted == QLatin1String("offset");
+    QString made = test_support::make_ext4_image(card, 16 << 20, partitioned);
+    if (made.isEmpty() && mounted == QLatin1String("another"))
+        made = test_support::make_ext4_image(other, 8 << 20);
+    if (!made.isEmpty())
+        QSKIP(qPrintable(made));
+    const LoopMount::Layout layout = mounted == QLatin1String("partitioned") ? LoopMount::Layout::Partitioned
+        : mounted == QLatin1String("offset")                                 ? LoopMount::Layout::PartitionOffset
+                                                                              : LoopMount::Layout::Whole;
+    LoopMount mount(mounted == QLatin1String("another") ? other : card, mount_folder, layout);
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.skip_reason()));
+    std::unique_ptr<LoopMount> inner;
+    if (mounted == QLatin1String("nested")) {
+        // An image kept on the mounted card image, mounted in its turn.
+        const QString inner_image = mount_folder + QStringLiteral("/inner.img");
+        made = test_support::make_ext4_image(inner_image, 4 << 20);
+        if (!made.isEmpty())
+            QSKIP(qPrintable(made));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/inner")));
+        inner = std::make_unique<LoopMount>(inner_image, base + QStringLiteral("/inner"));
+        if (!inner->mounted())
+            QSKIP(qPrintable(inner->skip_reason()));
+    }
+    QVERIFY(QDir().mkpath(mount_folder + QStringLiteral("/DCIM")));
+    if (inner)
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/inner/DCIM")));
+
+    VDrive image;
+    QVERIFY(image.load_from(card));
+    QCOMPARE(::folder_on_drive(base + QLatin1Char('/') + folder, image), on_drive);
 }
 
 void DriveListsTest::user_folders_data()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,12 @@ public:
     {
         const QString folder = disk_folders.value(name) + QStringLiteral("/slaves/") + below;
         QDir().mkpath(folder);
+    }
+
+    // Attaches the loop disk `name` to `backing_file`, as sysfs shows it.
+    void loop(const QString& name, const QString& backing_file)
+    {
+        write(disk_folders.value(name) + QStringLiteral("/loop/backing_file"), QFile::encodeName(backing_file) + "\n");
     }
 
     void mounts(const QStringList& lines) { write(root + QStringLiteral("/mountinfo"), lines.join('\n').toUtf8() + "\n"); }
@@ -85,6 +92,7 @@ private:
 
     static void write(const QString& path, const QByteArray& bytes)
     {
+        QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);

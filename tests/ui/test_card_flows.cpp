@@ -33,6 +33,8 @@
 
 #include <atomic>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using test_support::CardFaults;
 using test_support::colour_of;
@@ -347,6 +349,8 @@ void CardFlowsTest::backup_destination_refused_on_next_data()
     QTest::addColumn<QString>("path"); // "CARD" stands for the card image itself, "DIR" for the folder
     QTest::addColumn<QString>("says");
     QTest::newRow("the card image it copies") << "CARD" << "cannot replace the card image it copies";
+    QTest::newRow("a hard link of the card image") << "DIR/link.cib" << "cannot replace the card image it copies";
+    QTest::newRow("a named pipe") << "DIR/pipe.cib" << "only replace an ordinary file";
     QTest::newRow("a relative name") << "backup.cib" << "full path";
     QTest::newRow("a folder") << "DIR" << "is a folder";
     QTest::newRow("a missing folder") << "DIR/missing/backup.cib" << "does not exist";
@@ -359,6 +363,10 @@ void CardFlowsTest::backup_destination_refused_on_next()
     QFETCH(QString, path);
     QFETCH(QString, says);
     path.replace(QStringLiteral("CARD"), card_path).replace(QStringLiteral("DIR"), dir->path());
+    if (path.endsWith(QLatin1String("/link.cib")))
+        QCOMPARE(::link(QFile::encodeName(card_path).constData(), QFile::encodeName(path).constData()), 0);
+    if (path.endsWith(QLatin1String("/pipe.cib")))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     WizardWindow window;
     PageDriver driver(window);
     bool stayed = false;

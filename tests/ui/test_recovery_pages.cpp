@@ -8,6 +8,7 @@
 
 #include "card_image_builder.h"
 #include "fake_machine.h"
+#include "loop_mount.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 
@@ -111,6 +112,7 @@ private slots:
     void destination_checks_data();
     void destination_checks();
     void destination_on_the_card_being_recovered();
+    void destination_inside_the_card_image_being_recovered();
     void folder_page_returns_and_keeps_the_path();
 
     void copy_into_a_folder();
@@ -576,6 +578,52 @@ void RecoveryPagesTest::destination_on_the_card_being_recovered()
              QStringLiteral("This folder is on the card being recovered."));
     lib->close_drive();
     QCOMPARE(FolderPage::check_destination(folder).title, QString());
+}
+
+// A card image the user has also mounted (a loop device over it): the copy
+// must not go into its file system.
+void RecoveryPagesTest::destination_inside_the_card_image_being_recovered()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("card.img"));
+    const QString made = test_support::make_ext4_image(image, 16 << 20);
+    if (!made.isEmpty())
+        QSKIP(qPrintable(made));
+    const QString mounted = dir.filePath(QStringLiteral("mnt"));
+    QVERIFY(QDir().mkpath(mounted));
+    test_support::LoopMount mount(image, mounted);
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.skip_reason()));
+    const QString inside = mounted + QStringLiteral("/Pictures");
+    QVERIFY(QDir().mkpath(inside));
+    const QString outside = dir.filePath(QStringLiteral("Pictures"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(recover(image, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+
+    Window window;
+    FolderPage page(QStringLiteral("Create folders"));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    DialogScript::answer_box(QMessageBox::Ok);
+    bool stayed = false;
+    when_running(page, [&] {
+        page.folderEdit->setText(inside);
+        page.nextButton->click();
+        stayed = page.result == 0;
+        page.folderEdit->setText(outside);
+        page.nextButton->click();
+    });
+    QCOMPARE(page.exec(nullptr), outside);
+    QVERIFY(stayed);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Warning);
+    QVERIFY2(DialogScript::boxes().first().text.contains(
+                 QStringLiteral("This folder is inside the card image being recovered.")),
+             qPrintable(DialogScript::boxes().first().text));
+    QVERIFY(QDir(inside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    lib->close_drive();
 }
 
 void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
