@@ -126,7 +126,8 @@ LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout
             return;
         }
     }
-    if (::mount(QFile::encodeName(device).constData(), QFile::encodeName(folder).constData(), "ext4", 0, nullptr) != 0) {
+    const QByteArray node = QFile::encodeName(device);
+    if (::mount(node.constData(), QFile::encodeName(folder).constData(), "ext4", 0, nullptr) != 0) {
         reason = QStringLiteral("mount of %1 refused: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
         release();
         return;
