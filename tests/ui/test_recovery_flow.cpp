@@ -647,6 +647,9 @@ void RecoveryFlowTest::typed_size_above_4_gb_reaches_the_recovery()
     QVERIFY(ended);
     QCOMPARE(page_size, units);
     QCOMPARE(page_cluster, cluster);
+    // The recovery starts from the size typed (its question proposes it),
+    // and goes on with it.
+    QCOMPARE(sizes->first().at(0).toUInt(), units);
     QCOMPARE(size_used, qint64(units) * 1024000);
     QVERIFY(size_used > (qint64(1) << 32));
     QCOMPARE(cluster_used, cluster);
