@@ -29,6 +29,17 @@ QString details_of(const VisitRecord& record)
     return text + record.messages.join(QLatin1Char('\n'));
 }
 
+// How far a task wrote: the size text every window shows, which truncates,
+// and the bytes themselves, so that the bound is never below the truth.
+QString written_text(qint64 bytes)
+{
+    return QStringLiteral("%1 (%L2 %3)")
+        .arg(LibTidewhistle::str_size(bytes))
+        .arg(bytes)
+        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"))
+        .toHtmlEscaped();
+}
+
 // The line under a summary that tells how many of the errors are listed.
 QString listed_line(const VisitRecord& record)
 {
@@ -136,7 +147,7 @@ FinalTexts erase_report(const VisitRecord& record)
                                                               "Tidewhistle wrote zeros over the card from its start "
                                                               "up to %1: the data stored there is gone. The rest of "
                                                               "the card still holds its old data.")
-                                      .arg(LibTidewhistle::str_size(record.written).toHtmlEscaped()));
+                                      .arg(written_text(record.written)));
         else
             texts.text = QStringLiteral("<b>%1</b><br><br>%2")
                              .arg(QCoreApplication::translate("ErasePage", "Nothing was written to the card."),
@@ -240,7 +251,7 @@ FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read
         const QString written = record.written > 0
             ? QCoreApplication::translate("TestPage", "Tidewhistle wrote over the card from its start up to %1: the "
                                                       "data stored there is gone.")
-                  .arg(LibTidewhistle::str_size(record.written).toHtmlEscaped())
+                  .arg(written_text(record.written))
             : QCoreApplication::translate("TestPage", "Nothing was written to the card.");
         summary = QStringLiteral("<b>%1</b><br><br>").arg(written) + summary;
     }

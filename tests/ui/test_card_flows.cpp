@@ -826,7 +826,8 @@ void CardFlowsTest::stopped_writing_task_says_how_far()
                                                        "holds its old data.")
             : QCoreApplication::translate("TestPage", "Tidewhistle wrote over the card from its start up to %1: the "
                                                       "data stored there is gone.");
-        QVERIFY2(closing.text.contains(how_far.arg(LibTidewhistle::str_size(written))), qPrintable(closing.text));
+        const QString size = QStringLiteral("%1 (%L2 bytes)").arg(LibTidewhistle::str_size(written)).arg(written);
+        QVERIFY2(closing.text.contains(how_far.arg(size)), qPrintable(closing.text));
         QVERIFY(!closing.text.contains(nothing));
     }
     QVERIFY(!closing.text.contains(QStringLiteral("success")));

@@ -372,7 +372,9 @@ void VisitReportTest::stopped_writing_reports()
         QVERIFY2(texts.text.contains(nothing), qPrintable(texts.text));
         QVERIFY(!texts.text.contains(QStringLiteral("from its start")));
     } else {
-        QVERIFY2(texts.text.contains(QStringLiteral("from its start up to %1:").arg(size)), qPrintable(texts.text));
+        // The size text truncates: the bytes follow it.
+        QVERIFY2(texts.text.contains(QStringLiteral("from its start up to %1 (%L2 bytes):").arg(size).arg(written)),
+                 qPrintable(texts.text));
         QVERIFY(texts.text.contains(QStringLiteral("gone")));
         QVERIFY(!texts.text.contains(nothing));
     }
