@@ -42,8 +42,6 @@ public:
     qint64 unreadable_sectors = 0;
     int failed_count = 0;
 
-    // The write-error question for a report of the copy.
-    static QString question_text(const QVariant& arg, const QString& fallback_name);
 
 public slots:
     void on_LibTidewhistle_file_visited(QString file);
@@ -52,6 +50,8 @@ public slots:
 
 private:
     void count_outcomes();
+    // The write-error question for a report of the copy.
+    static QString question_text(const QVariant& arg, const QString& fallback_name);
 
     QString destination;
     bool user_stopped = false;
