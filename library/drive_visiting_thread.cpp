@@ -45,6 +45,7 @@ bool DriveVisitingThread::visit(const VDrive& drive, bool write, qint64 start_se
         lib->speed = 0;
         lib->elapsed = 0;
         lib->remaining = 0;
+        lib->visit_written = 0;
     }
     stopwatch.start();
     report_progress(0);
@@ -91,6 +92,19 @@ bool DriveVisitingThread::initialize()
 }
 
 void DriveVisitingThread::finalize() {}
+
+void DriveVisitingThread::note_written(qint64 offset, std::int64_t done)
+{
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    if (!lib || done <= 0)
+        return;
+    // Counted from what the writes really did, not from the progress, which
+    // counts the bytes before the chunk at hand.
+    const qint64 reached = offset + done;
+    qint64 known = lib->visit_written.load();
+    while (reached > known && !lib->visit_written.compare_exchange_weak(known, reached)) {
+    }
+}
 
 void DriveVisitingThread::update_figures(std::int64_t pos, std::int64_t left)
 {

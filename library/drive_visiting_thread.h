@@ -40,6 +40,9 @@ protected:
     virtual bool visiting(qint64 offset, unsigned long size) = 0;
     virtual void finalize();
 
+    // A write of `done` bytes at drive offset `offset` reached the card: the
+    // library's figure of how far the visit has written follows it.
+    static void note_written(qint64 offset, std::int64_t done);
     // Marks the visit as failed: it then ends like a cancelled one (no 100 %).
     void set_failed() { failed = true; }
     bool is_aborted() const { return aborted.load(); }

@@ -9,6 +9,7 @@ bool EraseThread::visiting(qint64 offset, unsigned long size)
 {
     zeros.assign(size, 0);
     const std::int64_t done = wio_write(drive_fd(), offset + file_shift(), zeros.data(), static_cast<std::uint32_t>(size));
+    note_written(offset, done);
     if (done < static_cast<std::int64_t>(size))
         report_write_error(GetLastError(), offset);
     return true;

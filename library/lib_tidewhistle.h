@@ -148,11 +148,18 @@ public:
     std::atomic<int> elapsed{0};
     std::atomic<int> remaining{0};
 
-    // Files that copies (and thumbnail extractions) wrote whole, and those
-    // they could not write or wrote with zeros for unreadable sectors; a
-    // page counts a run by their rise.
+    // What copies (and thumbnail extractions) did, counted where the files
+    // are written; a page counts a run by their rise. Files written whole;
+    // files written with zeros in place of unreadable sectors, and the sum
+    // of those sectors; files (or thumbnails) that could not be written.
     std::atomic<int> saved_files{0};
+    std::atomic<int> zeroed_files{0};
+    std::atomic<qint64> zeroed_sectors{0};
     std::atomic<int> failed_saves{0};
+
+    // How far a writing drive visit (erase, read/write test) has written:
+    // from the card's start to the end of its furthest write, in bytes.
+    std::atomic<qint64> visit_written{0};
 
     // The running recovery's stop flag, read by the engine's cancelled().
     std::atomic<bool> recovery_stop{false};

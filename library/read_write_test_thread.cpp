@@ -14,7 +14,9 @@ bool ReadWriteTestThread::visiting(qint64 offset, unsigned long size)
     const auto length = static_cast<std::uint32_t>(size);
     for (const unsigned char pattern : {0xFF, 0x00}) {
         std::memset(buffer.data(), pattern, size);
-        bool write_failed = wio_write(drive_fd(), offset + file_shift(), buffer.data(), length) < static_cast<std::int64_t>(size);
+        const std::int64_t done = wio_write(drive_fd(), offset + file_shift(), buffer.data(), length);
+        note_written(offset, done);
+        bool write_failed = done < static_cast<std::int64_t>(size);
         // Read back from the medium, not from the page cache.
         if (!write_failed && !flush_and_forget(drive_fd(), offset + file_shift(), static_cast<std::int64_t>(size)))
             write_failed = true;

@@ -92,6 +92,17 @@ int count_saved()
     return 0;
 }
 
+// The file is written, whole but for its unreadable sectors: counted apart
+// from the files that could not be written, and asked about as such.
+int report_zeroed_copy(const QString& message, const QString& name, std::int64_t sectors)
+{
+    if (LibTidewhistle::lib) {
+        ++LibTidewhistle::lib->zeroed_files;
+        LibTidewhistle::lib->zeroed_sectors += sectors;
+    }
+    return report_error(message, -14, QVariant::fromValue(CopiedWithZeros{name, sectors}));
+}
+
 QString unreadable_sectors_text(std::int64_t sectors)
 {
     // Counted apart from the call: lupdate does not read template arguments
@@ -237,7 +248,7 @@ int VFile::save(const QVariant& args)
     // The copy holds every byte that could be read; the rest are zeros, and
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
-        return report_save_error(unreadable_sectors_text(unreadable), name);
+        return report_zeroed_copy(unreadable_sectors_text(unreadable), name, unreadable);
     return count_saved();
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -28,7 +29,9 @@ public:
     int thumbnailize();
     // Copies the file into the destination folder (argument 0), below its
     // FAT folders when "Create folders" (argument 1) is set. A failure is
-    // reported with -14 and the answer returned.
+    // reported with -14 and the answer returned: with the name it could not
+    // create as data, or a CopiedWithZeros when the file was written with
+    // zeros in place of unreadable sectors.
     int save(const QVariant& args) override;
     // Keeps the largest embedded thumbnail size of raw files in the library.
     int maximum_thumbnail_width_height(const QVariant& args) override;
@@ -61,6 +64,15 @@ public:
 private:
     bool owns_name = false;
 };
+
+// The data of a copy's report when the file was written, but with zeros
+// where the card could not be read: the question is not the same as for a
+// file that could not be created.
+struct CopiedWithZeros {
+    QString name;
+    qint64 sectors = 0;
+};
+Q_DECLARE_METATYPE(CopiedWithZeros)
 
 // Whether a name's extension (after its last ".", or the whole name) is that
 // of a picture.

@@ -131,6 +131,30 @@
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
         <translation>Die Karte ist vielleicht schreibgeschützt (prüfen Sie den Schieber an ihrer Seite) oder defekt.</translation>
     </message>
+    <message>
+        <source>The erase was cancelled before the end of the card.</source>
+        <translation>Das Löschen wurde vor dem Ende der Karte abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The erase stopped before the end of the card.</source>
+        <translation>Das Löschen brach vor dem Ende der Karte ab.</translation>
+    </message>
+    <message>
+        <source>The card was only partly erased.</source>
+        <translation>Die Karte wurde nur teilweise gelöscht.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle wrote zeros over the card from its start up to %1: the data stored there is gone. The rest of the card still holds its old data.</source>
+        <translation>Tidewhistle hat die Karte von ihrem Anfang bis %1 mit Nullen überschrieben: Die dort gespeicherten Daten sind verloren. Der Rest der Karte enthält noch seine alten Daten.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the card.</source>
+        <translation>Es wurde nichts auf die Karte geschrieben.</translation>
+    </message>
+    <message>
+        <source>The card still holds all its old data.</source>
+        <translation>Die Karte enthält noch alle ihre alten Daten.</translation>
+    </message>
 </context>
 <context>
     <name>FinalPage</name>
@@ -677,36 +701,47 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>Leider konnte es keine Dateien auf der Karte finden.</translation>
     </message>
     <message>
-        <source>It could not copy any of the %1 files found on the card.</source>
-        <translation>Es konnte keine der %1 auf der Karte gefundenen Dateien kopieren.</translation>
-    </message>
-    <message>
-        <source>It has recovered 1 file out of %1 from the card.</source>
-        <translation>Es hat 1 von %1 Dateien von der Karte wiederhergestellt.</translation>
-    </message>
-    <message>
-        <source>It has recovered %1 files out of %2 from the card.</source>
-        <translation>Es hat %1 von %2 Dateien von der Karte wiederhergestellt.</translation>
-    </message>
-    <message>
-        <source>1 file could not be copied whole.</source>
-        <translation>1 Datei konnte nicht vollständig kopiert werden.</translation>
-    </message>
-    <message>
-        <source>%1 files could not be copied whole.</source>
-        <translation>%1 Dateien konnten nicht vollständig kopiert werden.</translation>
-    </message>
-    <message>
-        <source>Unreadable sectors met: %1. The files that touch them hold zeros there.</source>
-        <translation>Unlesbare Sektoren: %1. Die betroffenen Dateien enthalten dort Nullen.</translation>
-    </message>
-    <message>
         <source>End of recovery</source>
         <translation>Ende der Wiederherstellung</translation>
     </message>
     <message>
         <source>Tidewhistle has finished recovery.</source>
         <translation>Tidewhistle hat die Wiederherstellung beendet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It has recovered %n file(s) out of %1 from the card.</source>
+        <translation>
+            <numerusform>Es hat %n Datei von der Karte wiederhergestellt, von %1 gefundenen.</numerusform>
+            <numerusform>Es hat %n Dateien von der Karte wiederhergestellt, von %1 gefundenen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht vollständig kopiert werden.</numerusform>
+            <numerusform>%n Dateien konnten nicht vollständig kopiert werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
+        <translation>
+            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %n unlesbarem Sektor.</numerusform>
+            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %n unlesbaren Sektoren.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be created.</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht angelegt werden.</numerusform>
+            <numerusform>%n Dateien konnten nicht angelegt werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%n eingebettetes Vorschaubild konnte nicht extrahiert werden.</numerusform>
+            <numerusform>%n eingebettete Vorschaubilder konnten nicht extrahiert werden.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -859,16 +894,27 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <translation>Möchten Sie das Kopieren abbrechen?</translation>
     </message>
     <message>
-        <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
-        <translation>Tidewhistle konnte %1 nicht anlegen. Möchten Sie fortfahren?</translation>
-    </message>
-    <message>
         <source>Copying pictures</source>
         <translation>Bilder werden kopiert</translation>
     </message>
     <message>
         <source>Please wait while Tidewhistle copies your pictures...</source>
         <translation>Bitte warten Sie, während Tidewhistle Ihre Bilder kopiert...</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <translation>
+            <numerusform>Tidewhistle hat %1 kopiert, dabei wurde %n unlesbarer Sektor mit Nullen geschrieben. Möchten Sie fortfahren?</numerusform>
+            <numerusform>Tidewhistle hat %1 kopiert, dabei wurden %n unlesbare Sektoren mit Nullen geschrieben. Möchten Sie fortfahren?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create %1. Do you want to continue?</source>
+        <translation>Tidewhistle konnte %1 nicht anlegen. Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Everything else in the file was copied as it is on the card.</source>
+        <translation>Alles andere in der Datei wurde so kopiert, wie es auf der Karte steht.</translation>
     </message>
 </context>
 <context>
@@ -1014,6 +1060,14 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     <message>
         <source>Tidewhistle has finished testing the card.</source>
         <translation>Tidewhistle hat die Prüfung der Karte abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle wrote over the card from its start up to %1: the data stored there is gone.</source>
+        <translation>Tidewhistle hat die Karte von ihrem Anfang bis %1 überschrieben: Die dort gespeicherten Daten sind verloren.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the card.</source>
+        <translation>Es wurde nichts auf die Karte geschrieben.</translation>
     </message>
 </context>
 <context>

@@ -131,6 +131,30 @@
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
         <translation>La carte est peut-être protégée en écriture (vérifiez le verrou sur son côté) ou défaillante.</translation>
     </message>
+    <message>
+        <source>The erase was cancelled before the end of the card.</source>
+        <translation>L’effacement a été annulé avant la fin de la carte.</translation>
+    </message>
+    <message>
+        <source>The erase stopped before the end of the card.</source>
+        <translation>L’effacement s’est arrêté avant la fin de la carte.</translation>
+    </message>
+    <message>
+        <source>The card was only partly erased.</source>
+        <translation>La carte n’a été que partiellement effacée.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle wrote zeros over the card from its start up to %1: the data stored there is gone. The rest of the card still holds its old data.</source>
+        <translation>Tidewhistle a écrit des zéros sur la carte depuis son début jusqu’à %1&#xa0;: les données qui s’y trouvaient sont perdues. Le reste de la carte contient encore ses anciennes données.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the card.</source>
+        <translation>Rien n’a été écrit sur la carte.</translation>
+    </message>
+    <message>
+        <source>The card still holds all its old data.</source>
+        <translation>La carte contient encore toutes ses anciennes données.</translation>
+    </message>
 </context>
 <context>
     <name>FinalPage</name>
@@ -677,36 +701,47 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>Malheureusement, il n&apos;a trouvé aucun fichier sur la carte.</translation>
     </message>
     <message>
-        <source>It could not copy any of the %1 files found on the card.</source>
-        <translation>Il n&apos;a pu copier aucun des %1 fichiers trouvés sur la carte.</translation>
-    </message>
-    <message>
-        <source>It has recovered 1 file out of %1 from the card.</source>
-        <translation>Il a récupéré 1 fichier sur %1 de la carte.</translation>
-    </message>
-    <message>
-        <source>It has recovered %1 files out of %2 from the card.</source>
-        <translation>Il a récupéré %1 fichiers sur %2 de la carte.</translation>
-    </message>
-    <message>
-        <source>1 file could not be copied whole.</source>
-        <translation>1 fichier n&apos;a pas pu être copié en entier.</translation>
-    </message>
-    <message>
-        <source>%1 files could not be copied whole.</source>
-        <translation>%1 fichiers n&apos;ont pas pu être copiés en entier.</translation>
-    </message>
-    <message>
-        <source>Unreadable sectors met: %1. The files that touch them hold zeros there.</source>
-        <translation>Secteurs illisibles rencontrés : %1. Les fichiers concernés y contiennent des zéros.</translation>
-    </message>
-    <message>
         <source>End of recovery</source>
         <translation>Fin de la récupération</translation>
     </message>
     <message>
         <source>Tidewhistle has finished recovery.</source>
         <translation>Tidewhistle a terminé la récupération.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It has recovered %n file(s) out of %1 from the card.</source>
+        <translation>
+            <numerusform>Il a récupéré %n fichier sur %1 de la carte.</numerusform>
+            <numerusform>Il a récupéré %n fichiers sur %1 de la carte.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%n fichier n’a pas pu être copié en entier.</numerusform>
+            <numerusform>%n fichiers n’ont pas pu être copiés en entier.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
+        <translation>
+            <numerusform>Les fichiers copiés contiennent des zéros à la place de %n secteur illisible.</numerusform>
+            <numerusform>Les fichiers copiés contiennent des zéros à la place de %n secteurs illisibles.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be created.</source>
+        <translation>
+            <numerusform>%n fichier n’a pas pu être créé.</numerusform>
+            <numerusform>%n fichiers n’ont pas pu être créés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%n vignette intégrée n’a pas pu être extraite.</numerusform>
+            <numerusform>%n vignettes intégrées n’ont pas pu être extraites.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -860,16 +895,27 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>Voulez-vous arrêter de les copier ?</translation>
     </message>
     <message>
-        <source>Tidewhistle couldn&apos;t create %1 . Do you want to continue?</source>
-        <translation>Tidewhistle n&apos;a pas pu créer %1. Voulez-vous continuer ?</translation>
-    </message>
-    <message>
         <source>Copying pictures</source>
         <translation>Copie des images</translation>
     </message>
     <message>
         <source>Please wait while Tidewhistle copies your pictures...</source>
         <translation>Veuillez patienter pendant que Tidewhistle copie vos images...</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <translation>
+            <numerusform>Tidewhistle a copié %1 avec %n secteur illisible écrit sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
+            <numerusform>Tidewhistle a copié %1 avec %n secteurs illisibles écrits sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create %1. Do you want to continue?</source>
+        <translation>Tidewhistle n’a pas pu créer %1. Voulez-vous continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Everything else in the file was copied as it is on the card.</source>
+        <translation>Tout le reste du fichier a été copié tel qu’il est sur la carte.</translation>
     </message>
 </context>
 <context>
@@ -1015,6 +1061,14 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     <message>
         <source>Tidewhistle has finished testing the card.</source>
         <translation>Tidewhistle a terminé le test de la carte.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle wrote over the card from its start up to %1: the data stored there is gone.</source>
+        <translation>Tidewhistle a écrit sur la carte depuis son début jusqu’à %1&#xa0;: les données qui s’y trouvaient sont perdues.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the card.</source>
+        <translation>Rien n’a été écrit sur la carte.</translation>
     </message>
 </context>
 <context>

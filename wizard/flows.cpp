@@ -88,6 +88,11 @@ int erase_wizard(QStackedWidget* stack)
                                                        "continue, Tidewhistle will erase all existing data on the card!")
                                .arg(drive.nice_name().toHtmlEscaped()),
                            QCoreApplication::translate("ErasePage", "&Erase the card"));
+                // Stopped before the end, the card's start is already
+                // overwritten: the closing page says how far.
+                const VisitRecord::Outcome outcome = visit.record().outcome;
+                if (outcome == VisitRecord::Cancelled || outcome == VisitRecord::Stopped)
+                    wizard.select(final_page);
             } else if (page == &final_page) {
                 const FinalTexts texts = erase_report(visit.record());
                 final_page.exec(fixed_pixmap("ToolPage_eraseLabel.png"), texts.title, texts.subtitle, texts.text);

@@ -3,6 +3,9 @@
 #include "library/lib_tidewhistle.h"
 #include "widgets/widget_resources.h"
 
+#include <algorithm>
+#include <climits>
+
 RecoveryFinalPage::RecoveryFinalPage()
 {
     Ui::RecoveryFinalPage::setupUi(finalFrame);
@@ -11,31 +14,30 @@ RecoveryFinalPage::RecoveryFinalPage()
 
 QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
 {
-    QString sentence;
     if (found == 0)
-        sentence = tr("Unfortunately, it could not find any files on the card.");
-    else if (outcome.copied == 0)
-        sentence = tr("It could not copy any of the %1 files found on the card.").arg(found);
-    else if (outcome.copied == 1)
-        sentence = tr("It has recovered 1 file out of %1 from the card.").arg(found);
-    else
-        sentence = tr("It has recovered %1 files out of %2 from the card.").arg(outcome.copied).arg(found);
-    QString text = QStringLiteral("<b>%1</b>").arg(sentence);
-    if (outcome.failed == 1)
-        text += QStringLiteral("<br>") + tr("1 file could not be copied whole.");
-    else if (outcome.failed > 1)
-        text += QStringLiteral("<br>") + tr("%1 files could not be copied whole.").arg(outcome.failed);
-    if (outcome.unreadable_sectors > 0)
-        text += QStringLiteral("<br>")
-                + tr("Unreadable sectors met: %1. The files that touch them hold zeros there.")
-                      .arg(outcome.unreadable_sectors);
+        return QStringLiteral("<b>%1</b>").arg(tr("Unfortunately, it could not find any files on the card."));
+    // A file with zeros in place of unreadable sectors is in the folder all
+    // the same: it counts as recovered, and the lines below tell the rest.
+    const int recovered = outcome.copied + outcome.zeroed;
+    QString text = QStringLiteral("<b>%1</b>").arg(
+        tr("It has recovered %n file(s) out of %1 from the card.", nullptr, recovered).arg(found));
+    const auto line = [&text](const QString& sentence) { text += QStringLiteral("<br>") + sentence; };
+    if (outcome.zeroed > 0) {
+        const int sectors = int(std::min<qint64>(outcome.unreadable_sectors, INT_MAX));
+        line(tr("%n file(s) could not be copied whole.", nullptr, outcome.zeroed) + QLatin1Char(' ')
+             + tr("The copied files hold zeros in place of %n unreadable sector(s).", nullptr, sectors));
+    }
+    if (outcome.failed > 0)
+        line(tr("%n file(s) could not be created.", nullptr, outcome.failed));
+    if (outcome.thumbnails_failed > 0)
+        line(tr("%n embedded thumbnail(s) could not be extracted.", nullptr, outcome.thumbnails_failed));
     return text;
 }
 
 int RecoveryFinalPage::exec(const QString& folder, const Outcome& outcome)
 {
     const int found = LibTidewhistle::lib->get_total_file_count();
-    folderBox->setVisible(outcome.copied > 0);
+    folderBox->setVisible(outcome.copied + outcome.zeroed > 0);
     folderBox->setChecked(true);
     const int page_result =
         FinalPage::exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),

@@ -160,7 +160,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
                                QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
                                copy_calls(folder, create_folders, options));
-                outcome = {copy_page.copied_count, copy_page.failed_count, copy_page.unreadable_sectors};
+                outcome = {copy_page.copied_count, copy_page.zeroed_count, copy_page.unreadable_sectors,
+                           copy_page.failed_count, 0};
                 const LibTidewhistle& lib = *LibTidewhistle::lib;
                 if (wizard.status == 2 && (lib.max_thumbnail_width < 1 || lib.max_thumbnail_height < 1))
                     wizard.select(final_page);
@@ -169,6 +170,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     wizard.select(final_page);
             } else if (page == &extract_page) {
                 extract_thumbnails(extract_page, folder);
+                // Counted where they are written, like the copied files.
+                outcome.thumbnails_failed = extract_page.failed_count;
             } else if (page == &final_page) {
                 final_page.exec(folder, outcome);
             } else {

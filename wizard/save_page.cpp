@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <algorithm>
+#include <climits>
+
 SavePage::SavePage() : TidewhistlePage(SkipOnPrevious)
 {
     Ui::SavePage::setupUi(wizardFrame);
@@ -22,11 +25,13 @@ int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirF
     set_header(title, text);
     LibTidewhistle* lib = LibTidewhistle::lib;
     ignore_errors = false;
-    visited_count = copied_count = failed_count = unreadable_sectors = 0;
+    visited_count = copied_count = zeroed_count = failed_count = 0;
+    unreadable_sectors = 0;
     user_stopped = false;
     saved_at_start = lib->saved_files.load();
+    zeroed_at_start = lib->zeroed_files.load();
+    sectors_at_start = lib->zeroed_sectors.load();
     failed_at_start = lib->failed_saves.load();
-    read_errors_at_start = lib->errors().count(-1);
     // Every call takes the destination folder first.
     destination = calls.isEmpty() ? QString() : calls.first().args.toList().value(0).toString();
     progressBar->setRange(0, std::max(1, lib->get_checked_file_count()));
@@ -71,11 +76,14 @@ void SavePage::on_LibTidewhistle_file_visited(QString file)
 void SavePage::count_outcomes()
 {
     // Counted where the files are written: a file whose write error was
-    // answered with Yes is reported done all the same, yet is no copy.
+    // answered with Yes is reported done all the same, yet is no copy. The
+    // unreadable sectors are those each copied file holds as zeros, whether
+    // the analysis or the copy met them first.
     LibTidewhistle* lib = LibTidewhistle::lib;
     copied_count = lib->saved_files.load() - saved_at_start;
+    zeroed_count = lib->zeroed_files.load() - zeroed_at_start;
+    unreadable_sectors = lib->zeroed_sectors.load() - sectors_at_start;
     failed_count = lib->failed_saves.load() - failed_at_start;
-    unreadable_sectors = lib->errors().count(-1) - read_errors_at_start;
 }
 
 void SavePage::on_LibTidewhistle_tree_end()
@@ -116,6 +124,24 @@ void SavePage::cancelButton_clicked()
     LibTidewhistle::lib->cancel_tree();
 }
 
+QString SavePage::question_text(const QVariant& arg, const QString& fallback_name)
+{
+    const bool zeroed = arg.canConvert<CopiedWithZeros>();
+    QString name = zeroed ? arg.value<CopiedWithZeros>().name : arg.toString();
+    // A folder's report may name none: the destination then.
+    if (name.isEmpty())
+        name = fallback_name;
+    const QString shown = name.toHtmlEscaped();
+    if (zeroed) {
+        // Written, whole but for the sectors the card could not give.
+        const int sectors = int(std::min<qint64>(arg.value<CopiedWithZeros>().sectors, INT_MAX));
+        return tr("Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?",
+                  nullptr, sectors)
+            .arg(shown);
+    }
+    return tr("Tidewhistle couldn't create %1. Do you want to continue?").arg(shown);
+}
+
 void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVariant arg)
 {
     LibTidewhistle* lib = LibTidewhistle::lib;
@@ -134,12 +160,14 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
         lib->error_handled(code);
         return;
     }
-    QString name = arg.toString();
-    if (name.isEmpty())
-        name = destination;
-    const int button = message_box(
-        QMessageBox::Critical, tr("Tidewhistle couldn't create %1 . Do you want to continue?").arg(name.toHtmlEscaped()),
-        message, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Cancel);
+    // A file copied with zeros has its count in the question: the detail
+    // tells what the rest of it is.
+    const QString detail = arg.canConvert<CopiedWithZeros>()
+        ? tr("Everything else in the file was copied as it is on the card.")
+        : message;
+    const int button = message_box(QMessageBox::Critical, question_text(arg, destination), detail,
+                                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes,
+                                   QMessageBox::Cancel);
     // A stop meanwhile has answered the question itself.
     if (stopping || result != 0)
         return;

@@ -6,8 +6,9 @@
 // 2 after the walk ended (also when a write error ended it), -1 when the
 // user stopped it.
 //
-// It counts what really happened: files copied, files that could not be
-// written, and unreadable sectors met (copied as zeros).
+// It counts what really happened, where the files are written: files
+// copied whole, files copied with zeros in place of unreadable sectors (and
+// those sectors), and files that could not be written.
 
 #include "library/scalls.h"
 #include "ui_save_page.h"
@@ -34,10 +35,13 @@ public:
     // Files reported done in this run.
     int visited_count = 0;
     // Outcomes of the run, for the final page: files written whole, files
-    // not written (or written with zeros), unreadable sectors met.
+    // written with zeros and the unreadable sectors they hold, files not
+    // written.
     int copied_count = 0;
+    int zeroed_count = 0;
+    qint64 unreadable_sectors = 0;
     int failed_count = 0;
-    int unreadable_sectors = 0;
+
 
 public slots:
     void on_LibTidewhistle_file_visited(QString file);
@@ -46,10 +50,13 @@ public slots:
 
 private:
     void count_outcomes();
+    // The write-error question for a report of the copy.
+    static QString question_text(const QVariant& arg, const QString& fallback_name);
 
     QString destination;
     bool user_stopped = false;
     int saved_at_start = 0;
+    int zeroed_at_start = 0;
+    qint64 sectors_at_start = 0;
     int failed_at_start = 0;
-    int read_errors_at_start = 0;
 };

@@ -131,6 +131,7 @@ VisitRecord VisitDrivePage::record() const
     record.start = lib->visit_start;
     record.end = lib->visit_end;
     record.speed = lib->speed;
+    record.written = lib->visit_written;
     // The walk measures whole seconds; the whole card over the whole time is
     // the true average, also for a run shorter than a second.
     const qint64 ms = record.start.msecsTo(record.end);

@@ -29,6 +29,17 @@ QString details_of(const VisitRecord& record)
     return text + record.messages.join(QLatin1Char('\n'));
 }
 
+// How far a task wrote: the size text every window shows, which truncates,
+// and the bytes themselves, so that the bound is never below the truth.
+QString written_text(qint64 bytes)
+{
+    return QStringLiteral("%1 (%L2 %3)")
+        .arg(LibTidewhistle::str_size(bytes))
+        .arg(bytes)
+        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"))
+        .toHtmlEscaped();
+}
+
 // The line under a summary that tells how many of the errors are listed.
 QString listed_line(const VisitRecord& record)
 {
@@ -101,25 +112,52 @@ FinalTexts erase_report(const VisitRecord& record)
 {
     FinalTexts texts;
     texts.title = QCoreApplication::translate("ErasePage", "End of card erasing");
-    if (record.write_errors == 0) {
+    const bool whole = record.outcome == VisitRecord::Finished;
+    if (whole && record.write_errors == 0) {
         texts.subtitle = QCoreApplication::translate("ErasePage", "Tidewhistle has finished erasing the card.");
         texts.text = QCoreApplication::translate(
             "ErasePage", "<b>Card was successfully erased.</b><br><br>The card is now totally empty.");
         return texts;
     }
     texts.trouble = true;
-    texts.subtitle = red(QCoreApplication::translate("ErasePage", "Errors were found while erasing the card."));
-    texts.text = QStringLiteral("<b>%1</b><br><br>%2 %3")
-                     .arg(QCoreApplication::translate("ErasePage", "The card could not be erased completely."),
-                          QCoreApplication::translate("ErasePage",
-                                                      "Parts of the card that could not be written: %1. They may "
-                                                      "still hold their old data.")
-                              .arg(record.write_errors),
-                          QCoreApplication::translate("ErasePage",
-                                                      "The card may be locked against writing (check the lock "
-                                                      "switch on its side) or failing."))
-        + listed_line(record);
-    texts.details = details_of(record);
+    const QString not_written = QCoreApplication::translate("ErasePage",
+                                                            "Parts of the card that could not be written: %1. They "
+                                                            "may still hold their old data.")
+                                    .arg(record.write_errors);
+    if (whole) {
+        texts.subtitle = red(QCoreApplication::translate("ErasePage", "Errors were found while erasing the card."));
+        texts.text = QStringLiteral("<b>%1</b><br><br>%2 %3")
+                         .arg(QCoreApplication::translate("ErasePage", "The card could not be erased completely."),
+                              not_written,
+                              QCoreApplication::translate("ErasePage",
+                                                          "The card may be locked against writing (check the lock "
+                                                          "switch on its side) or failing."))
+            + listed_line(record);
+    } else {
+        // Stopped early: its start (the file system, the first pictures) is
+        // already overwritten, and the user must know how far.
+        // As for the test: the user's stop is no error, a failure's is.
+        texts.subtitle = record.outcome == VisitRecord::Cancelled
+            ? QCoreApplication::translate("ErasePage", "The erase was cancelled before the end of the card.")
+            : red(QCoreApplication::translate("ErasePage", "The erase stopped before the end of the card."));
+        if (record.written > 0)
+            texts.text = QStringLiteral("<b>%1</b><br><br>%2")
+                             .arg(QCoreApplication::translate("ErasePage", "The card was only partly erased."),
+                                  QCoreApplication::translate("ErasePage",
+                                                              "Tidewhistle wrote zeros over the card from its start "
+                                                              "up to %1: the data stored there is gone. The rest of "
+                                                              "the card still holds its old data.")
+                                      .arg(written_text(record.written)));
+        else
+            texts.text = QStringLiteral("<b>%1</b><br><br>%2")
+                             .arg(QCoreApplication::translate("ErasePage", "Nothing was written to the card."),
+                                  QCoreApplication::translate("ErasePage", "The card still holds all its old data."));
+        if (record.write_errors > 0)
+            texts.text += QLatin1Char(' ') + not_written;
+        texts.text += listed_line(record);
+    }
+    if (record.write_errors + record.read_errors > 0)
+        texts.details = details_of(record);
     return texts;
 }
 
@@ -208,6 +246,15 @@ FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read
     if (read_write)
         summary += summary_row(QCoreApplication::translate("TestPage", "Write errors"), QString::number(write), colour(write));
     summary += QStringLiteral("</table>");
+    // A read/write test that stopped early has overwritten the card's start.
+    if (read_write && !whole) {
+        const QString written = record.written > 0
+            ? QCoreApplication::translate("TestPage", "Tidewhistle wrote over the card from its start up to %1: the "
+                                                      "data stored there is gone.")
+                  .arg(written_text(record.written))
+            : QCoreApplication::translate("TestPage", "Nothing was written to the card.");
+        summary = QStringLiteral("<b>%1</b><br><br>").arg(written) + summary;
+    }
     const QString listed = listed_text(int(record.messages.size()), errors);
     if (!listed.isEmpty())
         summary += QStringLiteral("<p align=center><small>%1</small></p>").arg(listed.toHtmlEscaped());

@@ -29,6 +29,9 @@ struct VisitRecord {
     // may be fewer lines than reports.
     QStringList messages;
     qint64 bytes = 0; // the card's size
+    // How far a task that writes (erase, read/write test) wrote over the
+    // card: from its start up to this many bytes.
+    qint64 written = 0;
     qint64 speed = 0; // bytes per second
     QDateTime start;
     QDateTime end;
@@ -60,7 +63,8 @@ struct FinalTexts {
     QString details;
 };
 
-// The erase's closing texts, after the erase went over the whole card.
+// The erase's closing texts: after it went over the whole card, or how much
+// of it was erased when it stopped before the end.
 FinalTexts erase_report(const VisitRecord& record);
 // The backup's closing texts, after the copy went over the whole card into
 // `path`.

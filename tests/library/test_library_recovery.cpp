@@ -17,6 +17,7 @@
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
 #include "library/vdir.h"
+#include "library/vfile.h"
 #include "library/wakeable_thread.h"
 
 #include <QDirIterator>
@@ -361,17 +362,31 @@ void LibraryRecoveryTest::a_copy_with_unreadable_sectors_is_not_clean()
     set_raw_io_hooks(hooks);
     const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     QStringList messages;
+    QList<QVariant> data;
     QObject::connect(lib, &LibTidewhistle::error_handler, lib,
-                     [&messages](const QString& message, int code, const QVariant&) {
-                         if (code == -14)
+                     [&messages, &data](const QString& message, int code, const QVariant& arg) {
+                         if (code == -14) {
                              messages << message;
+                             data << arg;
+                         }
                      });
     QTemporaryDir destination;
     QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    QSignalSpy visited(lib, &LibTidewhistle::file_visited);
     const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), false})};
     QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
     QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
     QCOMPARE(messages, QStringList{QStringLiteral("%1 unreadable sector(s) copied as zeros").arg(run)});
+    // The file was written: its report says so, and it is counted apart
+    // from the files that could not be written.
+    QCOMPARE(data.size(), 1);
+    QVERIFY(data.first().canConvert<CopiedWithZeros>());
+    QCOMPARE(data.first().value<CopiedWithZeros>().name, wanted);
+    QCOMPARE(data.first().value<CopiedWithZeros>().sectors, qint64(run));
+    QCOMPARE(lib->zeroed_files.load(), 1);
+    QCOMPARE(lib->zeroed_sectors.load(), qint64(run));
+    QCOMPARE(lib->failed_saves.load(), 0);
+    QCOMPARE(lib->saved_files.load(), int(visited.size()));
     QFile copy(destination.filePath(wanted));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QByteArray expected = card.contents(card_files[4]);

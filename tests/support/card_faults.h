@@ -2,7 +2,9 @@
 // Failures of a card image standing in for a card, made up below the engine
 // through the raw I/O hooks: unreadable sectors, chunks of the drive walks
 // that cannot be written, a chunk that keeps other data than it is given, a
-// card the system holds (opening it for writing is refused), and slowness.
+// card the system holds (opening it for writing is refused), slowness, and
+// writes held from a chosen offset on until the walk is told to stop (so
+// that a test stops it exactly there).
 // Only the descriptor opened on the card's path is touched.
 
 #include "engine/io/raw_io.h"
@@ -29,6 +31,12 @@ struct CardFaults {
     qint64 changing_chunk = -1;
     bool busy_for_writing = false;
     std::atomic<int> delay_ms{0};
+    // Writes at or past this offset wait (at most ten seconds) until the
+    // walk is told to stop, which raises its thread's priority after the
+    // stop flag is set: the write then goes through and the walk ends after
+    // its chunk. -1: none wait.
+    std::atomic<qint64> hold_writes_from{-1};
+    std::atomic<bool> writes_held{false}; // a write waits, or has waited
 
     bool touches_bad_sector(qint64 offset, size_t length) const
     {
@@ -70,6 +78,11 @@ struct CardFaults {
             if (f == fd) {
                 if (delay_ms)
                     QThread::msleep(delay_ms);
+                if (hold_writes_from >= 0 && offset >= hold_writes_from) {
+                    writes_held = true;
+                    for (int i = 0; i < 10000 && QThread::currentThread()->priority() != QThread::HighPriority; ++i)
+                        QThread::msleep(1);
+                }
                 if (bad_write_chunks.contains(offset / chunk * chunk)) {
                     errno = EIO;
                     return -1;

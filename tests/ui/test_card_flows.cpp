@@ -7,6 +7,7 @@
 
 #include "asking_worker.h"
 #include "card_faults.h"
+#include "fake_machine.h"
 #include "engine/io/raw_io.h"
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
@@ -149,6 +150,8 @@ private slots:
     void previous_on_the_drive_list_shows_the_tools_again();
     void busy_card_data();
     void busy_card();
+    void confirmation_names_the_drive_data();
+    void confirmation_names_the_drive();
 
     void read_write_test_shows_its_failures();
     void read_back_mismatch_is_listed();
@@ -156,6 +159,8 @@ private slots:
     void refused_read_write_test_reports_no_figures();
     void cancel_during_each_operation_data();
     void cancel_during_each_operation();
+    void stopped_writing_task_says_how_far_data();
+    void stopped_writing_task_says_how_far();
     void unexpected_error_is_answered();
 
     void time_and_speed_labels_data();
@@ -595,6 +600,64 @@ void CardFlowsTest::busy_card()
     QVERIFY(read_all(card_path) == original);
 }
 
+void CardFlowsTest::confirmation_names_the_drive_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("erase") << true;
+    QTest::newRow("read/write test") << false;
+}
+
+// Before it writes, the confirmation names the card reader's maker and
+// model, the card's volume label, its device and its mount, each as text
+// however it reads as markup.
+void CardFlowsTest::confirmation_names_the_drive()
+{
+    QFETCH(bool, erase);
+    using test_support::FakeMachine;
+    FakeMachine machine(dir->filePath(QStringLiteral("machine")));
+    const qint64 sectors = card_size / 512;
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1/host9/target9:0:0/9:0:0:0"), sectors, true, 250,
+                 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), sectors, 250, 1,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT16"),
+                       QStringLiteral("ID_VENDOR=Acme&Sons"), QStringLiteral("ID_MODEL=<i>Reader</i>"),
+                       QStringLiteral("ID_FS_LABEL=A<b>&C")});
+    machine.mounts({test_support::mountinfo(40, QStringLiteral("250:1"), QStringLiteral("/media/user/A<b>&C"),
+                                            QStringLiteral("vfat"), QStringLiteral("/dev/sdz1"))});
+    machine.swaps({});
+    machine.install();
+    const auto uninstall = qScopeGuard([] { FakeMachine::uninstall(); });
+    VDrive reader;
+    QVERIFY(reader.load_from(QStringLiteral("sdz1")));
+    set_drive_list_source([reader](bool) {
+        VDriveList list;
+        list << reader;
+        return list;
+    });
+
+    // No: nothing is written; the erase goes back, the test tells so.
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_tool(driver, erase ? Tool::Erase : Tool::ReadWriteTest, {QMessageBox::No});
+    if (erase)
+        driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
+    else
+        driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box asked = DialogScript::boxes().first();
+    const QString shown = asked.text + asked.informative_text;
+    for (const QString& name : {QStringLiteral("Acme&amp;Sons"), QStringLiteral("&lt;i&gt;Reader&lt;/i&gt;"),
+                                QStringLiteral("A&lt;b&gt;&amp;C"), QStringLiteral("/dev/sdz1"),
+                                QStringLiteral("A&lt;b&gt;&amp;C (sdz1)")})
+        QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" in ") + shown));
+    for (const QString& markup : {QStringLiteral("<b>&C"), QStringLiteral("<i>Reader")})
+        QVERIFY2(!shown.contains(markup), qPrintable(shown));
+    QVERIFY(read_all(card_path) == original);
+}
+
 void CardFlowsTest::read_write_test_shows_its_failures()
 {
     faults->bad_sectors = {700};
@@ -667,7 +730,7 @@ void CardFlowsTest::cancel_during_each_operation_data()
     QTest::addColumn<QString>("task");
     QTest::addColumn<bool>("summary"); // a closing page follows
     QTest::newRow("backup") << "backup" << false;
-    QTest::newRow("erase") << "erase" << false;
+    QTest::newRow("erase") << "erase" << true;
     QTest::newRow("read test") << "read" << true;
     QTest::newRow("read/write test") << "readwrite" << true;
 }
@@ -713,6 +776,69 @@ void CardFlowsTest::cancel_during_each_operation()
                  qPrintable(closing.header));
         QVERIFY(!closing.text.contains(QStringLiteral("#008000")));
     }
+}
+
+void CardFlowsTest::stopped_writing_task_says_how_far_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::addColumn<int>("stop_in_chunk"); // Cancel while its writes run
+    QTest::addColumn<bool>("refused");      // the card refuses every write
+    const int chunks = int(card_size / chunk);
+    QTest::newRow("erase stopped in its first chunk") << true << 0 << false;
+    QTest::newRow("erase stopped midway") << true << chunks / 2 << false;
+    QTest::newRow("erase stopped near the end") << true << chunks - 2 << false;
+    QTest::newRow("read/write test stopped midway") << false << chunks / 2 << false;
+    QTest::newRow("erase of a card that takes no write") << true << 3 << true;
+    QTest::newRow("read/write test of a card that takes no write") << false << 3 << true;
+}
+
+// An erase or read/write test stopped before the end of the card ends on a
+// closing page that says how much of the card it overwrote, counted from
+// what was really written; when nothing was, it says so.
+void CardFlowsTest::stopped_writing_task_says_how_far()
+{
+    QFETCH(bool, erase);
+    QFETCH(int, stop_in_chunk);
+    QFETCH(bool, refused);
+    if (refused) {
+        for (qint64 at = 0; at < card_size; at += chunk)
+            faults->bad_write_chunks.insert(at);
+    }
+    faults->hold_writes_from = stop_in_chunk * chunk;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_tool(driver, erase ? Tool::Erase : Tool::ReadWriteTest);
+    driver.on("VisitDrivePage", [this](WizardPage& page) {
+        when(&page, [this] { return faults->writes_held.load(); }, [&page] { page.cancelButton->click(); });
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+
+    // The chunk being written when Cancel came is the last.
+    const qint64 written = refused ? 0 : (stop_in_chunk + 1) * chunk;
+    const QByteArray left = read_all(card_path);
+    QVERIFY(left.left(written) == QByteArray(written, '\0'));
+    QVERIFY(left.mid(written) == original.mid(written));
+    const char* context = erase ? "ErasePage" : "TestPage";
+    QVERIFY2(closing.header.contains(QStringLiteral("cancelled before the end of the card")), qPrintable(closing.header));
+    const QString nothing = QCoreApplication::translate(context, "Nothing was written to the card.");
+    if (written == 0) {
+        QVERIFY2(closing.text.contains(nothing), qPrintable(closing.text));
+        QVERIFY(!closing.text.contains(QStringLiteral("gone")));
+    } else {
+        const QString how_far = erase
+            ? QCoreApplication::translate("ErasePage", "Tidewhistle wrote zeros over the card from its start up to %1: "
+                                                       "the data stored there is gone. The rest of the card still "
+                                                       "holds its old data.")
+            : QCoreApplication::translate("TestPage", "Tidewhistle wrote over the card from its start up to %1: the "
+                                                      "data stored there is gone.");
+        const QString size = QStringLiteral("%1 (%L2 bytes)").arg(LibTidewhistle::str_size(written)).arg(written);
+        QVERIFY2(closing.text.contains(how_far.arg(size)), qPrintable(closing.text));
+        QVERIFY(!closing.text.contains(nothing));
+    }
+    QVERIFY(!closing.text.contains(QStringLiteral("success")));
 }
 
 void CardFlowsTest::unexpected_error_is_answered()

@@ -6,19 +6,24 @@
 // thumbnails question, and Cancel or closing the window while work runs.
 
 #include "asking_worker.h"
+#include "card_faults.h"
 #include "card_image_builder.h"
 #include "dng_writer.h"
 #include "fake_machine.h"
 #include "ui_support.h"
 
 #include "engine/io/raw_io.h"
+#include "engine/fat/volume_state.h"
 #include "engine/io/sector_reader.h"
+#include "library/error_dispatcher.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "platform/url_opener.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
 #include "widgets/dialog_script.h"
+#include "widgets/cluster_size_model.h"
 #include "widgets/drive_list_model.h"
+#include "widgets/fat_type_model.h"
 #include "widgets/list_view.h"
 #include "wizard/drive_list_page.h"
 #include "widgets/dir_filter_proxy_model.h"
@@ -40,7 +45,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <optional>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -166,6 +174,29 @@ struct SlowWorkerReads {
     std::atomic<int> delay{0};
 };
 
+// While it lives, no file of this process may grow past `bytes`, as on a
+// file system that takes no file that large (FAT32 and its 4 GB): writes
+// beyond fail with "File too large".
+struct FileSizeLimit {
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    rlimit saved{};
+    void (*previous)(int) = SIG_DFL;
+};
+
 QMap<QString, QByteArray> files_under(const QString& folder)
 {
     QMap<QString, QByteArray> files;
@@ -179,6 +210,14 @@ QMap<QString, QByteArray> files_under(const QString& folder)
     return files;
 }
 
+// The final page's sentence for `recovered` files out of `found`.
+QString recovered_text(int recovered, int found)
+{
+    return QCoreApplication::translate("RecoveryFinalPage", "It has recovered %n file(s) out of %1 from the card.",
+                                       nullptr, recovered)
+        .arg(found);
+}
+
 } // namespace
 
 class RecoveryFlowTest : public QObject {
@@ -190,10 +229,12 @@ private slots:
     void cleanup();
 
     void quick_recovery_copies_the_card();
+    void failing_card_copy_tells_what_it_wrote();
     void not_satisfied_reruns_without_the_fat();
     void empty_card_goes_to_the_final_page();
     void probed_sizes_are_used_data();
     void probed_sizes_are_used();
+    void typed_size_above_4_gb_reaches_the_recovery();
     void thumbnail_question_data();
     void thumbnail_question();
     void drive_gets_the_file_system_test_data();
@@ -313,7 +354,7 @@ void RecoveryFlowTest::quick_recovery_copies_the_card()
     QVERIFY(ended);
     QCOMPARE(input, -1); // the drive was closed
     QCOMPARE(found, live_files.size() + 1);
-    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    QCOMPARE(final_text, QStringLiteral("<b>%1</b>").arg(recovered_text(found, found)));
     QVERIFY(box_shown);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
 
@@ -325,6 +366,134 @@ void RecoveryFlowTest::quick_recovery_copies_the_card()
     const QString recovered_name = copied.firstKey();
     QCOMPARE(copied.first(), card.contents(deleted_file));
     QVERIFY2(recovered_name.endsWith(deleted_file.mid(14)), qPrintable(recovered_name));
+}
+
+// A failing card whose bad sectors lie inside two pictures, already met by
+// the analysis, copied into a folder that refuses one file: each picture
+// with zeros is asked about as copied (not as "couldn't create"), the file
+// that could not be written is, Cancel there stops the copy, and the final
+// page counts what the copy really wrote, every unreadable sector of the
+// copied files with it.
+void RecoveryFlowTest::failing_card_copy_tells_what_it_wrote()
+{
+    const QString whole = QStringLiteral("DCIM/100TEST/IMG_0001.JPG");
+    const QStringList damaged{QStringLiteral("DCIM/100TEST/IMG_0002.JPG"), QStringLiteral("DCIM/100TEST/IMG_0003.JPG")};
+    const QString too_large = QStringLiteral("DCIM/100TEST/DATA.BIN");
+    const QString after_stop = QStringLiteral("README.TXT");
+    const qint64 size_limit = 128 * 1024;
+    test_support::CardImageBuilder failing;
+    failing.set_size(16 << 20).set_fat(16);
+    failing.add_jpeg(whole, QSize(320, 240), 1);
+    failing.add_jpeg(damaged[0], QSize(320, 240), 2);
+    failing.add_jpeg(damaged[1], QSize(320, 240), 3);
+    QByteArray large(size_limit * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
+    failing.add_file(too_large, large);
+    failing.add_file(after_stop, QByteArray("a file after the stop\n"));
+    const test_support::CardImageResult built = failing.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    for (const QString& name : {whole, damaged[0], damaged[1]})
+        QVERIFY(failing.contents(name).size() < size_limit);
+
+    // A run of two unreadable sectors in the middle of each damaged picture.
+    QFile image_file(built.path);
+    QVERIFY(image_file.open(QIODevice::ReadOnly));
+    const QByteArray image = image_file.readAll();
+    image_file.close();
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(built.path);
+    QMap<QString, qint64> run_at; // in the file
+    for (const QString& name : damaged) {
+        const QByteArray contents = failing.contents(name);
+        const qint64 at = image.indexOf(contents);
+        QVERIFY2(at >= 0, qPrintable(name));
+        const qint64 sector = (at + contents.size() / 2) / 512;
+        QVERIFY((sector + 2) * 512 <= at + contents.size());
+        faults.bad_sectors << sector << sector + 1;
+        run_at.insert(name, sector * 512 - at);
+    }
+    faults.install();
+
+    QTemporaryDir destination;
+    // The library gives an error the answer of the one before when it comes
+    // within a second of it, without asking: each box stays open longer.
+    const auto answer_after_a_while = [](QMessageBox::StandardButton button) {
+        return [button](QMessageBox&) {
+            QTest::qWait(ErrorDispatcher::repeat_window_ms + 100);
+            return button;
+        };
+    };
+    std::optional<FileSizeLimit> limit;
+    qint64 met_before_the_copy = 0;
+    QString final_text;
+    bool box_shown = false;
+    int found = 0;
+    const bool ended = run_flow({"-quick", built.path}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path(), [&] {
+            for (const qint64 sector : std::as_const(faults.bad_sectors))
+                met_before_the_copy += wio_unreadable_sectors_in(sector * 512, 512);
+            DialogScript::answer_box(answer_after_a_while(QMessageBox::Yes));
+            DialogScript::answer_box(answer_after_a_while(QMessageBox::Yes));
+            DialogScript::answer_box(QMessageBox::Cancel);
+            limit.emplace(size_limit);
+        });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        limit.reset();
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        box_shown = page->folderBox->isVisibleTo(page);
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        page->nextButton->click();
+                    });
+    });
+    limit.reset();
+    QVERIFY(ended);
+    QCOMPARE(met_before_the_copy, qint64(faults.bad_sectors.size()));
+    QCOMPARE(found, 5);
+
+    // The results page's question, then the copy's three.
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 4);
+    for (int i = 0; i < 2; ++i) {
+        const QString asked = QCoreApplication::translate(
+                                  "SavePage",
+                                  "Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to "
+                                  "continue?",
+                                  nullptr, 2)
+                                  .arg(QFileInfo(damaged[i]).fileName());
+        QVERIFY2(boxes[1 + i].text.contains(asked), qPrintable(boxes[1 + i].text));
+    }
+    QVERIFY2(boxes[3].text.contains(QCoreApplication::translate("SavePage", "Tidewhistle couldn't create %1. Do you "
+                                                                            "want to continue?")
+                                        .arg(QStringLiteral("DATA.BIN"))),
+             qPrintable(boxes[3].text));
+    QVERIFY2(boxes[3].informative_text.contains(QStringLiteral("File too large")), qPrintable(boxes[3].informative_text));
+    for (const DialogScript::Box& box : {boxes[1], boxes[2], boxes[3]}) {
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
+        QCOMPARE(box.default_button, QMessageBox::Yes);
+        QCOMPARE(box.escape_button, QMessageBox::Cancel);
+    }
+
+    // One whole copy, two with zeros in place of their two sectors each, one
+    // file refused, and nothing after Cancel.
+    RecoveryFinalPage::Outcome outcome;
+    outcome.copied = 1;
+    outcome.zeroed = 2;
+    outcome.unreadable_sectors = faults.bad_sectors.size();
+    outcome.failed = 1;
+    QCOMPARE(final_text, RecoveryFinalPage::closing_text(found, outcome));
+    QVERIFY(box_shown);
+    QMap<QString, QByteArray> copied = files_under(destination.path());
+    QCOMPARE(copied.take(whole), failing.contents(whole));
+    for (const QString& name : damaged) {
+        QByteArray expected = failing.contents(name);
+        expected.replace(run_at.value(name), 1024, QByteArray(1024, '\0'));
+        QVERIFY2(copied.take(name) == expected, qPrintable(name));
+    }
+    QVERIFY2(copied.isEmpty(), qPrintable(QStringList(copied.keys()).join(QLatin1Char(' '))));
 }
 
 void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
@@ -435,17 +604,78 @@ void RecoveryFlowTest::probed_sizes_are_used()
     QCOMPARE(input, -1);
 }
 
+// A card size typed by hand past 4 GB (8,192 units of 1,024,000 bytes) and
+// its cluster size reach the recovery unchanged: as the options page gives
+// them, and as the recovery uses them.
+void RecoveryFlowTest::typed_size_above_4_gb_reaches_the_recovery()
+{
+    constexpr unsigned units = 8192;
+    constexpr unsigned cluster = 32768;
+    unsigned page_size = 0;
+    unsigned page_cluster = 0;
+    qint64 size_used = 0;
+    unsigned cluster_used = 0;
+    std::unique_ptr<QSignalSpy> sizes;
+    const bool ended = run_flow({"-advanced", small_volume_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                    [&] {
+                        OptionPage* page = driver.running<OptionPage>();
+                        page->autosizeBox->click();
+                        // No cache file of the size typed.
+                        page->cacheBox->setChecked(false);
+                        page->customsizeBox->setValue(int(units));
+                        page->fat_type_model->select(VFatTypeModel::FAT32);
+                        page->cluster_size_model->select(cluster);
+                        QVERIFY(page->nextButton->isEnabled());
+                        sizes = std::make_unique<QSignalSpy>(LibTidewhistle::lib, &LibTidewhistle::validate_sizes);
+                        page->nextButton->click();
+                    });
+        // The recovery's sizes question has had its answer.
+        driver.then([&] {
+                        return driver.running<RecoverPage>() && sizes && !sizes->isEmpty()
+                            && !recovery_thread->is_waiting();
+                    },
+                    [&] {
+                        RecoverPage* page = driver.running<RecoverPage>();
+                        page_size = page->drive_size;
+                        page_cluster = page->cluster_size;
+                        size_used = input_size;
+                        cluster_used = ::cluster_size;
+                        page->cancelButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(page_size, units);
+    QCOMPARE(page_cluster, cluster);
+    // The recovery starts from the size typed (its question proposes it),
+    // and goes on with it.
+    QCOMPARE(sizes->first().at(0).toUInt(), units);
+    QCOMPARE(size_used, qint64(units) * 1024000);
+    QVERIFY(size_used > (qint64(1) << 32));
+    QCOMPARE(cluster_used, cluster);
+    QCOMPARE(input, -1);
+}
+
 void RecoveryFlowTest::thumbnail_question_data()
 {
     QTest::addColumn<bool>("extract");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    QTest::addColumn<bool>("refused"); // no folder "Thumbnails" can be made
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes, where no thumbnail can be written") << true << true;
 }
 
 void RecoveryFlowTest::thumbnail_question()
 {
     QFETCH(bool, extract);
+    QFETCH(bool, refused);
     QTemporaryDir destination;
+    // A file where the thumbnails' folder would go.
+    QFile blocker(destination.filePath(QStringLiteral("Thumbnails")));
+    if (refused) {
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
     QString question;
     QString final_text;
     const bool ended = run_flow({"-quick", raw_image}, [&](FlowDriver& driver) {
@@ -455,6 +685,8 @@ void RecoveryFlowTest::thumbnail_question()
                         YesNoPage* page = driver.running<YesNoPage>();
                         question = page->questionLabel->text();
                         (extract ? page->yesButton : page->noButton)->click();
+                        if (refused)
+                            DialogScript::answer_box(QMessageBox::YesToAll);
                         page->nextButton->click();
                     });
         driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
@@ -466,7 +698,15 @@ void RecoveryFlowTest::thumbnail_question()
     });
     QVERIFY(ended);
     QVERIFY2(question.contains("<b>160 x 120</b>"), qPrintable(question));
-    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 2 files out of 2 from the card.</b>"));
+    QString expected = QStringLiteral("<b>%1</b>").arg(recovered_text(2, 2));
+    // Counted where they are written, also after Yes to All.
+    if (refused)
+        expected += QStringLiteral("<br>")
+            + QCoreApplication::translate("RecoveryFinalPage", "%n embedded thumbnail(s) could not be extracted.",
+                                          nullptr, 2);
+    QCOMPARE(final_text, expected);
+    if (refused)
+        QVERIFY(blocker.remove());
     const QMap<QString, QByteArray> copied = files_under(destination.path());
     QStringList thumbnails;
     for (auto it = copied.begin(); it != copied.end(); ++it) {
@@ -475,7 +715,7 @@ void RecoveryFlowTest::thumbnail_question()
             QVERIFY(!QImage::fromData(it.value()).isNull());
         }
     }
-    QCOMPARE(thumbnails.size(), extract ? 2 : 0);
+    QCOMPARE(thumbnails.size(), extract && !refused ? 2 : 0);
     QCOMPARE(copied.size() - thumbnails.size(), 2);
 }
 
@@ -607,7 +847,7 @@ void RecoveryFlowTest::unexpected_error_is_answered()
     QVERIFY(ended);
     QCOMPARE(answer.load(), code);
     QCOMPARE(found, live_files.size() + 1);
-    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    QCOMPARE(final_text, QStringLiteral("<b>%1</b>").arg(recovered_text(found, found)));
     QCOMPARE(files_under(destination.path()).size(), found);
 }
 

@@ -12,6 +12,7 @@
 #include "sample_drives.h"
 #include "ui_support.h"
 
+#include "app/translations.h"
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -27,6 +28,7 @@
 #include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
 #include "wizard/recover_page.h"
+#include "wizard/recovery_final_page.h"
 #include "wizard/result_page.h"
 #include "wizard/save_page.h"
 #include "wizard/wizard.h"
@@ -120,6 +122,11 @@ private slots:
     void copy_of_a_card_that_cannot_be_read();
     void stopping_a_copy_data();
     void stopping_a_copy();
+
+    void final_page_tells_what_the_copy_did_data();
+    void final_page_tells_what_the_copy_did();
+    void final_page_counts_in_german_and_french_data();
+    void final_page_counts_in_german_and_french();
 
 private:
     VDrive drive_of(const QString& image) const;
@@ -706,7 +713,7 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     // once. A folder's report names no file: the box names the destination.
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text,
-             QStringLiteral("<b>Tidewhistle couldn't create %1 . Do you want to continue?</b>").arg(destination));
+             QStringLiteral("<b>Tidewhistle couldn't create %1. Do you want to continue?</b>").arg(destination));
     lib->close_drive();
 }
 
@@ -726,19 +733,24 @@ void RecoveryPagesTest::copy_of_a_card_that_cannot_be_read()
     SavePage page;
     DialogScript::answer_box(QMessageBox::YesToAll);
     QCOMPARE(run_copy(window, page, destination.path(), true), 2);
-    QVERIFY(page.failed_count > 0);
-    QCOMPARE(page.copied_count + page.failed_count, card_files.size());
-    // Each file that failed met at least one unreadable sector.
-    QVERIFY2(page.unreadable_sectors >= page.failed_count, qPrintable(QString::number(page.unreadable_sectors)));
-    // Only the files counted as copied are whole.
+    // Every file is written, some with zeros where the card failed.
+    QVERIFY(page.zeroed_count > 0);
+    QCOMPARE(page.failed_count, 0);
+    QCOMPARE(page.copied_count + page.zeroed_count, card_files.size());
+    // Each file with zeros holds at least one unreadable sector.
+    QVERIFY2(page.unreadable_sectors >= page.zeroed_count, qPrintable(QString::number(page.unreadable_sectors)));
+    // Only the files counted as copied are whole; the others are there.
     int whole = 0;
     for (const QString& path : card_files) {
         QFile copy(destination.filePath(path));
-        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == card.contents(path))
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(path));
+        if (copy.readAll() == card.contents(path))
             ++whole;
     }
     QCOMPARE(whole, page.copied_count);
     QCOMPARE(DialogScript::boxes().size(), 1);
+    QVERIFY2(DialogScript::boxes().first().text.startsWith(QStringLiteral("<b>Tidewhistle copied ")),
+             qPrintable(DialogScript::boxes().first().text));
     lib->close_drive();
 }
 
@@ -768,6 +780,133 @@ void RecoveryPagesTest::stopping_a_copy()
     else
         QVERIFY(page.copied_count < card_files.size());
     lib->close_drive();
+}
+
+namespace {
+
+QString final_sentence(const char* text, int n)
+{
+    return QCoreApplication::translate("RecoveryFinalPage", text, nullptr, n);
+}
+
+} // namespace
+
+void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
+{
+    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("copied");
+    QTest::addColumn<int>("zeroed");
+    QTest::addColumn<qint64>("sectors");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("thumbnails");
+    QTest::addColumn<QStringList>("lines"); // the first in bold
+
+    const auto recovered = [](int n, int found) {
+        return final_sentence("It has recovered %n file(s) out of %1 from the card.", n).arg(found);
+    };
+    const auto not_whole = [](int files, int sectors) {
+        return final_sentence("%n file(s) could not be copied whole.", files) + QLatin1Char(' ')
+            + final_sentence("The copied files hold zeros in place of %n unreadable sector(s).", sectors);
+    };
+    const auto not_created = [](int n) { return final_sentence("%n file(s) could not be created.", n); };
+    const auto not_extracted = [](int n) {
+        return final_sentence("%n embedded thumbnail(s) could not be extracted.", n);
+    };
+    QTest::newRow("nothing found") << 0 << 0 << 0 << qint64(0) << 0 << 0
+                                   << QStringList{final_sentence("Unfortunately, it could not find any files on the "
+                                                                 "card.", 0)};
+    QTest::newRow("none of 7 copied") << 7 << 0 << 0 << qint64(0) << 7 << 0
+                                      << QStringList{recovered(0, 7), not_created(7)};
+    QTest::newRow("1 of 7") << 7 << 1 << 0 << qint64(0) << 0 << 0 << QStringList{recovered(1, 7)};
+    QTest::newRow("7 of 7") << 7 << 7 << 0 << qint64(0) << 0 << 0 << QStringList{recovered(7, 7)};
+    QTest::newRow("some not copied whole")
+        << 10 << 0 << 10 << qint64(20) << 0 << 0 << QStringList{recovered(10, 10), not_whole(10, 20)};
+    QTest::newRow("one unreadable sector in one file")
+        << 3 << 2 << 1 << qint64(1) << 0 << 0 << QStringList{recovered(3, 3), not_whole(1, 1)};
+    QTest::newRow("some not created") << 5 << 3 << 0 << qint64(0) << 2 << 0
+                                      << QStringList{recovered(3, 5), not_created(2)};
+    QTest::newRow("thumbnails not extracted") << 531 << 531 << 0 << qint64(0) << 0 << 8
+                                              << QStringList{recovered(531, 531), not_extracted(8)};
+    QTest::newRow("everything at once")
+        << 600 << 300 << 29 << qint64(58) << 271 << 271
+        << QStringList{recovered(329, 600), not_whole(29, 58), not_created(271), not_extracted(271)};
+}
+
+// The closing text says what the copy and the extraction really did, each
+// count with its own plural.
+void RecoveryPagesTest::final_page_tells_what_the_copy_did()
+{
+    QFETCH(int, found);
+    QFETCH(int, copied);
+    QFETCH(int, zeroed);
+    QFETCH(qint64, sectors);
+    QFETCH(int, failed);
+    QFETCH(int, thumbnails);
+    QFETCH(QStringList, lines);
+    RecoveryFinalPage::Outcome outcome;
+    outcome.copied = copied;
+    outcome.zeroed = zeroed;
+    outcome.unreadable_sectors = sectors;
+    outcome.failed = failed;
+    outcome.thumbnails_failed = thumbnails;
+    lines.first() = QStringLiteral("<b>%1</b>").arg(lines.first());
+    QCOMPARE(RecoveryFinalPage::closing_text(found, outcome), lines.join(QStringLiteral("<br>")));
+
+    // The box that reveals the folder is there when files are.
+    lib->close_drive();
+    Window window;
+    RecoveryFinalPage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    bool box_shown = false;
+    when_running(page, [&] {
+        box_shown = page.folderBox->isVisibleTo(&page) && page.folderBox->isChecked();
+        page.previousButton->click(); // not Finish: nothing is opened
+    });
+    page.exec(QStringLiteral("/nowhere"), outcome);
+    QCOMPARE(box_shown, copied + zeroed > 0);
+}
+
+void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("sectors");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("German, one") << "de" << 1 << 1
+                                 << QStringList{"Es hat 1 Datei von der Karte wiederhergestellt, von 7 gefundenen.",
+                                                "1 Datei konnte nicht vollständig kopiert werden.",
+                                                "anstelle von 1 unlesbarem Sektor."};
+    QTest::newRow("German, several") << "de" << 3 << 6
+                                     << QStringList{"Es hat 3 Dateien von der Karte wiederhergestellt, von 7 gefundenen.",
+                                                    "3 Dateien konnten nicht vollständig kopiert werden.",
+                                                    "anstelle von 6 unlesbaren Sektoren."};
+    QTest::newRow("French, one") << "fr" << 1 << 1
+                                 << QStringList{"Il a récupéré 1 fichier sur 7 de la carte.",
+                                                "1 fichier n’a pas pu être copié en entier.",
+                                                "à la place de 1 secteur illisible."};
+    QTest::newRow("French, several") << "fr" << 3 << 6
+                                     << QStringList{"Il a récupéré 3 fichiers sur 7 de la carte.",
+                                                    "3 fichiers n’ont pas pu être copiés en entier.",
+                                                    "à la place de 6 secteurs illisibles."};
+}
+
+// Each count of the closing text takes its own plural form in German and
+// French.
+void RecoveryPagesTest::final_page_counts_in_german_and_french()
+{
+    QFETCH(QString, language);
+    QFETCH(int, files);
+    QFETCH(int, sectors);
+    QFETCH(QStringList, said);
+    const InterfaceLanguage chosen({language});
+    RecoveryFinalPage::Outcome outcome;
+    outcome.zeroed = files;
+    outcome.unreadable_sectors = sectors;
+    const QString text = RecoveryFinalPage::closing_text(7, outcome);
+    for (const QString& sentence : std::as_const(said))
+        QVERIFY2(text.contains(sentence), qPrintable(text));
 }
 
 QTEST_MAIN(RecoveryPagesTest)

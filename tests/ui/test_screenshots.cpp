@@ -9,6 +9,7 @@
 #include "card_image_builder.h"
 #include "sample_drives.h"
 #include "ui_support.h"
+#include "engine/core/shared_state.h"
 #include "engine/io/raw_io.h"
 #include "platform/pause_gate.h"
 #include "platform/url_opener.h"
@@ -17,6 +18,7 @@
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
 #include "library/recovery_thread.h"
+#include "library/vfile.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "library/drive_lists.h"
@@ -631,6 +633,42 @@ void ScreenshotTest::pages()
             QTimer::singleShot(0, &page, when_running);
             run();
         };
+        // What a copy from a failing card into a destination that refused
+        // files really did, each count on its line.
+        {
+            set_url_opener([](const QUrl&) { return true; });
+            const auto no_opener = qScopeGuard([] { set_url_opener({}); });
+            const int found_before = total_file_count;
+            total_file_count = 600;
+            const auto found_again = qScopeGuard([found_before] { total_file_count = found_before; });
+            RecoveryFinalPage recovery_final;
+            RecoveryFinalPage::Outcome outcome;
+            outcome.copied = 300;
+            outcome.zeroed = 29;
+            outcome.unreadable_sectors = 58;
+            outcome.failed = 271;
+            outcome.thumbnails_failed = 8;
+            shoot(recovery_final, QStringLiteral("page_recovery_final_damaged"),
+                  [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
+        }
+        // The copy's question about a file written with zeros.
+        {
+            SavePage copy;
+            DialogScript::answer_box([&](QMessageBox& box) {
+                QTest::qWait(150);
+                const QString shot = ui_support::save_screenshot(&box, QStringLiteral("box_copied_with_zeros_") + language);
+                if (shot.isEmpty())
+                    problems << QStringLiteral("box_copied_with_zeros: no picture");
+                shots << shot;
+                for (const QString& blank : ui_support::blank_buttons(&box))
+                    problems << QStringLiteral("box_copied_with_zeros: blank button ") + blank;
+                for (const QString& clipped : clipped_texts(&box))
+                    problems << QStringLiteral("box_copied_with_zeros: clipped ") + clipped;
+                return QMessageBox::Yes;
+            });
+            copy.on_LibTidewhistle_error_handler(QStringLiteral("2 unreadable sectors copied as zeros"), -14,
+                                                 QVariant::fromValue(CopiedWithZeros{QStringLiteral("IMG_0023.JPG"), 2}));
+        }
         DriveListPage recovery_drives(true, false, false);
         shoot(recovery_drives, QStringLiteral("page_drive_list"), [&] { recovery_drives.exec(); });
         DialogScript::answer_box(QMessageBox::Ok);
@@ -706,7 +744,7 @@ void ScreenshotTest::pages()
     });
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 8);
+    QCOMPARE(shots.size(), 10);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
@@ -837,6 +875,28 @@ void ScreenshotTest::task_pages()
             tool_wizard(window.stackedWidget);
             QVERIFY(driver.finished());
         }
+        // An erase cancelled a third of the way through the card.
+        faults.hold_writes_from = (8 << 20) / 3 / test_support::CardFaults::chunk * test_support::CardFaults::chunk;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).eraseButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                DialogScript::answer_box(QMessageBox::Yes);
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", [&](WizardPage& page) {
+                test_support::when(&page, [&faults] { return faults.writes_held.load(); },
+                                   [&page] { page.cancelButton->click(); });
+            });
+            driver.on("FinalPage", closing(QStringLiteral("page_erase_stopped")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
+        faults.hold_writes_from = -1;
         {
             test_support::PageDriver driver(window.stackedWidget, &window);
             driver.on("ToolPage", [](WizardPage& page) {
@@ -859,7 +919,7 @@ void ScreenshotTest::task_pages()
     set_raw_io_hooks(RawIoHooks());
     set_drive_list_source({});
     QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
-    QCOMPARE(sheet.shots.size(), 10);
+    QCOMPARE(sheet.shots.size(), 11);
     for (const QString& shot : std::as_const(sheet.shots))
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }

@@ -65,6 +65,8 @@ private slots:
     void summary_times();
     void erase_and_backup_reports_data();
     void erase_and_backup_reports();
+    void stopped_writing_reports_data();
+    void stopped_writing_reports();
     void free_space_data();
     void free_space();
 
@@ -309,6 +311,78 @@ void VisitReportTest::erase_and_backup_reports()
         QVERIFY(texts.text.contains(path.toHtmlEscaped()));
         QVERIFY(!texts.text.contains(path));
     }
+}
+
+void VisitReportTest::stopped_writing_reports_data()
+{
+    QTest::addColumn<QString>("task"); // "erase", "readwrite" or "read"
+    QTest::addColumn<VisitRecord::Outcome>("outcome");
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<int>("write_errors");
+    QTest::addColumn<QString>("subtitle"); // the subtitle holds this
+    QTest::addColumn<bool>("red");
+
+    using O = VisitRecord;
+    const QString cancelled = QStringLiteral("cancelled before the end of the card");
+    const QString stopped = QStringLiteral("stopped before the end of the card");
+    const qint64 card = 64'000'000;
+    for (const char* task : {"erase", "readwrite"}) {
+        const QString name = QLatin1String(task);
+        QTest::newRow(qPrintable(name + ", cancelled at the start")) << name << O::Cancelled << qint64(0) << 0
+                                                                    << cancelled << false;
+        QTest::newRow(qPrintable(name + ", cancelled midway")) << name << O::Cancelled << card / 2 << 0 << cancelled
+                                                              << false;
+        QTest::newRow(qPrintable(name + ", cancelled near the end"))
+            << name << O::Cancelled << card - 262'144 << 0 << cancelled << false;
+        QTest::newRow(qPrintable(name + ", past 4 GiB")) << name << O::Cancelled << qint64(5'000'000'000) << 0
+                                                        << cancelled << false;
+        QTest::newRow(qPrintable(name + ", stopped by a failure midway"))
+            << name << O::Stopped << card / 2 << 0 << stopped << true;
+        QTest::newRow(qPrintable(name + ", cancelled with chunks not written"))
+            << name << O::Cancelled << card / 4 << 2 << cancelled << false;
+    }
+    QTest::newRow("a read-only test writes nothing") << "read" << O::Cancelled << qint64(0) << 0 << cancelled << false;
+}
+
+// An erase or read/write test that stopped before the end tells how far it
+// wrote over the card, or that it wrote nothing; never a success.
+void VisitReportTest::stopped_writing_reports()
+{
+    QFETCH(QString, task);
+    QFETCH(VisitRecord::Outcome, outcome);
+    QFETCH(qint64, written);
+    QFETCH(int, write_errors);
+    QFETCH(QString, subtitle);
+    QFETCH(bool, red);
+    VisitRecord r = record(outcome, 0, write_errors, write_errors);
+    r.written = written;
+    const bool erase = task == QLatin1String("erase");
+    const FinalTexts texts = erase ? erase_report(r) : test_report(r, card(r.bytes), task == QLatin1String("readwrite"));
+    QVERIFY2(texts.subtitle.contains(subtitle), qPrintable(texts.subtitle));
+    QCOMPARE(texts.subtitle.contains(QStringLiteral("#FF0000")), red);
+    QVERIFY(texts.trouble);
+    QVERIFY(!texts.text.contains(QStringLiteral("success")));
+    const char* context = erase ? "ErasePage" : "TestPage";
+    const QString nothing = QCoreApplication::translate(context, "Nothing was written to the card.");
+    const QString size = LibTidewhistle::str_size(written);
+    if (task == QLatin1String("read")) {
+        QVERIFY(!texts.text.contains(nothing));
+        QVERIFY(!texts.text.contains(QStringLiteral("from its start")));
+    } else if (written == 0) {
+        QVERIFY2(texts.text.contains(nothing), qPrintable(texts.text));
+        QVERIFY(!texts.text.contains(QStringLiteral("from its start")));
+    } else {
+        // The size text truncates: the bytes follow it.
+        QVERIFY2(texts.text.contains(QStringLiteral("from its start up to %1 (%L2 bytes):").arg(size).arg(written)),
+                 qPrintable(texts.text));
+        QVERIFY(texts.text.contains(QStringLiteral("gone")));
+        QVERIFY(!texts.text.contains(nothing));
+    }
+    if (erase && written > 0)
+        QVERIFY(texts.text.contains(QCoreApplication::translate("ErasePage", "The card was only partly erased.")));
+    // Chunks that could not be written are told too; the details list them.
+    QCOMPARE(texts.text.contains(QStringLiteral("could not be written: %1").arg(write_errors)), erase && write_errors > 0);
+    QCOMPARE(texts.details.isEmpty(), write_errors == 0);
 }
 
 void VisitReportTest::free_space_data()
