@@ -12,12 +12,12 @@
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
+#include "widgets/executable_settings.h"
 #include "widgets/message_boxes.h"
 #include "widgets/widget_resources.h"
 #include "wizard/tidewhistle_form.h"
 #include "wizard/wizard_page.h"
 
-#include "app/executable_settings.h"
 
 #include <QMenuBar>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // The small widgets and texts of the frame: the link label, the help pop-up
 // and its strip, the bundle settings, and the About box's texts and menu.
 
-#include "app/executable_settings.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
+#include "widgets/executable_settings.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/url_label.h"
