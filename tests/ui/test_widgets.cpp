@@ -64,6 +64,8 @@ private slots:
     void bundle_settings_data();
     void bundle_settings();
     void embedded_bundle();
+    void bundle_template_keeps_values_whole_data();
+    void bundle_template_keeps_values_whole();
     void about_texts_data();
     void about_texts();
     void about_box_opens_from_the_help_menu();
@@ -236,6 +238,39 @@ void WidgetsTest::embedded_bundle()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(settings.version()).hasMatch());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+$")).match(settings.build()).hasMatch());
     QVERIFY(settings.copyright().contains(QStringLiteral("Tidewhistle Labs")));
+}
+
+void WidgetsTest::bundle_template_keeps_values_whole_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::newRow("a comma") << "2025, 2026";
+    QTest::newRow("a semicolon") << "2026; 2027";
+    QTest::newRow("plain") << "2026";
+}
+
+// The build fills the bundle template; every value reads back as it was
+// filled in, whatever it holds.
+void WidgetsTest::bundle_template_keeps_values_whole()
+{
+    QFETCH(QString, year);
+    QFile source(qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/resources/Info.ini.in"));
+    QVERIFY2(source.open(QIODevice::ReadOnly), "TW_SOURCE_DIR names the source folder");
+    QString text = QString::fromUtf8(source.readAll());
+    const QList<std::pair<QString, QString>> values{
+        {"@PROJECT_VERSION@", "3.1.4"},          {"@PROJECT_VERSION_MAJOR@", "3"}, {"@PROJECT_VERSION_MINOR@", "1"},
+        {"@PROJECT_VERSION_PATCH@", "4"},        {"@TW_BUILD_NUMBER@", "159"},     {"@TW_COPYRIGHT_YEAR@", year}};
+    for (const auto& [placeholder, value] : values)
+        text.replace(placeholder, value);
+    QVERIFY2(!text.contains(QLatin1Char('@')), qPrintable(text));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeAll(QStringLiteral("[General]"));
+    const BundleFile bundle(lines);
+    const ExecutableSettings settings;
+    QCOMPARE(settings.copyright(), QStringLiteral("Copyright \u00a9 %1 Tidewhistle Labs").arg(year));
+    QCOMPARE(settings.version(), QStringLiteral("3.1.4"));
+    QCOMPARE(settings.build(), QStringLiteral("159"));
+    QCOMPARE(settings.application(), QStringLiteral("Tidewhistle"));
+    QCOMPARE(settings.organization(), QStringLiteral("example"));
 }
 
 void WidgetsTest::about_texts_data()
