@@ -211,6 +211,8 @@ private slots:
     void main_window_and_about_box();
     void wizard_page_with_help_data();
     void wizard_page_with_help();
+    void wizard_page_with_docked_help_data() { wizard_page_with_help_data(); }
+    void wizard_page_with_docked_help();
     void pages_data();
     void pages();
     void task_pages_data();
@@ -401,6 +403,47 @@ void ScreenshotTest::wizard_page_with_help()
         help->set_text(QString());
     });
     QVERIFY(help_beside);
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+}
+
+// Where windows cannot be placed the help docks below the page: the whole
+// window, the help strip across its foot, no button covered.
+void ScreenshotTest::wizard_page_with_docked_help()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    TooltipForm::set_docking_for_tests(true);
+    const auto undock = qScopeGuard([] { TooltipForm::set_docking_for_tests(std::nullopt); });
+    QStringList blank, clipped;
+    QString shot;
+    bool docked = false, clear_of_buttons = true;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WizardPage page;
+        Wizard wizard(window.stackedWidget);
+        wizard << page;
+        QCOMPARE(wizard.exec(), &page);
+        page.set_header(QStringLiteral("Page title"), QStringLiteral("What this page is for, in one line."));
+        page.show();
+        auto* help = window.findChild<TooltipForm*>();
+        QVERIFY(help);
+        help->set_text(QStringLiteral("<b>Help</b><br>Pick the card you want to recover pictures from. Its pictures "
+                                      "stay on it as they are: Tidewhistle only reads the card."));
+        QTest::qWait(300);
+        docked = help->is_docked() && help->isVisible() && window.rect().contains(help->geometry());
+        for (QPushButton* button : {page.previousButton, page.nextButton, page.cancelButton}) {
+            const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+            clear_of_buttons = clear_of_buttons && !area.intersects(help->geometry());
+        }
+        blank = ui_support::blank_buttons(&window);
+        clipped = clipped_texts(&window);
+        shot = ui_support::save_screenshot(&window, QStringLiteral("wizard_page_docked_help_") + language);
+        help->set_text(QString());
+    });
+    QVERIFY(docked);
+    QVERIFY(clear_of_buttons);
+    QVERIFY(!shot.isEmpty());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
 }

@@ -1,12 +1,17 @@
 // The small widgets and texts of the frame: the link label, the help pop-up
 // and its strip, the bundle settings, and the About box's texts and menu.
 
+#include "app/application.h"
+#include "library/drive_lists.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
 #include "widgets/executable_settings.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/url_label.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/tidewhistle_form.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -61,6 +66,8 @@ private slots:
     void help_popup_follows_its_window();
     void help_popup_closed_while_its_window_moves();
     void help_strip_shows_only_with_a_text();
+    void help_popup_shows_the_page_help_data();
+    void help_popup_shows_the_page_help();
     void bundle_settings_data();
     void bundle_settings();
     void embedded_bundle();
@@ -191,6 +198,81 @@ void WidgetsTest::help_strip_shows_only_with_a_text()
     QTest::mousePress(strip->findChild<CloseButton*>(), Qt::LeftButton);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!strip->isVisible());
+}
+
+void WidgetsTest::help_popup_shows_the_page_help_data()
+{
+    QTest::addColumn<bool>("docked");
+    QTest::newRow("beside the window") << false;
+    QTest::newRow("docked inside the window") << true;
+}
+
+// With "-widgets", a page's help file from the widget folder shows in the
+// pop-up while the page runs, and the pop-up hides when the task ends.
+// Docked (where windows cannot be placed), it lies over no button.
+void WidgetsTest::help_popup_shows_the_page_help()
+{
+    QFETCH(bool, docked);
+    TooltipForm::set_docking_for_tests(docked);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("widgets")));
+    QFile help_file(work.filePath(QStringLiteral("widgets/DriveListPage_tooltipForm_en.html")));
+    QVERIFY(help_file.open(QIODevice::WriteOnly));
+    help_file.write("<b>Pick the card</b> that holds your pictures, then press Next.");
+    help_file.close();
+    const QString previous_folder = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    set_drive_list_source([](bool) {
+        VDriveList drives;
+        drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
+        return drives;
+    });
+    const auto restore = qScopeGuard([&] {
+        set_drive_list_source({});
+        QDir::setCurrent(previous_folder);
+        TooltipForm::set_docking_for_tests(std::nullopt);
+    });
+
+    bool shown = false, was_docked = false, clear_of_buttons = false, inside = false;
+    QString text;
+    bool hidden_at_the_end = false;
+    bool looked = false;
+    ui_support::run_app({"tidewhistle", "-language:en", "-widgets", "-quick"}, [&](TidewhistleForm& window) {
+        auto* help = window.findChild<TooltipForm*>();
+        QVERIFY(help);
+        // The task runs inside this wait: look at its first page from there.
+        QTimer look;
+        connect(&look, &QTimer::timeout, &window, [&] {
+            auto* page = qobject_cast<DriveListPage*>(window.stackedWidget->currentWidget());
+            if (looked || !page || !page->loop.isRunning())
+                return;
+            looked = true;
+            // Whatever the layout still has to place is placed.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            shown = help->isVisible();
+            text = help->text();
+            was_docked = help->is_docked();
+            const QRect popup = help->geometry();
+            inside = window.rect().contains(popup);
+            clear_of_buttons = true;
+            for (QPushButton* button : {page->previousButton, page->nextButton, page->cancelButton}) {
+                const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+                clear_of_buttons = clear_of_buttons && button->isVisible() && !area.intersects(popup);
+            }
+            page->cancelButton->click();
+        });
+        look.start(20);
+        QVERIFY(ui_support::wait_until([&] { return looked && !window.is_flow_running(); }, 30000));
+        hidden_at_the_end = !help->isVisible();
+    });
+    QVERIFY(shown);
+    QVERIFY2(text.contains(QStringLiteral("Pick the card")), qPrintable(text));
+    QCOMPARE(was_docked, docked);
+    if (docked) {
+        QVERIFY(inside);
+        QVERIFY(clear_of_buttons);
+    }
+    QVERIFY(hidden_at_the_end);
 }
 
 void WidgetsTest::bundle_settings_data()
