@@ -10,6 +10,7 @@
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/url_label.h"
+#include "widgets/widget_resources.h"
 #include "wizard/drive_list_page.h"
 #include "wizard/tidewhistle_form.h"
 
@@ -50,6 +51,33 @@ private:
     QString previous;
 };
 
+// A dark palette as a dark desktop theme gives, with its own link colours
+// (none: Qt's defaults stay, dark blue and magenta).
+QPalette dark_palette(const QColor& link = QColor(), const QColor& visited = QColor())
+{
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        palette.setColor(group, QPalette::Text, Qt::white);
+        palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+        if (link.isValid())
+            palette.setColor(group, QPalette::Link, link);
+        if (visited.isValid())
+            palette.setColor(group, QPalette::LinkVisited, visited);
+    }
+    return palette;
+}
+
+// The colour a link label's markup shows its words in.
+QColor markup_color(const UrlLabel& label)
+{
+    static const QRegularExpression color(QStringLiteral("color=\"(#[0-9a-fA-F]{6})\""));
+    return QColor(color.match(label.QLabel::text()).captured(1));
+}
+
 } // namespace
 
 class WidgetsTest : public QObject {
@@ -63,6 +91,9 @@ private slots:
     void link_label_clicks_data();
     void link_label_clicks();
     void link_label_cursor_stays_on_the_label();
+    void link_label_reads_on_its_background_data();
+    void link_label_reads_on_its_background();
+    void link_label_follows_a_palette_change();
     void help_popup_follows_its_window();
     void help_popup_closed_while_its_window_moves();
     void help_strip_shows_only_with_a_text();
@@ -146,6 +177,88 @@ void WidgetsTest::link_label_cursor_stays_on_the_label()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&label, &leave);
     QCOMPARE(label.cursor().shape(), Qt::ArrowCursor);
+}
+
+void WidgetsTest::link_label_reads_on_its_background_data()
+{
+    QTest::addColumn<QString>("background"); // "light", "dark", "dark, no link colours", "white frame on dark"
+    QTest::addColumn<bool>("visited");
+    QTest::addColumn<QString>("expected"); // the colour shown, empty: any that reads well
+    for (const bool visited : {false, true}) {
+        const char* state = visited ? "visited" : "not visited";
+        const QString classic = visited ? "#800080" : "#0000ff";
+        QTest::addRow("light, %s", state) << "light" << visited << classic;
+        QTest::addRow("dark, %s", state) << "dark" << visited << (visited ? "#c58af9" : "#8ab4f8");
+        QTest::addRow("dark without link colours, %s", state) << "dark, no link colours" << visited << "";
+        QTest::addRow("white frame in a dark window, %s", state) << "white frame on dark" << visited << classic;
+    }
+}
+
+// The link keeps its classic colours where they read well; on a dark
+// background it takes the palette's link colours, or a lighter shade.
+void WidgetsTest::link_label_reads_on_its_background()
+{
+    QFETCH(QString, background);
+    QFETCH(bool, visited);
+    QFETCH(QString, expected);
+    QWidget window;
+    if (background.startsWith(QLatin1String("dark")))
+        window.setPalette(background == QLatin1String("dark") ? dark_palette(QColor(0x8a, 0xb4, 0xf8), QColor(0xc5, 0x8a, 0xf9))
+                                                              : dark_palette());
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* holder = &window;
+    if (background == QLatin1String("white frame on dark")) {
+        window.setPalette(dark_palette());
+        holder = new QFrame(&window);
+        set_white_background(holder);
+        layout->addWidget(holder);
+        new QVBoxLayout(holder);
+    }
+    auto* label = new UrlLabel(holder);
+    holder->layout() ? holder->layout()->addWidget(label) : layout->addWidget(label);
+    label->setText(QStringLiteral("www.example.org"));
+    window.show();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    if (visited)
+        QTest::mouseClick(label, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    const QColor shown = markup_color(*label);
+    QVERIFY(shown.isValid());
+    QCOMPARE(shown, label->shown_color());
+    const QColor behind = label->palette().color(label->backgroundRole());
+    QVERIFY2(contrast_ratio(shown, behind) >= 4.5, qPrintable(shown.name() + " on " + behind.name()));
+    if (!expected.isEmpty())
+        QCOMPARE(shown.name(), expected);
+    // Visited and not visited stay apart.
+    label->setText(label->text());
+    QCOMPARE(markup_color(*label) != shown, visited);
+}
+
+// A palette change while the program runs (the user switches to a dark
+// theme and back) colours the link again, and a visited link stays visited.
+void WidgetsTest::link_label_follows_a_palette_change()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new UrlLabel(&window);
+    layout->addWidget(label);
+    label->setUrl(QStringLiteral("http://www.example.org/"));
+    label->setText(QStringLiteral("www.example.org"));
+    window.show();
+    QCOMPARE(markup_color(*label).name(), QStringLiteral("#0000ff"));
+    window.setPalette(dark_palette());
+    const QColor dark_unvisited = markup_color(*label);
+    QVERIFY2(contrast_ratio(dark_unvisited, QColor(0x35, 0x35, 0x35)) >= 4.5, qPrintable(dark_unvisited.name()));
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    const QColor dark_visited = markup_color(*label);
+    QVERIFY(dark_visited != dark_unvisited);
+    QVERIFY2(contrast_ratio(dark_visited, QColor(0x35, 0x35, 0x35)) >= 4.5, qPrintable(dark_visited.name()));
+    window.setPalette(QPalette());
+    QCOMPARE(markup_color(*label).name(), QStringLiteral("#800080"));
 }
 
 void WidgetsTest::help_popup_follows_its_window()
