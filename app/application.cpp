@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include "app/executable_settings.h"
 #include "app/message_log.h"
 #include "app/tidewhistle_gui_ui.h"
 #include "app/translations.h"
@@ -8,6 +7,7 @@
 #include "library/lib_tidewhistle.h"
 #include "widgets/about_box.h"
 #include "widgets/command_line.h"
+#include "widgets/executable_settings.h"
 #include "widgets/widget_resources.h"
 #include "wizard/tidewhistle_form.h"
 

@@ -257,9 +257,9 @@ QStringList LibTidewhistle::get_languages() const
     return init_internationalization();
 }
 
-void LibTidewhistle::open_url(const QString& url)
+bool LibTidewhistle::open_url(const QString& url)
 {
-    ::open_url(url.toStdString());
+    return ::open_url(url.toStdString()) == 0;
 }
 
 qint64 LibTidewhistle::get_disk_space(const QString& path) const

@@ -135,7 +135,9 @@ public:
     // cluster size; a FAT type of all bits set asks for any type.
     bool is_cluster_size_valid(uint card_size, uint fat_type, uint cluster_size) const;
     QStringList get_languages() const;
-    void open_url(const QString& url);
+    // Opens a folder or a web page with the desktop; false when the desktop
+    // did not take it (no handler for folders, or an address refused).
+    bool open_url(const QString& url);
     // Free bytes on the volume of the folder that holds `path`; -1 on failure.
     qint64 get_disk_space(const QString& path) const;
 

@@ -39,6 +39,49 @@
     </message>
 </context>
 <context>
+    <name>CommandLineCard</name>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>The command line names no card that Tidewhistle can read.</source>
+        <translation>Die Befehlszeile nennt keine Karte, die Tidewhistle lesen kann.</translation>
+    </message>
+    <message>
+        <source>Please choose the card from the list.</source>
+        <translation>Bitte wählen Sie die Karte aus der Liste.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle does not offer this drive for recovery.</source>
+        <translation>Tidewhistle bietet dieses Laufwerk nicht zur Wiederherstellung an.</translation>
+    </message>
+    <message>
+        <source>No file or drive has this name.</source>
+        <translation>Es gibt keine Datei und kein Laufwerk mit diesem Namen.</translation>
+    </message>
+    <message>
+        <source>You are not allowed to read it.</source>
+        <translation>Ihnen fehlt die Berechtigung zum Lesen.</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1.</source>
+        <translation>Lesen nicht möglich: %1.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a card image file.</source>
+        <translation>Das ist ein Ordner, keine Kartenabbilddatei.</translation>
+    </message>
+    <message>
+        <source>It is neither a card image file nor a drive.</source>
+        <translation>Das ist weder eine Kartenabbilddatei noch ein Laufwerk.</translation>
+    </message>
+    <message>
+        <source>Its size cannot be read.</source>
+        <translation>Die Größe lässt sich nicht ermitteln.</translation>
+    </message>
+</context>
+<context>
     <name>DriveListPage</name>
     <message>
         <source>Drives</source>
@@ -742,6 +785,14 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
             <numerusform>%n eingebettetes Vorschaubild konnte nicht extrahiert werden.</numerusform>
             <numerusform>%n eingebettete Vorschaubilder konnten nicht extrahiert werden.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Tidewhistle could not show the folder with the recovered files.</source>
+        <translation>Tidewhistle konnte den Ordner mit den wiederhergestellten Dateien nicht anzeigen.</translation>
+    </message>
+    <message>
+        <source>You will find them in &quot;%1&quot;.</source>
+        <translation>Sie finden sie in „%1“.</translation>
     </message>
 </context>
 <context>

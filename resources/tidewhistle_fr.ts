@@ -39,6 +39,49 @@
     </message>
 </context>
 <context>
+    <name>CommandLineCard</name>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The command line names no card that Tidewhistle can read.</source>
+        <translation>La ligne de commande ne désigne aucune carte que Tidewhistle puisse lire.</translation>
+    </message>
+    <message>
+        <source>Please choose the card from the list.</source>
+        <translation>Veuillez choisir la carte dans la liste.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle does not offer this drive for recovery.</source>
+        <translation>Tidewhistle ne propose pas ce lecteur pour la récupération.</translation>
+    </message>
+    <message>
+        <source>No file or drive has this name.</source>
+        <translation>Aucun fichier ni lecteur ne porte ce nom.</translation>
+    </message>
+    <message>
+        <source>You are not allowed to read it.</source>
+        <translation>Vous n’avez pas l’autorisation de le lire.</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1.</source>
+        <translation>Lecture impossible&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a card image file.</source>
+        <translation>C’est un dossier, pas une image de carte.</translation>
+    </message>
+    <message>
+        <source>It is neither a card image file nor a drive.</source>
+        <translation>Ce n’est ni une image de carte ni un lecteur.</translation>
+    </message>
+    <message>
+        <source>Its size cannot be read.</source>
+        <translation>Sa taille ne peut pas être déterminée.</translation>
+    </message>
+</context>
+<context>
     <name>DriveListPage</name>
     <message>
         <source>Drives</source>
@@ -742,6 +785,14 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
             <numerusform>%n vignette intégrée n’a pas pu être extraite.</numerusform>
             <numerusform>%n vignettes intégrées n’ont pas pu être extraites.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Tidewhistle could not show the folder with the recovered files.</source>
+        <translation>Tidewhistle n’a pas pu afficher le dossier des fichiers récupérés.</translation>
+    </message>
+    <message>
+        <source>You will find them in &quot;%1&quot;.</source>
+        <translation>Vous les trouverez dans «&#xa0;%1&#xa0;».</translation>
     </message>
 </context>
 <context>

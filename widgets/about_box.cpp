@@ -1,6 +1,6 @@
 #include "widgets/about_box.h"
 
-#include "app/executable_settings.h"
+#include "widgets/executable_settings.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -16,3 +16,9 @@ void reset_command_line_arguments();
 QString command_line_value(const QString& prefix);
 // Whether an argument after the program's name equals `option`.
 bool command_line_has(const QString& option);
+
+// The plain arguments after the program's name (neither empty nor starting
+// with "-"), in order, for the first call alone: a card named on the command
+// line serves the first recovery, later ones start from the drive list.
+// Setting or resetting the arguments gives them out again.
+QStringList take_plain_arguments();

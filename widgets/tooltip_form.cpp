@@ -3,23 +3,44 @@
 #include "widgets/tooltip_widget.h"
 #include "widgets/widget_resources.h"
 
+#include <QBoxLayout>
 #include <QEvent>
-#include <QVBoxLayout>
 
-TooltipForm::TooltipForm(QWidget* parent) : QWidget(parent), docked(!can_place_windows())
+namespace {
+std::optional<bool> docking_chosen;
+} // namespace
+
+bool TooltipForm::docks_in_window()
 {
-    if (!docked)
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(width(), parent->height());
+    return docking_chosen.value_or(!can_place_windows());
+}
+
+void TooltipForm::set_docking_for_tests(std::optional<bool> dock)
+{
+    docking_chosen = dock;
+}
+
+TooltipForm::TooltipForm(QWidget* parent)
+    : QWidget(parent), docked(docks_in_window() && qobject_cast<QBoxLayout*>(parent->layout()))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    widget = new TooltipWidget(this, false, QString());
+    // Docked, the strip is one row across the window, as the pages' own help.
+    widget = new TooltipWidget(this, docked, QString());
     layout->addWidget(widget);
-    auto* filter = new MoveEventFilter(this);
-    // The filter goes with the window it watches.
-    filter->setParent(parent);
-    parent->installEventFilter(filter);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (docked) {
+        // Below the window's content: it takes its own room and lies over
+        // no button.
+        static_cast<QBoxLayout*>(parent->layout())->addWidget(this);
+    } else {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        resize(width(), parent->height());
+        auto* filter = new MoveEventFilter(this);
+        // The filter goes with the window it watches.
+        filter->setParent(parent);
+        parent->installEventFilter(filter);
+    }
     connect(widget, &TooltipWidget::closed, this, &QWidget::close);
     hide();
 }
@@ -39,16 +60,12 @@ void TooltipForm::set_text(const QString& text)
     if (QWidget* window = parentWidget())
         follow(*window);
     show();
-    if (docked)
-        raise();
 }
 
 void TooltipForm::follow(const QWidget& window)
 {
-    if (docked) {
-        setGeometry(window.width() - width(), 0, width(), window.height());
+    if (docked)
         return;
-    }
     move(window.geometry().x() + window.frameGeometry().width(), window.geometry().y());
     resize(width(), window.geometry().height());
 }

@@ -1,8 +1,42 @@
 #include "widgets/url_label.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QUrl>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Text of at least this contrast with its background reads well.
+constexpr double readable_contrast = 4.5;
+
+double relative_luminance(const QColor& color)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share)
+{
+    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+} // namespace
+
+double contrast_ratio(const QColor& a, const QColor& b)
+{
+    double lighter = relative_luminance(a);
+    double darker = relative_luminance(b);
+    if (lighter < darker)
+        std::swap(lighter, darker);
+    return (lighter + 0.05) / (darker + 0.05);
+}
 
 UrlLabel::UrlLabel(QWidget* parent) : QLabel(parent)
 {
@@ -14,6 +48,7 @@ void UrlLabel::setText(const QString& text)
     words = text;
     if (address.isEmpty())
         address = text;
+    visited = false;
     colorize(QStringLiteral("#0000FF"));
 }
 
@@ -24,14 +59,41 @@ void UrlLabel::setUrl(const QString& url)
 
 void UrlLabel::colorize(const QString& color)
 {
-    QLabel::setText(QStringLiteral("<u><font color=\"%1\">%2</font></u>").arg(color, words));
+    asked = color;
+    const QColor shown = shown_color();
+    // The colour as asked where it reads well, in the words it was asked in.
+    const QString name = shown == QColor(asked) ? asked : shown.name();
+    QLabel::setText(QStringLiteral("<u><font color=\"%1\">%2</font></u>").arg(name, words));
+}
+
+QColor UrlLabel::shown_color() const
+{
+    const QColor background = palette().color(backgroundRole());
+    if (contrast_ratio(QColor(asked), background) >= readable_contrast)
+        return QColor(asked);
+    const QColor link = palette().color(visited ? QPalette::LinkVisited : QPalette::Link);
+    if (contrast_ratio(link, background) >= readable_contrast)
+        return link;
+    // The palette's own link colour is no better: a shade of it towards
+    // white on a dark background, towards black on a light one.
+    const QColor far = contrast_ratio(Qt::white, background) > contrast_ratio(Qt::black, background)
+                           ? QColor(Qt::white)
+                           : QColor(Qt::black);
+    for (int step = 1; step < 10; ++step) {
+        const QColor shade = mixed(link, far, step / 10.0);
+        if (contrast_ratio(shade, background) >= readable_contrast)
+            return shade;
+    }
+    return far;
 }
 
 void UrlLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (pixmap().isNull())
+        if (pixmap().isNull()) {
+            visited = true;
             colorize(QStringLiteral("#800080"));
+        }
         QDesktopServices::openUrl(QUrl(address));
     }
     QLabel::mouseReleaseEvent(event);
@@ -49,4 +111,13 @@ void UrlLabel::leaveEvent(QEvent* event)
 {
     unsetCursor();
     QLabel::leaveEvent(event);
+}
+
+void UrlLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // A new palette (the user's theme changed, or the label moved onto
+    // another background): the colour is chosen again.
+    if (event->type() == QEvent::PaletteChange && !asked.isEmpty() && pixmap().isNull())
+        colorize(asked);
 }

@@ -1,6 +1,7 @@
 #include "wizard/recovery_final_page.h"
 
 #include "library/lib_tidewhistle.h"
+#include "widgets/message_boxes.h"
 #include "widgets/widget_resources.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ int RecoveryFinalPage::exec(const QString& folder, const Outcome& outcome)
         FinalPage::exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
                         tr("End of recovery"), tr("Tidewhistle has finished recovery."),
                         closing_text(found, outcome));
-    if (page_result == 2 && !folderBox->isHidden() && folderBox->isChecked())
-        LibTidewhistle::lib->open_url(folder);
+    if (page_result == 2 && !folderBox->isHidden() && folderBox->isChecked() && !LibTidewhistle::lib->open_url(folder))
+        warning_box(tr("Tidewhistle could not show the folder with the recovered files."),
+                    QStringLiteral("<p>%1</p>").arg(tr("You will find them in \"%1\".").arg(folder.toHtmlEscaped())));
     return page_result;
 }

@@ -6,8 +6,8 @@
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
-#include "widgets/command_line.h"
 #include "widgets/widget_resources.h"
+#include "wizard/command_line_card.h"
 #include "wizard/drive_list_page.h"
 #include "wizard/folder_page.h"
 #include "wizard/option_page.h"
@@ -32,20 +32,6 @@ constexpr Options start_options(bool advanced)
     if (advanced)
         options |= LibTidewhistle::ExpertMode;
     return options;
-}
-
-// The first plain argument that loads as a drive or card image.
-VDrive drive_from_command_line()
-{
-    const QStringList arguments = command_line_arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QLatin1Char('-')))
-            continue;
-        VDrive drive;
-        if (drive.load_from(arguments[i]))
-            return drive;
-    }
-    return VDrive();
 }
 
 // A quick recovery reads the FAT only where the drive has one, or names none.
@@ -102,7 +88,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
     bool create_folders = true;
     RecoveryFinalPage::Outcome outcome;
 
-    VDrive drive = drive_from_command_line();
+    VDrive drive = CommandLineCard::take();
     const bool drive_given = drive.kind != VDrive::NoDrive;
     if (drive_given && !advanced)
         use_fat_as_the_drive_allows(options, drive);

@@ -6,6 +6,7 @@
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/message_boxes.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/tree_model.h"
 
 #include <QItemSelectionModel>
@@ -25,6 +26,9 @@ ResultPage::ResultPage()
     ui.splitter->setStretchFactor(0, 0);
     ui.splitter->setStretchFactor(1, 1);
     ui.splitter->setSizes({200, 520});
+    // A folder of a few rows has a long handle that must not read as the groove.
+    make_scroll_handles_stand_out(ui.iconView);
+    make_scroll_handles_stand_out(ui.folderView);
     disconnect_child_signals();
 }
 

@@ -35,7 +35,8 @@ TidewhistleForm::TidewhistleForm() : QWidget(nullptr)
     place();
 
     auto* help = new TooltipForm(this);
-    help->setFixedWidth(200);
+    if (!help->is_docked())
+        help->setFixedWidth(200);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
     connect(quitButton, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);

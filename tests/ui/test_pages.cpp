@@ -6,6 +6,7 @@
 
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "platform/url_opener.h"
 #include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
@@ -18,6 +19,7 @@
 #include "widgets/web_addresses.h"
 #include "wizard/drive_list_page.h"
 #include "wizard/final_page.h"
+#include "wizard/recovery_final_page.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tool_page.h"
 #include "wizard/wizard.h"
@@ -75,6 +77,8 @@ private slots:
     void question_pages();
     void question_pages_keep_their_choice();
     void final_page();
+    void reveal_the_folder_data();
+    void reveal_the_folder();
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -507,6 +511,53 @@ void PagesTest::final_page()
     for (QLabel* label : {page.thankyouLabel, static_cast<QLabel*>(page.urlLabel), page.copyrightLabel})
         QVERIFY(label->alignment() & Qt::AlignRight);
     QVERIFY(page.copyrightLabel->geometry().bottom() > page.finalLabel->geometry().bottom());
+}
+
+void PagesTest::reveal_the_folder_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("desktop_opens");
+    QTest::addColumn<bool>("box");
+    QTest::newRow("the desktop shows it") << true << true << false;
+    QTest::newRow("no handler for folders") << true << false << true;
+    QTest::newRow("not ticked") << false << false << false;
+}
+
+// Finish reveals the destination folder; when the desktop cannot show it, a
+// box says where the files are, the folder's name shown as the words it is.
+void PagesTest::reveal_the_folder()
+{
+    QFETCH(bool, ticked);
+    QFETCH(bool, desktop_opens);
+    QFETCH(bool, box);
+    LibTidewhistle library;
+    QList<QUrl> asked;
+    set_url_opener([&](const QUrl& url) {
+        asked.append(url);
+        return desktop_opens;
+    });
+    const auto no_opener = qScopeGuard([] { set_url_opener({}); });
+    const QString folder = QStringLiteral("/tmp/Pictures <b>&</b> more");
+    Window window;
+    RecoveryFinalPage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    if (box)
+        DialogScript::answer_box(QMessageBox::Ok);
+    const int result = run_page<int>(page, [&] {
+        page.folderBox->setChecked(ticked);
+        page.nextButton->click();
+    }, [&] { return page.exec(folder, {1, 0, 0}); });
+    QCOMPARE(result, 2);
+    QCOMPARE(asked, ticked ? QList<QUrl>{QUrl::fromLocalFile(folder)} : QList<QUrl>{});
+    QCOMPARE(DialogScript::boxes().size(), box ? 1 : 0);
+    if (box) {
+        const DialogScript::Box shown = DialogScript::boxes().first();
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QVERIFY2(shown.informative_text.contains(QStringLiteral("/tmp/Pictures &lt;b&gt;&amp;&lt;/b&gt; more")),
+                 qPrintable(shown.informative_text));
+    }
 }
 
 QTEST_MAIN(PagesTest)

@@ -25,6 +25,7 @@
 #include "widgets/dialog_script.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/message_widget.h"
+#include "widgets/url_label.h"
 #include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
 #include "wizard/recover_page.h"
@@ -35,7 +36,9 @@
 
 #include <QDirIterator>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -110,6 +113,8 @@ private slots:
     void folder_clicks_during_a_walk();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
     void rebuilt_view_starts_at_the_smallest_size();
+    void scroll_handle_of_a_small_folder_data();
+    void scroll_handle_of_a_small_folder();
 
     void destination_checks_data();
     void destination_checks();
@@ -526,6 +531,89 @@ void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
     QCOMPARE(slider, smallest);
     QCOMPARE(icons, QSize(smallest, smallest));
     lib->close_drive();
+}
+
+void RecoveryPagesTest::scroll_handle_of_a_small_folder_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+// A folder a little taller than the icon view has a handle longer than the
+// free groove. The handle must be what stands out, at the top while the view
+// shows its top and at the bottom once scrolled to the end, so that the free
+// groove is not taken for it.
+void RecoveryPagesTest::scroll_handle_of_a_small_folder()
+{
+    QFETCH(bool, dark);
+    test_support::CardImageBuilder small_folder;
+    small_folder.set_size(16 << 20).set_fat(16);
+    for (int i = 0; i < 8; ++i)
+        small_folder.add_jpeg(QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), QSize(64, 48), i);
+    const test_support::CardImageResult built = small_folder.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(recover(built.path, quick_options));
+    const QPalette previous = QApplication::palette();
+    if (dark) {
+        QPalette palette;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+            palette.setColor(group, QPalette::WindowText, Qt::white);
+            palette.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+            palette.setColor(group, QPalette::Text, Qt::white);
+            palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+            palette.setColor(group, QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+    }
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
+    Window window;
+    ResultPage page;
+    struct Look {
+        QRect slider;
+        double contrast = 0;
+    };
+    QList<Look> looks; // at the top, then at the end
+    int range = 0, page_step = 0;
+    run_results(window, page, [&] {
+        page.on_folderView_clicked(page.folder_model->mapFromSource(page.treemodel->index("tidewhistle:/DCIM/100TEST")));
+        QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }, 30000));
+        QScrollBar* bar = page.ui.iconView->verticalScrollBar();
+        QVERIFY(ui_support::wait_until([&] { return bar->isVisible() && bar->maximum() > 0; }));
+        range = bar->maximum();
+        page_step = bar->pageStep();
+        for (const int value : {bar->minimum(), bar->maximum()}) {
+            bar->setValue(value);
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            option.subControls = QStyle::SC_All;
+            const QStyle* style = bar->style();
+            const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            const QRect free = style->subControlRect(
+                QStyle::CC_ScrollBar, &option, value == bar->minimum() ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar);
+            const QImage drawn = bar->grab().toImage();
+            const QColor handle = drawn.pixelColor(slider.center());
+            const QColor groove = drawn.pixelColor(free.center());
+            looks.append({slider, contrast_ratio(handle, groove)});
+        }
+        page.cancelButton->click();
+    });
+    lib->close_drive();
+    QVERIFY2(page_step > range, "the fixture's folder must give a handle longer than the free groove");
+    QCOMPARE(looks.size(), 2);
+    const int middle = page.ui.iconView->verticalScrollBar()->height() / 2;
+    QVERIFY(looks[0].slider.center().y() < middle);
+    QVERIFY(looks[1].slider.center().y() > middle);
+    for (const Look& look : looks)
+        QVERIFY2(look.contrast >= 3.0, qPrintable(QStringLiteral("handle against groove: %1").arg(look.contrast)));
 }
 
 void RecoveryPagesTest::destination_checks_data()

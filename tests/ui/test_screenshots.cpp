@@ -29,6 +29,7 @@
 #include "widgets/text_dialog.h"
 #include "widgets/dialog_script.h"
 #include "widgets/tooltip_form.h"
+#include "widgets/url_label.h"
 #include "widgets/widget_resources.h"
 #include "wizard/wizard.h"
 #include "wizard/wizard_page.h"
@@ -211,8 +212,12 @@ private slots:
     void program_started_by_a_user_shows_its_window();
     void main_window_and_about_box_data();
     void main_window_and_about_box();
+    void main_window_in_a_dark_palette_data() { wizard_page_with_help_data(); }
+    void main_window_in_a_dark_palette();
     void wizard_page_with_help_data();
     void wizard_page_with_help();
+    void wizard_page_with_docked_help_data() { wizard_page_with_help_data(); }
+    void wizard_page_with_docked_help();
     void pages_data();
     void pages();
     void task_pages_data();
@@ -367,6 +372,56 @@ void ScreenshotTest::main_window_and_about_box()
     QVERIFY(about_text.contains(AboutBox::version_and_build()));
 }
 
+// A dark desktop theme: Fusion with a dark palette. The web link under the
+// menu must stay readable on the dark window.
+void ScreenshotTest::main_window_in_a_dark_palette()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    const QString style = QApplication::style()->name();
+    const QPalette light = QApplication::palette();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        dark.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+        dark.setColor(group, QPalette::Link, QColor(0x2a, 0x82, 0xda));
+    }
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] {
+        QApplication::setStyle(style);
+        QApplication::setPalette(light);
+    });
+    QString shot;
+    QStringList blank, clipped;
+    QString link_colour, behind;
+    double contrast = 0;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200);
+        shot = ui_support::save_screenshot(&window, QStringLiteral("main_window_dark_") + language);
+        blank = ui_support::blank_buttons(&window);
+        clipped = clipped_texts(&window);
+        const QColor shown = window.urlLabel->shown_color();
+        const QColor background = window.urlLabel->palette().color(window.urlLabel->backgroundRole());
+        link_colour = shown.name();
+        behind = background.name();
+        contrast = contrast_ratio(shown, background);
+    });
+    QVERIFY(!shot.isEmpty());
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+    QCOMPARE(behind, QStringLiteral("#353535"));
+    QVERIFY2(contrast >= 4.5, qPrintable(link_colour + " on " + behind));
+}
+
 void ScreenshotTest::wizard_page_with_help_data()
 {
     QTest::addColumn<QString>("language");
@@ -403,6 +458,47 @@ void ScreenshotTest::wizard_page_with_help()
         help->set_text(QString());
     });
     QVERIFY(help_beside);
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+}
+
+// Where windows cannot be placed the help docks below the page: the whole
+// window, the help strip across its foot, no button covered.
+void ScreenshotTest::wizard_page_with_docked_help()
+{
+    QFETCH(QString, language);
+    ui_support::UiTestScope scope;
+    TooltipForm::set_docking_for_tests(true);
+    const auto undock = qScopeGuard([] { TooltipForm::set_docking_for_tests(std::nullopt); });
+    QStringList blank, clipped;
+    QString shot;
+    bool docked = false, clear_of_buttons = true;
+    ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WizardPage page;
+        Wizard wizard(window.stackedWidget);
+        wizard << page;
+        QCOMPARE(wizard.exec(), &page);
+        page.set_header(QStringLiteral("Page title"), QStringLiteral("What this page is for, in one line."));
+        page.show();
+        auto* help = window.findChild<TooltipForm*>();
+        QVERIFY(help);
+        help->set_text(QStringLiteral("<b>Help</b><br>Pick the card you want to recover pictures from. Its pictures "
+                                      "stay on it as they are: Tidewhistle only reads the card."));
+        QTest::qWait(300);
+        docked = help->is_docked() && help->isVisible() && window.rect().contains(help->geometry());
+        for (QPushButton* button : {page.previousButton, page.nextButton, page.cancelButton}) {
+            const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+            clear_of_buttons = clear_of_buttons && !area.intersects(help->geometry());
+        }
+        blank = ui_support::blank_buttons(&window);
+        clipped = clipped_texts(&window);
+        shot = ui_support::save_screenshot(&window, QStringLiteral("wizard_page_docked_help_") + language);
+        help->set_text(QString());
+    });
+    QVERIFY(docked);
+    QVERIFY(clear_of_buttons);
+    QVERIFY(!shot.isEmpty());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
 }

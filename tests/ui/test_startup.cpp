@@ -7,24 +7,29 @@
 #include "app/application.h"
 #include "app/message_log.h"
 #include "app/tidewhistle_gui_ui.h"
+#include "card_image_builder.h"
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
+#include "widgets/executable_settings.h"
 #include "widgets/message_boxes.h"
 #include "widgets/widget_resources.h"
+#include "wizard/command_line_card.h"
 #include "wizard/tidewhistle_form.h"
 #include "wizard/wizard_page.h"
 
-#include "app/executable_settings.h"
 
 #include <QMenuBar>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QThread>
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ui_support::run_app;
 
@@ -83,12 +88,53 @@ void print_boxes(int count)
     }
 }
 
+// Notes the first page each task shows and cancels every page as soon as
+// its loop runs (or finishes a final page, which has no Cancel), so that
+// every task ends at once.
+class FirstPages : public QObject {
+public:
+    explicit FirstPages(TidewhistleForm& window) : window(window)
+    {
+        connect(window.stackedWidget, &QStackedWidget::currentChanged, this, [this] {
+            QWidget* shown = this->window.stackedWidget->currentWidget();
+            if (shown == this->window.mainPage)
+                in_task = false;
+            else if (!in_task && shown)
+                pages << QString::fromLatin1(shown->metaObject()->className());
+            in_task = shown != this->window.mainPage;
+        });
+        connect(&timer, &QTimer::timeout, this, [this] { end_page(); });
+        timer.start(20);
+    }
+    QStringList pages;
+
+    // A task has run and the main menu shows again.
+    bool task_ended() const { return !pages.isEmpty() && !in_task && !window.is_flow_running(); }
+
+private:
+    void end_page()
+    {
+        auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
+        if (!page || !page->loop.isRunning())
+            return;
+        if (page->cancelButton->isEnabled())
+            page->cancelButton->click();
+        else if (page->nextButton->isEnabled())
+            page->nextButton->click();
+    }
+
+    TidewhistleForm& window;
+    QTimer timer;
+    bool in_task = false;
+};
+
 } // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void interface_language_data();
@@ -99,6 +145,9 @@ private slots:
     void buttons_pressed_from_the_command_line_data();
     void buttons_pressed_from_the_command_line();
     void buttons_are_ignored_while_a_task_runs();
+    void card_on_the_command_line_data();
+    void card_on_the_command_line();
+    void command_line_card_serves_the_first_recovery_alone();
     void library_fatal_error_stops_and_tells();
     void window_goes_before_the_library();
     void process_endings_data();
@@ -108,6 +157,8 @@ private slots:
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
+    test_support::CardImageBuilder empty_card;
+    QString empty_image;
 };
 
 // A card to offer, so that the drive lists ask nothing.
@@ -118,6 +169,15 @@ static void offer_one_card()
         drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
         return drives;
     });
+}
+
+void StartupTest::initTestCase()
+{
+    // A blank card: its recovery finds nothing, so Cancel ends the flow at once.
+    empty_card.set_size(16 << 20).set_fat(16);
+    const test_support::CardImageResult built = empty_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    empty_image = built.path;
 }
 
 void StartupTest::init()
@@ -253,7 +313,8 @@ void StartupTest::buttons_pressed_from_the_command_line_data()
     QTest::newRow("-language: names no button") << L{"-language:fr"} << "";
     QTest::newRow("only the first counts") << L{"-backup", "-quick"} << "backupButton";
     QTest::newRow("a word that names none is passed over") << L{"-zzz", "-quick"} << "quickButton";
-    QTest::newRow("after a plain argument") << L{"card.img", "-advanced"} << "advancedButton";
+    // The backup reads no card from the command line (a recovery would tell that this one is missing).
+    QTest::newRow("after a plain argument") << L{"card.img", "-backup"} << "backupButton";
     QTest::newRow("case counts") << L{"-Quick"} << "";
 }
 
@@ -313,6 +374,104 @@ void StartupTest::buttons_are_ignored_while_a_task_runs()
     set_drive_list_source({});
     QVERIFY(running);
     QCOMPARE(page_after, QStringLiteral("DriveListPage"));
+    QVERIFY(DialogScript::boxes().isEmpty());
+}
+
+void StartupTest::card_on_the_command_line_data()
+{
+    // Names stand for paths made at test time: CARD a blank card image,
+    // MISSING no file, FOLDER a folder, FIFO a named pipe nobody writes to,
+    // LOCKED a card image its user may not read.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("first_page");
+    QTest::addColumn<QStringList>("refused"); // "NAME: reason" lines of the box, none for no box
+
+    using L = QStringList;
+    const QString missing = QStringLiteral("No file or drive has this name.");
+    QTest::newRow("the card") << L{"CARD"} << "RecoverPage" << L{};
+    QTest::newRow("a missing file") << L{"MISSING"} << "DriveListPage" << L{"MISSING: " + missing};
+    QTest::newRow("a folder") << L{"FOLDER"} << "DriveListPage"
+                              << L{"FOLDER: It is a folder, not a card image file."};
+    QTest::newRow("a FIFO, not read") << L{"FIFO"} << "DriveListPage"
+                                      << L{"FIFO: It is neither a card image file nor a drive."};
+    QTest::newRow("a file that may not be read") << L{"LOCKED"} << "DriveListPage"
+                                                 << L{"LOCKED: You are not allowed to read it."};
+    QTest::newRow("a drive name that names none") << L{"sdzz9"} << "DriveListPage" << L{"sdzz9: " + missing};
+    QTest::newRow("two that do not load: both named")
+        << L{"MISSING", "FIFO"} << "DriveListPage"
+        << L{"MISSING: " + missing, "FIFO: It is neither a card image file nor a drive."};
+    QTest::newRow("a missing file, then the card") << L{"MISSING", "CARD"} << "RecoverPage" << L{};
+    QTest::newRow("the card, then a folder") << L{"CARD", "FOLDER"} << "RecoverPage" << L{};
+}
+
+// A quick recovery takes the first plain argument that loads as a card; when
+// none does, a box names each and why, and the drive list follows.
+void StartupTest::card_on_the_command_line()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, first_page);
+    QFETCH(QStringList, refused);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Pictures <&> 2026"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString locked = dir.filePath(QStringLiteral("locked.img"));
+    QVERIFY(QFile::copy(empty_image, locked));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    if (arguments.contains(QStringLiteral("LOCKED")) && ::geteuid() == 0)
+        QSKIP("The superuser may read any file");
+    const QMap<QString, QString> paths{{"CARD", empty_image},
+                                       {"MISSING", dir.filePath(QStringLiteral("missing.img"))},
+                                       {"FOLDER", folder},
+                                       {"FIFO", fifo},
+                                       {"LOCKED", locked}};
+    QStringList given{"tidewhistle", "-quick"};
+    for (const QString& argument : arguments)
+        given << paths.value(argument, argument);
+    offer_one_card();
+    if (!refused.isEmpty())
+        DialogScript::answer_box(QMessageBox::Ok);
+    QStringList pages;
+    run_app(given, [&](TidewhistleForm& window) {
+        FirstPages watcher(window);
+        QVERIFY(ui_support::wait_until([&] { return watcher.task_ended(); }, 30000));
+        pages = watcher.pages;
+    });
+    set_drive_list_source({});
+    QCOMPARE(pages, QStringList{first_page});
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), refused.isEmpty() ? 0 : 1);
+    if (refused.isEmpty())
+        return;
+    QCOMPARE(boxes.first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.first().text, QStringLiteral("<b>The command line names no card that Tidewhistle can read.</b>"));
+    QStringList lines;
+    for (QString line : refused) {
+        const QString name = line.section(QLatin1Char(':'), 0, 0);
+        line.replace(0, name.size(), QLatin1Char('"') + paths.value(name, name).toHtmlEscaped() + QLatin1Char('"'));
+        lines << line;
+    }
+    QCOMPARE(boxes.first().informative_text,
+             QStringLiteral("<p>%1</p><p>Please choose the card from the list.</p>").arg(lines.join("<br>")));
+}
+
+// The card named on the command line serves the first recovery alone: the
+// next one starts from the drive list, so that another card can be chosen.
+void StartupTest::command_line_card_serves_the_first_recovery_alone()
+{
+    offer_one_card();
+    QStringList pages;
+    run_app({"tidewhistle", "-quick", empty_image}, [&](TidewhistleForm& window) {
+        FirstPages watcher(window);
+        QVERIFY(ui_support::wait_until([&] { return watcher.task_ended(); }, 30000));
+        window.quickButton->click();
+        QVERIFY(ui_support::wait_until([&] { return watcher.task_ended(); }, 30000));
+        window.advancedButton->click();
+        pages = watcher.pages;
+    });
+    set_drive_list_source({});
+    QCOMPARE(pages, (QStringList{"RecoverPage", "DriveListPage", "DriveListPage"}));
     QVERIFY(DialogScript::boxes().isEmpty());
 }
 

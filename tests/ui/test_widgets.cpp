@@ -1,12 +1,18 @@
 // The small widgets and texts of the frame: the link label, the help pop-up
 // and its strip, the bundle settings, and the About box's texts and menu.
 
-#include "app/executable_settings.h"
+#include "app/application.h"
+#include "library/drive_lists.h"
+#include "sample_drives.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
+#include "widgets/executable_settings.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/url_label.h"
+#include "widgets/widget_resources.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/tidewhistle_form.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -45,6 +51,33 @@ private:
     QString previous;
 };
 
+// A dark palette as a dark desktop theme gives, with its own link colours
+// (none: Qt's defaults stay, dark blue and magenta).
+QPalette dark_palette(const QColor& link = QColor(), const QColor& visited = QColor())
+{
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        palette.setColor(group, QPalette::Text, Qt::white);
+        palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+        if (link.isValid())
+            palette.setColor(group, QPalette::Link, link);
+        if (visited.isValid())
+            palette.setColor(group, QPalette::LinkVisited, visited);
+    }
+    return palette;
+}
+
+// The colour a link label's markup shows its words in.
+QColor markup_color(const UrlLabel& label)
+{
+    static const QRegularExpression color(QStringLiteral("color=\"(#[0-9a-fA-F]{6})\""));
+    return QColor(color.match(label.QLabel::text()).captured(1));
+}
+
 } // namespace
 
 class WidgetsTest : public QObject {
@@ -58,12 +91,19 @@ private slots:
     void link_label_clicks_data();
     void link_label_clicks();
     void link_label_cursor_stays_on_the_label();
+    void link_label_reads_on_its_background_data();
+    void link_label_reads_on_its_background();
+    void link_label_follows_a_palette_change();
     void help_popup_follows_its_window();
     void help_popup_closed_while_its_window_moves();
     void help_strip_shows_only_with_a_text();
+    void help_popup_shows_the_page_help_data();
+    void help_popup_shows_the_page_help();
     void bundle_settings_data();
     void bundle_settings();
     void embedded_bundle();
+    void bundle_template_keeps_values_whole_data();
+    void bundle_template_keeps_values_whole();
     void about_texts_data();
     void about_texts();
     void about_box_opens_from_the_help_menu();
@@ -139,6 +179,88 @@ void WidgetsTest::link_label_cursor_stays_on_the_label()
     QCOMPARE(label.cursor().shape(), Qt::ArrowCursor);
 }
 
+void WidgetsTest::link_label_reads_on_its_background_data()
+{
+    QTest::addColumn<QString>("background"); // "light", "dark", "dark, no link colours", "white frame on dark"
+    QTest::addColumn<bool>("visited");
+    QTest::addColumn<QString>("expected"); // the colour shown, empty: any that reads well
+    for (const bool visited : {false, true}) {
+        const char* state = visited ? "visited" : "not visited";
+        const QString classic = visited ? "#800080" : "#0000ff";
+        QTest::addRow("light, %s", state) << "light" << visited << classic;
+        QTest::addRow("dark, %s", state) << "dark" << visited << (visited ? "#c58af9" : "#8ab4f8");
+        QTest::addRow("dark without link colours, %s", state) << "dark, no link colours" << visited << "";
+        QTest::addRow("white frame in a dark window, %s", state) << "white frame on dark" << visited << classic;
+    }
+}
+
+// The link keeps its classic colours where they read well; on a dark
+// background it takes the palette's link colours, or a lighter shade.
+void WidgetsTest::link_label_reads_on_its_background()
+{
+    QFETCH(QString, background);
+    QFETCH(bool, visited);
+    QFETCH(QString, expected);
+    QWidget window;
+    if (background.startsWith(QLatin1String("dark")))
+        window.setPalette(background == QLatin1String("dark") ? dark_palette(QColor(0x8a, 0xb4, 0xf8), QColor(0xc5, 0x8a, 0xf9))
+                                                              : dark_palette());
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* holder = &window;
+    if (background == QLatin1String("white frame on dark")) {
+        window.setPalette(dark_palette());
+        holder = new QFrame(&window);
+        set_white_background(holder);
+        layout->addWidget(holder);
+        new QVBoxLayout(holder);
+    }
+    auto* label = new UrlLabel(holder);
+    holder->layout() ? holder->layout()->addWidget(label) : layout->addWidget(label);
+    label->setText(QStringLiteral("www.example.org"));
+    window.show();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    if (visited)
+        QTest::mouseClick(label, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    const QColor shown = markup_color(*label);
+    QVERIFY(shown.isValid());
+    QCOMPARE(shown, label->shown_color());
+    const QColor behind = label->palette().color(label->backgroundRole());
+    QVERIFY2(contrast_ratio(shown, behind) >= 4.5, qPrintable(shown.name() + " on " + behind.name()));
+    if (!expected.isEmpty())
+        QCOMPARE(shown.name(), expected);
+    // Visited and not visited stay apart.
+    label->setText(label->text());
+    QCOMPARE(markup_color(*label) != shown, visited);
+}
+
+// A palette change while the program runs (the user switches to a dark
+// theme and back) colours the link again, and a visited link stays visited.
+void WidgetsTest::link_label_follows_a_palette_change()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new UrlLabel(&window);
+    layout->addWidget(label);
+    label->setUrl(QStringLiteral("http://www.example.org/"));
+    label->setText(QStringLiteral("www.example.org"));
+    window.show();
+    QCOMPARE(markup_color(*label).name(), QStringLiteral("#0000ff"));
+    window.setPalette(dark_palette());
+    const QColor dark_unvisited = markup_color(*label);
+    QVERIFY2(contrast_ratio(dark_unvisited, QColor(0x35, 0x35, 0x35)) >= 4.5, qPrintable(dark_unvisited.name()));
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    const QColor dark_visited = markup_color(*label);
+    QVERIFY(dark_visited != dark_unvisited);
+    QVERIFY2(contrast_ratio(dark_visited, QColor(0x35, 0x35, 0x35)) >= 4.5, qPrintable(dark_visited.name()));
+    window.setPalette(QPalette());
+    QCOMPARE(markup_color(*label).name(), QStringLiteral("#800080"));
+}
+
 void WidgetsTest::help_popup_follows_its_window()
 {
     QWidget window;
@@ -191,6 +313,81 @@ void WidgetsTest::help_strip_shows_only_with_a_text()
     QVERIFY(!strip->isVisible());
 }
 
+void WidgetsTest::help_popup_shows_the_page_help_data()
+{
+    QTest::addColumn<bool>("docked");
+    QTest::newRow("beside the window") << false;
+    QTest::newRow("docked inside the window") << true;
+}
+
+// With "-widgets", a page's help file from the widget folder shows in the
+// pop-up while the page runs, and the pop-up hides when the task ends.
+// Docked (where windows cannot be placed), it lies over no button.
+void WidgetsTest::help_popup_shows_the_page_help()
+{
+    QFETCH(bool, docked);
+    TooltipForm::set_docking_for_tests(docked);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("widgets")));
+    QFile help_file(work.filePath(QStringLiteral("widgets/DriveListPage_tooltipForm_en.html")));
+    QVERIFY(help_file.open(QIODevice::WriteOnly));
+    help_file.write("<b>Pick the card</b> that holds your pictures, then press Next.");
+    help_file.close();
+    const QString previous_folder = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    set_drive_list_source([](bool) {
+        VDriveList drives;
+        drives << test_support::make_drive("sdb1", VDrive::LogicalDrive, true, "FAT32");
+        return drives;
+    });
+    const auto restore = qScopeGuard([&] {
+        set_drive_list_source({});
+        QDir::setCurrent(previous_folder);
+        TooltipForm::set_docking_for_tests(std::nullopt);
+    });
+
+    bool shown = false, was_docked = false, clear_of_buttons = false, inside = false;
+    QString text;
+    bool hidden_at_the_end = false;
+    bool looked = false;
+    ui_support::run_app({"tidewhistle", "-language:en", "-widgets", "-quick"}, [&](TidewhistleForm& window) {
+        auto* help = window.findChild<TooltipForm*>();
+        QVERIFY(help);
+        // The task runs inside this wait: look at its first page from there.
+        QTimer look;
+        connect(&look, &QTimer::timeout, &window, [&] {
+            auto* page = qobject_cast<DriveListPage*>(window.stackedWidget->currentWidget());
+            if (looked || !page || !page->loop.isRunning())
+                return;
+            looked = true;
+            // Whatever the layout still has to place is placed.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            shown = help->isVisible();
+            text = help->text();
+            was_docked = help->is_docked();
+            const QRect popup = help->geometry();
+            inside = window.rect().contains(popup);
+            clear_of_buttons = true;
+            for (QPushButton* button : {page->previousButton, page->nextButton, page->cancelButton}) {
+                const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+                clear_of_buttons = clear_of_buttons && button->isVisible() && !area.intersects(popup);
+            }
+            page->cancelButton->click();
+        });
+        look.start(20);
+        QVERIFY(ui_support::wait_until([&] { return looked && !window.is_flow_running(); }, 30000));
+        hidden_at_the_end = !help->isVisible();
+    });
+    QVERIFY(shown);
+    QVERIFY2(text.contains(QStringLiteral("Pick the card")), qPrintable(text));
+    QCOMPARE(was_docked, docked);
+    if (docked) {
+        QVERIFY(inside);
+        QVERIFY(clear_of_buttons);
+    }
+    QVERIFY(hidden_at_the_end);
+}
+
 void WidgetsTest::bundle_settings_data()
 {
     QTest::addColumn<QString>("identifier");
@@ -236,6 +433,39 @@ void WidgetsTest::embedded_bundle()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(settings.version()).hasMatch());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+$")).match(settings.build()).hasMatch());
     QVERIFY(settings.copyright().contains(QStringLiteral("Tidewhistle Labs")));
+}
+
+void WidgetsTest::bundle_template_keeps_values_whole_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::newRow("a comma") << "2025, 2026";
+    QTest::newRow("a semicolon") << "2026; 2027";
+    QTest::newRow("plain") << "2026";
+}
+
+// The build fills the bundle template; every value reads back as it was
+// filled in, whatever it holds.
+void WidgetsTest::bundle_template_keeps_values_whole()
+{
+    QFETCH(QString, year);
+    QFile source(qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/resources/Info.ini.in"));
+    QVERIFY2(source.open(QIODevice::ReadOnly), "TW_SOURCE_DIR names the source folder");
+    QString text = QString::fromUtf8(source.readAll());
+    const QList<std::pair<QString, QString>> values{
+        {"@PROJECT_VERSION@", "3.1.4"},          {"@PROJECT_VERSION_MAJOR@", "3"}, {"@PROJECT_VERSION_MINOR@", "1"},
+        {"@PROJECT_VERSION_PATCH@", "4"},        {"@TW_BUILD_NUMBER@", "159"},     {"@TW_COPYRIGHT_YEAR@", year}};
+    for (const auto& [placeholder, value] : values)
+        text.replace(placeholder, value);
+    QVERIFY2(!text.contains(QLatin1Char('@')), qPrintable(text));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeAll(QStringLiteral("[General]"));
+    const BundleFile bundle(lines);
+    const ExecutableSettings settings;
+    QCOMPARE(settings.copyright(), QStringLiteral("Copyright \u00a9 %1 Tidewhistle Labs").arg(year));
+    QCOMPARE(settings.version(), QStringLiteral("3.1.4"));
+    QCOMPARE(settings.build(), QStringLiteral("159"));
+    QCOMPARE(settings.application(), QStringLiteral("Tidewhistle"));
+    QCOMPARE(settings.organization(), QStringLiteral("example"));
 }
 
 void WidgetsTest::about_texts_data()

@@ -1,4 +1,4 @@
-#include "app/executable_settings.h"
+#include "widgets/executable_settings.h"
 
 #include <QCoreApplication>
 

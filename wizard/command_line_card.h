@@ -1,0 +1,24 @@
+#pragma once
+// The card or card image named on the command line ("tidewhistle -quick
+// CARD"): the first plain argument that loads as a drive. It serves the
+// first recovery alone; later recoveries start from the drive list. When
+// plain arguments were given and none loads, a box names each and says why
+// it cannot be read as a card, and the recovery starts from the drive list.
+
+#include "engine/io/drive.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class CommandLineCard {
+    Q_DECLARE_TR_FUNCTIONS(CommandLineCard)
+
+public:
+    // The drive for the recovery that starts now; an empty drive after the
+    // first call, or when no argument loads (after the box).
+    static VDrive take();
+
+    // Why `argument` cannot be read as a card. Only a regular file is ever
+    // opened, so a FIFO or a terminal named here cannot block the program.
+    static QString why_not_a_card(const QString& argument);
+};
