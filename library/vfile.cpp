@@ -360,10 +360,7 @@ QString VFile::str_size() const
 {
     const std::shared_ptr<dir_t> entry = node();
     const qint64 bytes = entry ? qint64(entry->size()) : 0;
-    return QStringLiteral("%1 (%L2 %3)")
-        .arg(LibTidewhistle::str_size(bytes))
-        .arg(bytes)
-        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"));
+    return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes));
 }
 
 bool is_picture_name(const QString& name)

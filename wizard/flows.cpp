@@ -84,7 +84,7 @@ int erase_wizard(QStackedWidget* stack)
             } else if (page == &visit) {
                 visit.exec(&LibTidewhistle::erase_drive, drive, DrawBinLabel::Zeros,
                            QCoreApplication::translate("ErasePage",
-                                                       "<b>Are you sure you want to erase drive %1 ?</b>If you "
+                                                       "<b>Are you sure you want to erase drive %1?</b>If you "
                                                        "continue, Tidewhistle will erase all existing data on the card!")
                                .arg(drive.nice_name().toHtmlEscaped()),
                            QCoreApplication::translate("ErasePage", "&Erase the card"));

@@ -191,8 +191,7 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     ui.selectallButton->setEnabled(checked != total && !leaving);
     ui.unselectallButton->setEnabled(checked != 0 && !leaving);
     nextButton->setEnabled(checked != 0 && !leaving);
-    ui.checkedLabel->setText(checked > 1 ? tr("%1 files selected of %2").arg(checked).arg(total)
-                                         : tr("%1 file selected of %2").arg(checked).arg(total));
+    ui.checkedLabel->setText(tr("%n file(s) selected of %1", nullptr, checked).arg(total));
 }
 
 void ResultPage::treemodel_reset()
@@ -231,7 +230,7 @@ void ResultPage::nextButton_clicked()
     // Without the FAT an advanced recovery would only run the same again.
     const bool satisfied = !recover_fat || yes_no_box(
         QMessageBox::Question, tr("Are you satisfied with the results?"),
-        tr("If you are not satisfied with the results,\nTidewhistle will start an advanced recovery which could "
+        tr("If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could "
            "improve recovery results."),
         QMessageBox::Yes);
     if (leaving || result != 0)

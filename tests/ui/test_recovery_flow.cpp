@@ -465,7 +465,8 @@ void RecoveryFlowTest::thumbnail_question()
                     });
     });
     QVERIFY(ended);
-    QVERIFY2(question.contains("<b>160 x 120</b>"), qPrintable(question));
+    // The size stays on one line.
+    QVERIFY2(question.contains("<b>160&nbsp;x&nbsp;120</b>"), qPrintable(question));
     QCOMPARE(final_text, QStringLiteral("<b>It has recovered 2 files out of 2 from the card.</b>"));
     const QMap<QString, QByteArray> copied = files_under(destination.path());
     QStringList thumbnails;

@@ -381,7 +381,7 @@ void RecoveryPagesTest::ticks_and_counts()
         page.nextButton->click();
     });
     QVERIFY(go_on);
-    QCOMPARE(seen, (QStringList{"6 files selected of 6|0|1|1", "0 file selected of 6|1|0|0", "1 file selected of 6|1|1|1",
+    QCOMPARE(seen, (QStringList{"6 files selected of 6|0|1|1", "0 files selected of 6|1|0|0", "1 file selected of 6|1|1|1",
                                 "4 files selected of 6|1|1|1", "6 files selected of 6|0|1|1"}));
     lib->close_drive();
 }

@@ -482,7 +482,7 @@ void ScreenshotTest::recovery_pages()
         }
         // The destination folder.
         {
-            FolderPage page(QCoreApplication::translate("FolderPage", "Create folders"));
+            FolderPage page(QCoreApplication::translate("FolderPage", "Create &folders"));
             Wizard wizard(window.stackedWidget);
             wizard << page;
             QCOMPARE(wizard.exec(), &page);
