@@ -1,5 +1,6 @@
 #include "app/translations.h"
 
+#include "platform/preferred_languages.h"
 #include "widgets/widget_resources.h"
 
 #include <QCoreApplication>
@@ -71,9 +72,9 @@ void InterfaceLanguage::use_for_system_messages(const QString& code)
     // (where the locale is set at all): make that the interface's, falling
     // back to the untranslated English rather than to another language.
     // Set once at start-up, before any worker asks for such a text.
-    had_language = qEnvironmentVariableIsSet("LANGUAGE");
-    old_language = qgetenv("LANGUAGE");
-    language_set = qputenv("LANGUAGE", code.toLatin1());
+    old_language = qEnvironmentVariableIsSet("LANGUAGE") ? qgetenv("LANGUAGE") : QByteArray();
+    set_message_languages(code.toLatin1());
+    language_set = true;
 }
 
 InterfaceLanguage::~InterfaceLanguage()
@@ -84,10 +85,6 @@ InterfaceLanguage::~InterfaceLanguage()
         QCoreApplication::removeTranslator(qt);
     delete ours;
     delete qt;
-    if (language_set) {
-        if (had_language)
-            qputenv("LANGUAGE", old_language);
-        else
-            qunsetenv("LANGUAGE");
-    }
+    if (language_set)
+        set_message_languages(old_language);
 }

@@ -31,6 +31,5 @@ private:
     QTranslator* ours = nullptr;
     QTranslator* qt = nullptr;
     bool language_set = false;
-    bool had_language = false;
-    QByteArray old_language;
+    QByteArray old_language; // null when LANGUAGE was not set
 };

@@ -92,6 +92,13 @@ int count_saved()
     return 0;
 }
 
+QString last_component(const QStringList& components)
+{
+    return components.isEmpty() ? QString() : components.last();
+}
+
+} // namespace
+
 QString unreadable_sectors_text(std::int64_t sectors)
 {
     // Counted apart from the call: lupdate does not read template arguments
@@ -99,13 +106,6 @@ QString unreadable_sectors_text(std::int64_t sectors)
     const int count = static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX));
     return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr, count);
 }
-
-QString last_component(const QStringList& components)
-{
-    return components.isEmpty() ? QString() : components.last();
-}
-
-} // namespace
 
 std::shared_ptr<dir_t> get_dir(const QFile& file)
 {

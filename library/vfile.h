@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class dir_t;
@@ -65,6 +66,9 @@ private:
 // Whether a name's extension (after its last ".", or the whole name) is that
 // of a picture.
 bool is_picture_name(const QString& name);
+
+// Why a copy is not whole: "%n unreadable sector(s) copied as zeros".
+QString unreadable_sectors_text(std::int64_t sectors);
 
 // The node behind a file of the scheme (null for others or unknown names).
 std::shared_ptr<dir_t> get_dir(const QFile& file);

@@ -206,13 +206,15 @@ tstring get_error_desc(int error)
         if (known.error == error)
             return tstring(QCoreApplication::translate("LibTidewhistle", known.text));
     }
-    if (error != 0) {
+    // An error the C library has no name for has no text either, only its
+    // "Unknown error" in some language.
+    if (error != 0 && strerrorname_np(error)) {
         char buffer[256];
         // The GNU strerror_r may return a static text instead of filling ours.
         // Its text is in the C library's message language, which start-up
         // makes the interface's.
         const char* text = strerror_r(error, buffer, sizeof buffer);
-        if (text && *text && std::strncmp(text, "Unknown error", 13) != 0)
+        if (text && *text)
             return cfstr(text);
     }
     return tstring(QCoreApplication::translate("LibTidewhistle", "Error code %1").arg(error));
