@@ -1021,10 +1021,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>&amp;Lese-/Schreibmodus</translation>
     </message>
     <message>
-        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
-        <translation>Die Karte im &lt;nobr&gt;&lt;i&gt;Lese-/Schreibmodus&lt;/i&gt;&lt;/nobr&gt; testen. &lt;font color=&quot;#FF0000&quot;&gt;Alle Daten werden gelöscht!&lt;/font&gt;</translation>
-    </message>
-    <message>
         <source>Test options</source>
         <translation>Testoptionen</translation>
     </message>
@@ -1034,7 +1030,11 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
     <message>
         <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non-destructive.&lt;/font&gt;</source>
-        <translation>Die Karte im &lt;nobr&gt;&lt;i&gt;Nur-Lese-Modus&lt;/i&gt;&lt;/nobr&gt; testen. &lt;font color=&quot;#008000&quot;&gt;Die Daten bleiben erhalten.&lt;/font&gt;</translation>
+        <translation>Die Karte im &lt;i&gt;Nur-Lese-Modus&lt;/i&gt; testen. &lt;font color=&quot;#008000&quot;&gt;Die Daten bleiben erhalten.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Die Karte im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen. &lt;font color=&quot;#FF0000&quot;&gt;Alle Daten werden gelöscht!&lt;/font&gt;</translation>
     </message>
 </context>
 <context>
@@ -1050,10 +1050,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>&amp;View details</source>
         <translation>&amp;Details anzeigen</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/Schreibmodus&lt;/i&gt; testen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
     </message>
     <message>
         <source>&amp;Overwrite and test</source>
@@ -1143,6 +1139,10 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>Tidewhistle has finished testing the card.</source>
         <translation>Tidewhistle hat den Kartentest abgeschlossen.</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
+    </message>
 </context>
 <context>
     <name>TidewhistleForm</name>
@@ -1190,10 +1190,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>Karte &amp;testen</translation>
     </message>
     <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
-        <translation>Die Karte im &lt;nobr&gt;&lt;i&gt;Nur-Lese-Modus&lt;/i&gt;&lt;/nobr&gt; oder im &lt;nobr&gt;&lt;i&gt;Lese-/Schreibmodus&lt;/i&gt;&lt;/nobr&gt; testen.</translation>
-    </message>
-    <message>
         <source>&amp;Erase the card</source>
         <translation>Karte &amp;löschen</translation>
     </message>
@@ -1204,6 +1200,10 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>Please select which tool you want to use.</source>
         <translation>Bitte wählen Sie das Werkzeug, das Sie verwenden möchten.</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode.</source>
+        <translation>Die Karte im &lt;i&gt;Nur-Lese-Modus&lt;/i&gt; oder im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen.</translation>
     </message>
 </context>
 <context>

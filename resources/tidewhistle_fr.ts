@@ -1021,10 +1021,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>Mode lecture/é&amp;criture</translation>
     </message>
     <message>
-        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
-        <translation>Tester la carte en mode &lt;nobr&gt;&lt;i&gt;lecture/écriture&lt;/i&gt;&lt;/nobr&gt;. &lt;font color=&quot;#FF0000&quot;&gt;Toutes les données seront effacées&#xa0;!&lt;/font&gt;</translation>
-    </message>
-    <message>
         <source>Test options</source>
         <translation>Options du test</translation>
     </message>
@@ -1034,7 +1030,11 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non-destructive.&lt;/font&gt;</source>
-        <translation>Tester la carte en mode &lt;nobr&gt;&lt;i&gt;lecture seule&lt;/i&gt;&lt;/nobr&gt;. &lt;font color=&quot;#008000&quot;&gt;Les données sont conservées.&lt;/font&gt;</translation>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt;. &lt;font color=&quot;#008000&quot;&gt;Les données sont conservées.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;. &lt;font color=&quot;#FF0000&quot;&gt;Toutes les données seront effacées&#xa0;!&lt;/font&gt;</translation>
     </message>
 </context>
 <context>
@@ -1050,10 +1050,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>&amp;View details</source>
         <translation>&amp;Voir les détails</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/écriture&lt;/i&gt;&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte&#xa0;!</translation>
     </message>
     <message>
         <source>&amp;Overwrite and test</source>
@@ -1143,6 +1139,10 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>Tidewhistle has finished testing the card.</source>
         <translation>Tidewhistle a terminé le test de la carte.</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte&#xa0;!</translation>
+    </message>
 </context>
 <context>
     <name>TidewhistleForm</name>
@@ -1190,10 +1190,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>&amp;Tester la carte</translation>
     </message>
     <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
-        <translation>Tester la carte en mode &lt;nobr&gt;&lt;i&gt;lecture seule&lt;/i&gt;&lt;/nobr&gt; ou &lt;nobr&gt;&lt;i&gt;lecture/écriture&lt;/i&gt;&lt;/nobr&gt;.</translation>
-    </message>
-    <message>
         <source>&amp;Erase the card</source>
         <translation>&amp;Effacer la carte</translation>
     </message>
@@ -1204,6 +1200,10 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>Please select which tool you want to use.</source>
         <translation>Veuillez choisir l’outil à utiliser.</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode.</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt; ou &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;.</translation>
     </message>
 </context>
 <context>

@@ -132,7 +132,7 @@ int test_wizard(QStackedWidget* stack)
                 if (read_write)
                     visit.exec(&LibTidewhistle::readwritetest_drive, drive, DrawBinLabel::RunsOfEight,
                                QCoreApplication::translate(
-                                   "TestPage", "<b>Are you sure you want to test drive %1 in <i>read/write</i> "
+                                   "TestPage", "<b>Are you sure you want to test drive %1 in <i>read/&#8288;write</i> "
                                                "mode?</b>If you continue, Tidewhistle will overwrite all existing "
                                                "data on the card!")
                                    .arg(drive.nice_name().toHtmlEscaped()),

@@ -18,9 +18,16 @@ ResultPage::ResultPage()
     qRegisterMetaType<QModelIndex>("QModelIndex");
     ui.thumbnailSlider->setRange(128, 400);
     // As wide as its range where the row has room; it gives way where longer
-    // German or French labels would otherwise widen the whole window.
+    // German or French labels and counts of thousands of files would
+    // otherwise widen the whole window.
     ui.thumbnailSlider->setMaximumWidth(400 - 128);
-    ui.thumbnailSlider->setMinimumWidth((400 - 128) / 2);
+    ui.thumbnailSlider->setMinimumWidth((400 - 128) / 3);
+    ui.hboxLayout->setStretchFactor(ui.thumbnailSlider, 1);
+    // Qt measures a label with the kerning across its mnemonic's letter but
+    // draws it without ("&Taille": T and a apart): where the row is full, a
+    // little room keeps the label's last letter whole.
+    ui.thumbnailLabel->setMinimumWidth(ui.thumbnailLabel->sizeHint().width()
+                                       + ui.thumbnailLabel->fontMetrics().averageCharWidth());
     ui.thumbnailSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.splitter->setStretchFactor(0, 0);
     ui.splitter->setStretchFactor(1, 1);
