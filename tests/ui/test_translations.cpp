@@ -22,6 +22,7 @@
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "widgets/widget_resources.h"
+#include "wizard/option_page.h"
 #include "wizard/result_page.h"
 #include "wizard/visit_drive_page.h"
 #include "wizard/visit_report.h"
@@ -386,6 +387,7 @@ void TranslationsTest::no_english_left_data()
         {"size of 64 MB", {"64 MB", "64 MB", "64 Mo"}},
         {"size of 32 GB", {"32 GB", "32 GB", "32 Go"}},
         {"speed of nothing", {"0 bytes/s", "0 Byte/s", "0 octet/s"}},
+        {"unit of the size boxes", {" MB", " MB", " Mo"}},
         {"read error line",
          {"Read error at 0007d000: Input/output error", "Lesefehler an Position 0007d000: Ein-/Ausgabefehler",
           "Erreur de lecture à la position 0007d000\u00a0: Erreur d’entrée/sortie"}},
@@ -408,8 +410,8 @@ void TranslationsTest::no_english_left_data()
 }
 
 // The texts that carried English words into the German and French
-// interface: sizes and speeds, and the lines of the message list with the
-// system's error texts.
+// interface: sizes, speeds and the size boxes' unit, and the lines of the
+// message list with the system's error texts.
 void TranslationsTest::no_english_left()
 {
     QFETCH(QString, language);
@@ -422,6 +424,12 @@ void TranslationsTest::no_english_left()
         {"size of 64 MB", [] { return LibTidewhistle::str_size(64'000'000); }},
         {"size of 32 GB", [] { return LibTidewhistle::str_size(32'000'000'000); }},
         {"speed of nothing", [] { return speed_text(0); }},
+        {"unit of the size boxes",
+         [] {
+             const OptionPage page(LibTidewhistle::AutoSize);
+             return page.customsizeBox->suffix() == page.truncatevideoBox->suffix() ? page.customsizeBox->suffix()
+                                                                                      : QString();
+         }},
         {"read error line",
          [] { return VisitDrivePage::sector_line(-1, QVariant(qlonglong(1000)), get_error_desc(EIO).qstring()); }},
         {"write error line",
