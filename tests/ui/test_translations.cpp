@@ -144,6 +144,8 @@ private slots:
     void one_german_word_for_test();
     void plural_forms_data();
     void plural_forms();
+    void english_forms_whatever_the_choice_data();
+    void english_forms_whatever_the_choice();
     void no_english_left_data();
     void no_english_left();
     void file_tool_tip_data();
@@ -371,6 +373,30 @@ void TranslationsTest::plural_forms()
         made = LibTidewhistle::str_bytes(count);
     }
     QVERIFY2(made.startsWith(shown) && (shown.endsWith(QLatin1Char('(')) || made == shown), qPrintable(made));
+}
+
+void TranslationsTest::english_forms_whatever_the_choice_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("English chosen") << QStringList{"en_gb", "de"} << "en";
+    QTest::newRow("no language found") << QStringList{"ja", "pt_br"} << "";
+    QTest::newRow("an empty choice") << QStringList{""} << "";
+    QTest::newRow("none wanted") << QStringList{} << "";
+}
+
+// Whenever the interface ends up English, the texts with a count read in
+// proper English, not "file(s)".
+void TranslationsTest::english_forms_whatever_the_choice()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, chosen);
+    const InterfaceLanguage language(languages);
+    QCOMPARE(resource_language, chosen);
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 1).arg(3),
+             QStringLiteral("1 file selected of 3"));
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 2).arg(3),
+             QStringLiteral("2 files selected of 3"));
 }
 
 void TranslationsTest::no_english_left_data()
