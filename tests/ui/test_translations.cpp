@@ -22,6 +22,9 @@
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "widgets/widget_resources.h"
+#include "widgets/dialog_script.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/image_page.h"
 #include "wizard/option_page.h"
 #include "wizard/result_page.h"
 #include "wizard/visit_drive_page.h"
@@ -150,6 +153,8 @@ private slots:
     void no_english_left();
     void file_tool_tip_data();
     void file_tool_tip();
+    void file_dialog_filters_data();
+    void file_dialog_filters();
     void system_errors_follow_the_language_data();
     void system_errors_follow_the_language();
     void engine_steps_are_reported_in_german();
@@ -515,6 +520,42 @@ void TranslationsTest::file_tool_tip()
     const QString tip = icons->data(icons->mapFromSource(file), Qt::ToolTipRole).toString();
     for (const QString& line : lines)
         QVERIFY2(tip.contains(line), qPrintable(line + QStringLiteral(" not in ") + tip));
+}
+
+void TranslationsTest::file_dialog_filters_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("load");
+    QTest::newRow("English") << "en" << "Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)"
+                             << "Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)";
+    QTest::newRow("German") << "de" << "Kartensicherung (*.cib);;Binärabbild (*.bin *.dd);;Alle Dateien (*)"
+                            << "Kartensicherung (*.cib);;Binärabbild (*.bin *.dd *.img);;Alle Dateien (*)";
+    QTest::newRow("French") << "fr"
+                            << "Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd);;Tous les fichiers (*)"
+                            << "Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd *.img);;Tous les fichiers (*)";
+}
+
+// The file dialogs name the kinds of files in the interface's language, and
+// a name chosen under the translated card image filter still gets ".cib".
+void TranslationsTest::file_dialog_filters()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, save);
+    QFETCH(QString, load);
+    ui_support::UiTestScope scope;
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    QCOMPARE(ImagePage::filters(), save);
+    QCOMPARE(ImagePage::chosen_name(QStringLiteral("/tmp/backup"), ImagePage::card_image_filter()),
+             QStringLiteral("/tmp/backup.cib"));
+    DriveListPage page(true, false, false);
+    DialogScript::answer_file(QString());
+    // The page is connected to its button only while it runs.
+    page.on_cibButton_clicked();
+    const QList<DialogScript::FileRequest> asked = DialogScript::file_requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().filter, load);
 }
 
 void TranslationsTest::system_errors_follow_the_language_data()
