@@ -1,5 +1,6 @@
 #include "app/translations.h"
 
+#include "platform/preferred_languages.h"
 #include "widgets/widget_resources.h"
 
 #include <QCoreApplication>
@@ -26,15 +27,10 @@ InterfaceLanguage::InterfaceLanguage(const QStringList& languages)
     for (const QString& code : languages) {
         if (code.startsWith(QLatin1String("en"))) {
             resource_language = QStringLiteral("en");
-            return;
+            break;
         }
-        auto* translator = new QTranslator;
-        if (!translator->load(QStringLiteral("tidewhistle_") + code, QStringLiteral(":/translations"))) {
-            delete translator;
+        if (!install(code))
             continue;
-        }
-        ours = translator;
-        QCoreApplication::installTranslator(ours);
         // The language of the file found ("de" for "de_at"): the widget
         // files carry that code.
         resource_language = QFileInfo(ours->filePath()).completeBaseName().mid(int(sizeof("tidewhistle_")) - 1);
@@ -49,8 +45,36 @@ InterfaceLanguage::InterfaceLanguage(const QStringList& languages)
             delete qt;
             qt = nullptr;
         }
+        use_for_system_messages(resource_language);
         return;
     }
+    // English, chosen or left: the texts with a count need their English forms.
+    install(QStringLiteral("en"));
+    if (!resource_language.isEmpty())
+        use_for_system_messages(resource_language);
+}
+
+bool InterfaceLanguage::install(const QString& code)
+{
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral("tidewhistle_") + code, QStringLiteral(":/translations"))) {
+        delete translator;
+        return false;
+    }
+    ours = translator;
+    QCoreApplication::installTranslator(ours);
+    return true;
+}
+
+void InterfaceLanguage::use_for_system_messages(const QString& code)
+{
+    // The C library's error texts are in the language LANGUAGE names first
+    // (where the locale is set at all): make that the interface's, falling
+    // back to the untranslated English rather than to another language.
+    // Set once at start-up, before any worker asks for such a text.
+    old_language = qEnvironmentVariableIsSet("LANGUAGE") ? qgetenv("LANGUAGE") : QByteArray();
+    set_message_languages(code.toLatin1());
+    language_set = true;
 }
 
 InterfaceLanguage::~InterfaceLanguage()
@@ -61,4 +85,6 @@ InterfaceLanguage::~InterfaceLanguage()
         QCoreApplication::removeTranslator(qt);
     delete ours;
     delete qt;
+    if (language_set)
+        set_message_languages(old_language);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The interface language: the first "-language:" argument, or the user's
-// preferred languages. English needs no translation; for another language
+// preferred languages. English loads our English file only, which gives
+// the singular and plural of the texts with a count; another language loads
 // our translation and, when installed, Qt's own (standard buttons, file
-// dialogs, context menus) are loaded.
+// dialogs, context menus). The C library's messages (the system's error
+// texts) follow the chosen language too, where the system has them.
 
+#include <QByteArray>
 #include <QStringList>
 
 class QTranslator;
@@ -13,7 +16,7 @@ public:
     // Chooses from `languages` (codes such as "de" or "de_de", most wanted
     // first), installs the translators and sets resource_language.
     explicit InterfaceLanguage(const QStringList& languages);
-    // Removes the translators again.
+    // Removes the translators again and gives back the C library's language.
     ~InterfaceLanguage();
     InterfaceLanguage(const InterfaceLanguage&) = delete;
     InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
@@ -22,6 +25,11 @@ public:
     static QStringList wanted(const QStringList& arguments, const QStringList& preferred);
 
 private:
+    bool install(const QString& code);
+    void use_for_system_messages(const QString& code);
+
     QTranslator* ours = nullptr;
     QTranslator* qt = nullptr;
+    bool language_set = false;
+    QByteArray old_language; // null when LANGUAGE was not set
 };

@@ -137,8 +137,10 @@ void ImageThread::write_log(qint64 last_offset) const
         return;
     QTextStream out(&log);
     const qint64 size = opened_drive.size;
+    // The log is read by whoever helps the user: English, whatever the interface.
+    char size_buffer[64];
     out << "Source:           " << opened_drive.nice_name() << ' ' << opened_drive.file_system << '\n'
-        << "Source size:      " << LibTidewhistle::str_size(size) << '\n'
+        << "Source size:      " << short_size(size, size_buffer, sizeof size_buffer) << '\n'
         << "Source sectors:   " << size / 512 << '\n'
         << "Source bytes:     " << size << '\n'
         << "Destination:      " << file_name << '\n'

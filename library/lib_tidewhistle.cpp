@@ -228,8 +228,12 @@ QString LibTidewhistle::get_document_folder()
 
 QString LibTidewhistle::str_size(qint64 bytes)
 {
-    char buffer[64];
-    return QString::fromLatin1(short_size(bytes, buffer, sizeof buffer));
+    return size_text(bytes);
+}
+
+QString LibTidewhistle::str_bytes(qint64 bytes)
+{
+    return exact_bytes_text(bytes);
 }
 
 void LibTidewhistle::error_handled(int answer)

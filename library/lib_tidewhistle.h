@@ -96,8 +96,11 @@ public:
     int get_checked_file_count() const;
     static QString get_picture_folder();
     static QString get_document_folder();
-    // The size text every window shows: steps of 1000, truncated.
+    // The size text every window shows: steps of 1000, truncated, the unit
+    // in the interface's language.
     static QString str_size(qint64 bytes);
+    // An exact count of bytes, grouped as the user's locale groups digits.
+    static QString str_bytes(qint64 bytes);
 
     // The answer to error_handler: wakes the worker that waits for it.
     void error_handled(int answer);

@@ -103,6 +103,13 @@ int report_zeroed_copy(const QString& message, const QString& name, std::int64_t
     return report_error(message, -14, QVariant::fromValue(CopiedWithZeros{name, sectors}));
 }
 
+QString last_component(const QStringList& components)
+{
+    return components.isEmpty() ? QString() : components.last();
+}
+
+} // namespace
+
 QString unreadable_sectors_text(std::int64_t sectors)
 {
     // Counted apart from the call: lupdate does not read template arguments
@@ -110,13 +117,6 @@ QString unreadable_sectors_text(std::int64_t sectors)
     const int count = static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX));
     return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr, count);
 }
-
-QString last_component(const QStringList& components)
-{
-    return components.isEmpty() ? QString() : components.last();
-}
-
-} // namespace
 
 std::shared_ptr<dir_t> get_dir(const QFile& file)
 {
@@ -371,10 +371,7 @@ QString VFile::str_size() const
 {
     const std::shared_ptr<dir_t> entry = node();
     const qint64 bytes = entry ? qint64(entry->size()) : 0;
-    return QStringLiteral("%1 (%L2 %3)")
-        .arg(LibTidewhistle::str_size(bytes))
-        .arg(bytes)
-        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"));
+    return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes));
 }
 
 bool is_picture_name(const QString& name)

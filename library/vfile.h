@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class dir_t;
@@ -77,6 +78,9 @@ Q_DECLARE_METATYPE(CopiedWithZeros)
 // Whether a name's extension (after its last ".", or the whole name) is that
 // of a picture.
 bool is_picture_name(const QString& name);
+
+// Why a copy is not whole: "%n unreadable sector(s) copied as zeros".
+QString unreadable_sectors_text(std::int64_t sectors);
 
 // The node behind a file of the scheme (null for others or unknown names).
 std::shared_ptr<dir_t> get_dir(const QFile& file);

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+// gettext keeps the messages it has found; a change of this counter (as
+// setlocale makes) has it look them up again.
+extern "C" int _nl_msg_cat_cntr;
+
 namespace {
 
 QString normalised(QString code)
@@ -40,4 +44,13 @@ QStringList preferred_languages()
     }
     add(locale);
     return result;
+}
+
+void set_message_languages(const QByteArray& languages)
+{
+    if (languages.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", languages);
+    ++_nl_msg_cat_cntr;
 }

@@ -27,8 +27,8 @@
         <translation>Tidewhistle hat eingebettete Vorschaubilder gefunden.</translation>
     </message>
     <message>
-        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1 x %2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
-        <translation>Tidewhistle hat in einigen der wiederhergestellten RAW-Dateien eingebettete Vorschaubilder mit bis zu &lt;b&gt;%1 x %2&lt;/b&gt; Pixeln gefunden.&lt;br&gt;Diese Vorschaubilder können beschädigte RAW-Dateien ersetzen.&lt;br&gt;Möchten Sie sie extrahieren?</translation>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle hat in einigen der wiederhergestellten RAW-Dateien eingebettete Vorschaubilder mit bis zu &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; Pixeln gefunden.&lt;br&gt;Diese Vorschaubilder könnten beschädigte RAW-Dateien ersetzen.&lt;br&gt;Möchten Sie sie extrahieren?</translation>
     </message>
 </context>
 <context>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>&amp;Refresh</source>
-        <translation>&amp;Aktualisieren</translation>
+        <translation>Ak&amp;tualisieren</translation>
     </message>
     <message>
         <source>&amp;Load card backup...</source>
@@ -108,16 +108,8 @@
         <translation>Bitte wählen Sie die Speicherkarte Ihrer Digitalkamera aus.</translation>
     </message>
     <message>
-        <source>Tidewhistle couldn&apos;t detect a compatible media.</source>
-        <translation>Tidewhistle konnte keinen passenden Datenträger finden.</translation>
-    </message>
-    <message>
         <source>Please ensure your card reader is correctly connected to your computer and the memory card is properly inserted.</source>
-        <translation>Bitte prüfen Sie, ob Ihr Kartenleser richtig mit dem Computer verbunden und die Speicherkarte richtig eingesteckt ist.</translation>
-    </message>
-    <message>
-        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)</source>
-        <translation>Kartensicherung (*.cib);;Binärabbild (*.bin *.dd);;Alle Dateien (*)</translation>
+        <translation>Bitte stellen Sie sicher, dass Ihr Kartenleser richtig mit dem Computer verbunden und die Speicherkarte richtig eingesteckt ist.</translation>
     </message>
     <message>
         <source>This file cannot be used as a card image.</source>
@@ -126,6 +118,14 @@
     <message>
         <source>Tidewhistle could not open &quot;%1&quot;. Please choose another file.</source>
         <translation>Tidewhistle konnte „%1“ nicht öffnen. Bitte wählen Sie eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t detect a compatible medium.</source>
+        <translation>Tidewhistle konnte keinen passenden Datenträger finden.</translation>
+    </message>
+    <message>
+        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)</source>
+        <translation>Kartensicherung (*.cib);;Binärabbild (*.bin *.dd *.img);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -137,10 +137,6 @@
     <message>
         <source>Please wait while Tidewhistle erases your card...</source>
         <translation>Bitte warten Sie, während Tidewhistle Ihre Karte löscht...</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Are you sure you want to erase drive %1 ?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
-        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich löschen?&lt;/b&gt;Wenn Sie fortfahren, löscht Tidewhistle alle Daten auf der Karte!</translation>
     </message>
     <message>
         <source>&amp;Erase the card</source>
@@ -168,11 +164,11 @@
     </message>
     <message>
         <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
-        <translation>Nicht beschreibbare Teile der Karte: %1. Sie können noch ihre alten Daten enthalten.</translation>
+        <translation>Nicht beschreibbare Teile der Karte: %1. Dort enthält die Karte möglicherweise noch ihre alten Daten.</translation>
     </message>
     <message>
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
-        <translation>Die Karte ist vielleicht schreibgeschützt (prüfen Sie den Schieber an ihrer Seite) oder defekt.</translation>
+        <translation>Die Karte ist vielleicht schreibgeschützt (achten Sie auf den Schieber an ihrer Seite) oder defekt.</translation>
     </message>
     <message>
         <source>The erase was cancelled before the end of the card.</source>
@@ -197,6 +193,10 @@
     <message>
         <source>The card still holds all its old data.</source>
         <translation>Die Karte enthält noch alle ihre alten Daten.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to erase drive %1?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
+        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich löschen?&lt;/b&gt;Wenn Sie fortfahren, löscht Tidewhistle alle Daten auf der Karte!</translation>
     </message>
 </context>
 <context>
@@ -261,12 +261,12 @@
         <translation>Beim Kopieren dorthin könnten die Bilder überschrieben werden, die Sie zurückhaben möchten. Bitte wählen Sie einen Ordner auf einem anderen Datenträger.</translation>
     </message>
     <message>
-        <source>Create folders</source>
-        <translation>Ordner anlegen</translation>
-    </message>
-    <message>
         <source>This folder is inside the card image being recovered.</source>
         <translation>Dieser Ordner liegt im Kartenabbild, das wiederhergestellt wird.</translation>
+    </message>
+    <message>
+        <source>Create &amp;folders</source>
+        <translation>&amp;Ordner anlegen</translation>
     </message>
 </context>
 <context>
@@ -358,6 +358,18 @@
         <source>&amp;Overwrite</source>
         <translation>Ü&amp;berschreiben</translation>
     </message>
+    <message>
+        <source>Card Image Backup (*.cib)</source>
+        <translation>Kartensicherung (*.cib)</translation>
+    </message>
+    <message>
+        <source>Binary image (*.bin *.dd)</source>
+        <translation>Binärabbild (*.bin *.dd)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>LibTidewhistle</name>
@@ -380,10 +392,6 @@
     <message>
         <source>The embedded thumbnail cannot be read</source>
         <translation>Das eingebettete Vorschaubild kann nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation>Bytes</translation>
     </message>
     <message>
         <source>The card image file is incomplete, continuing anyway...</source>
@@ -482,10 +490,6 @@
         <translation>keines gemeldet</translation>
     </message>
     <message>
-        <source>Size: %1 (%2 bytes)</source>
-        <translation>Größe: %1 (%2 Bytes)</translation>
-    </message>
-    <message>
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
@@ -535,10 +539,6 @@
         <translation>%1/s</translation>
     </message>
     <message>
-        <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
-        <translation>Aufgeführte Fehler: %1 von %2 (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</translation>
-    </message>
-    <message>
         <source>File</source>
         <translation>Datei</translation>
     </message>
@@ -570,6 +570,129 @@
         <source>A backup cannot be written through a link that leads nowhere</source>
         <translation>Eine Sicherung kann nicht über eine Verknüpfung geschrieben werden, die ins Leere führt</translation>
     </message>
+    <message>
+        <source>Size: %1 (%2)</source>
+        <translation>Größe: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>a label before its value</comment>
+        <translation>%1:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Abmessungen</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>where an error happened, and why</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%n Fehler von %1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
+            <numerusform>%n Fehler von %1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n Byte</numerusform>
+            <numerusform>%n Byte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 Byte</numerusform>
+            <numerusform>%1 Byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Platz mehr auf dem Datenträger</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Das Dateisystem ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>No such file or folder</source>
+        <translation>Datei oder Ordner nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Die Datei ist bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Der Dateiname ist zu lang</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Vorgang nicht zulässig</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Das Gerät ist belegt</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>Gerät nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>Gerät oder Adresse nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>Not a folder</source>
+        <translation>Kein Ordner</translation>
+    </message>
+    <message>
+        <source>Is a folder</source>
+        <translation>Ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Zu viele offene Dateien</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Ungültiges Argument</translation>
+    </message>
+    <message>
+        <source>Error code %1</source>
+        <translation>Fehlercode %1</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>
@@ -579,7 +702,7 @@
     </message>
     <message>
         <source>&amp;Automatically determine sizes</source>
-        <translation>Größen &amp;automatisch ermitteln</translation>
+        <translation>&amp;Größen automatisch ermitteln</translation>
     </message>
     <message>
         <source>Standard or Custom card size</source>
@@ -598,16 +721,8 @@
         <translation>Clustergröße:</translation>
     </message>
     <message>
-        <source>Determine now!</source>
-        <translation>Jetzt ermitteln!</translation>
-    </message>
-    <message>
         <source>Drive Options</source>
         <translation>Laufwerksoptionen</translation>
-    </message>
-    <message>
-        <source>&amp;Cache the input</source>
-        <translation>Eingabe zwis&amp;chenspeichern</translation>
     </message>
     <message>
         <source>&amp;Fast read</source>
@@ -630,16 +745,8 @@
         <translation>&amp;Vorschaubilder erzeugen</translation>
     </message>
     <message>
-        <source>Hide failed thumbnails</source>
-        <translation>Misslungene Vorschaubilder ausblenden</translation>
-    </message>
-    <message>
         <source>&amp;Scan for embedded thumbnails</source>
         <translation>Nach eingebetteten Vorschau&amp;bildern suchen</translation>
-    </message>
-    <message>
-        <source>&amp;Rebuild JPEG pictures</source>
-        <translation>&amp;JPEG-Bilder wiederaufbauen</translation>
     </message>
     <message>
         <source>Truncate movies at</source>
@@ -664,6 +771,22 @@
     <message>
         <source>The cluster size and the card size are incompatible (too many clusters).</source>
         <translation>Clustergröße und Kartengröße passen nicht zusammen (zu viele Cluster).</translation>
+    </message>
+    <message>
+        <source>Deter&amp;mine now!</source>
+        <translation>Jetzt er&amp;mitteln!</translation>
+    </message>
+    <message>
+        <source>Cache the &amp;input</source>
+        <translation>Eingabe zwis&amp;chenspeichern</translation>
+    </message>
+    <message>
+        <source>Hi&amp;de failed thumbnails</source>
+        <translation>Misslungene Vorschaubilder ausblen&amp;den</translation>
+    </message>
+    <message>
+        <source>Rebuild &amp;JPEG pictures</source>
+        <translation>&amp;JPEG-Bilder wiederaufbauen</translation>
     </message>
 </context>
 <context>
@@ -736,10 +859,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
 <context>
     <name>RecoveryFinalPage</name>
     <message>
-        <source>Reveal the folder with the recovered files</source>
-        <translation>Ordner mit den wiederhergestellten Dateien zeigen</translation>
-    </message>
-    <message>
         <source>Unfortunately, it could not find any files on the card.</source>
         <translation>Leider konnte es keine Dateien auf der Karte finden.</translation>
     </message>
@@ -794,16 +913,20 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>You will find them in &quot;%1&quot;.</source>
         <translation>Sie finden sie in „%1“.</translation>
     </message>
+    <message>
+        <source>&amp;Reveal the folder with the recovered files</source>
+        <translation>&amp;Ordner mit den wiederhergestellten Dateien zeigen</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
     <message>
         <source>Select &amp;all</source>
-        <translation>&amp;Alle auswählen</translation>
+        <translation>Alle au&amp;swählen</translation>
     </message>
     <message>
         <source>&amp;Unselect all</source>
-        <translation>Auswahl auf&amp;heben</translation>
+        <translation>Auswahl a&amp;ufheben</translation>
     </message>
     <message>
         <source>&amp;Thumbnail size</source>
@@ -842,14 +965,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>Markierte Bilder werden kopiert.</translation>
     </message>
     <message>
-        <source>%1 files selected of %2</source>
-        <translation>%1 von %2 Dateien ausgewählt</translation>
-    </message>
-    <message>
-        <source>%1 file selected of %2</source>
-        <translation>%1 von %2 Dateien ausgewählt</translation>
-    </message>
-    <message>
         <source>If you go back, all recovery results will be discarded.</source>
         <translation>Wenn Sie zurückgehen, werden alle Ergebnisse der Wiederherstellung verworfen.</translation>
     </message>
@@ -861,9 +976,15 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>Are you satisfied with the results?</source>
         <translation>Sind Sie mit den Ergebnissen zufrieden?</translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) selected of %1</source>
+        <translation>
+            <numerusform>%n Datei von %1 ausgewählt</numerusform>
+            <numerusform>%n Dateien von %1 ausgewählt</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>If you are not satisfied with the results,
-Tidewhistle will start an advanced recovery which could improve recovery results.</source>
+        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
         <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
     </message>
 </context>
@@ -894,16 +1015,8 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <translation>Tidewhistle kann den freien Speicherplatz von %1 nicht ermitteln.</translation>
     </message>
     <message>
-        <source>Sorry, not enough free disk space to backup the card.</source>
-        <translation>Leider ist nicht genug freier Speicherplatz vorhanden, um die Karte zu sichern.</translation>
-    </message>
-    <message>
         <source>The backup needs %1 and some room to spare; %2 are free.</source>
         <translation>Die Sicherung braucht %1 und etwas Reserve; frei sind %2.</translation>
-    </message>
-    <message>
-        <source>Tidewhistle couldn&apos;t create card image backup %1 .</source>
-        <translation>Tidewhistle konnte die Kartensicherung %1 nicht anlegen.</translation>
     </message>
     <message>
         <source>The file %1 holds the %2 bytes copied before the backup stopped; the card holds %3.</source>
@@ -924,6 +1037,14 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     <message>
         <source>The card image backup is incomplete.</source>
         <translation>Die Kartensicherung ist unvollständig.</translation>
+    </message>
+    <message>
+        <source>Sorry, not enough free disk space to back up the card.</source>
+        <translation>Leider ist nicht genug freier Speicherplatz vorhanden, um die Karte zu sichern.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create card image backup %1.</source>
+        <translation>Tidewhistle konnte die Kartensicherung %1 nicht anlegen.</translation>
     </message>
 </context>
 <context>
@@ -975,27 +1096,46 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <translation>Vorschaubilder werden extrahiert</translation>
     </message>
     <message>
-        <source>Please wait while Tidewhistle extract your thumbnails...</source>
+        <source>Please wait while Tidewhistle extracts your thumbnails...</source>
         <translation>Bitte warten Sie, während Tidewhistle Ihre Vorschaubilder extrahiert...</translation>
+    </message>
+</context>
+<context>
+    <name>StandardButton</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Ja für a&amp;lle</translation>
     </message>
 </context>
 <context>
     <name>TestOptionPage</name>
     <message>
         <source>&amp;Read-Only mode</source>
-        <translation>Modus &amp;Nur lesen</translation>
-    </message>
-    <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non destructive.&lt;/font&gt;</source>
-        <translation>Die Karte im Modus &lt;i&gt;Nur lesen&lt;/i&gt; testen. &lt;font color=&quot;#008000&quot;&gt;Die Daten bleiben erhalten.&lt;/font&gt;</translation>
+        <translation>&amp;Nur-Lese-Modus</translation>
     </message>
     <message>
         <source>Read/&amp;Write mode</source>
-        <translation>Modus Lesen/&amp;Schreiben</translation>
-    </message>
-    <message>
-        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
-        <translation>Die Karte im Modus &lt;i&gt;Lesen/Schreiben&lt;/i&gt; testen. &lt;font color=&quot;#FF0000&quot;&gt;Alle Daten werden gelöscht!&lt;/font&gt;</translation>
+        <translation>&amp;Lese-/Schreibmodus</translation>
     </message>
     <message>
         <source>Test options</source>
@@ -1005,44 +1145,48 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <source>Please select which test mode you want to use.</source>
         <translation>Bitte wählen Sie die Testart, die Sie verwenden möchten.</translation>
     </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non-destructive.&lt;/font&gt;</source>
+        <translation>Die Karte im &lt;i&gt;Nur-Lese-Modus&lt;/i&gt; testen. &lt;font color=&quot;#008000&quot;&gt;Die Daten bleiben erhalten.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Die Karte im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen. &lt;font color=&quot;#FF0000&quot;&gt;Alle Daten werden gelöscht!&lt;/font&gt;</translation>
+    </message>
 </context>
 <context>
     <name>TestPage</name>
     <message>
         <source>Testing card</source>
-        <translation>Karte wird geprüft</translation>
+        <translation>Karte wird getestet</translation>
     </message>
     <message>
         <source>Please wait while Tidewhistle tests your card...</source>
-        <translation>Bitte warten Sie, während Tidewhistle Ihre Karte prüft...</translation>
+        <translation>Bitte warten Sie, während Tidewhistle Ihre Karte testet...</translation>
     </message>
     <message>
         <source>&amp;View details</source>
         <translation>&amp;Details anzeigen</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/Schreibmodus&lt;/i&gt; prüfen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
-    </message>
-    <message>
         <source>&amp;Overwrite and test</source>
-        <translation>Ü&amp;berschreiben und prüfen</translation>
+        <translation>Ü&amp;berschreiben und testen</translation>
     </message>
     <message>
         <source>End of card testing</source>
-        <translation>Prüfung der Karte beendet</translation>
+        <translation>Kartentest beendet</translation>
     </message>
     <message>
         <source>The card was not tested.</source>
-        <translation>Die Karte wurde nicht geprüft.</translation>
+        <translation>Die Karte wurde nicht getestet.</translation>
     </message>
     <message>
         <source>The read/write test was not confirmed, so nothing was written to the card.</source>
-        <translation>Die Lese-/Schreibprüfung wurde nicht bestätigt, daher wurde nichts auf die Karte geschrieben.</translation>
+        <translation>Der Lese-/Schreibtest wurde nicht bestätigt, daher wurde nichts auf die Karte geschrieben.</translation>
     </message>
     <message>
         <source>The card could not be tested.</source>
-        <translation>Die Karte konnte nicht geprüft werden.</translation>
+        <translation>Die Karte konnte nicht getestet werden.</translation>
     </message>
     <message>
         <source>Tidewhistle couldn&apos;t access the card.</source>
@@ -1054,11 +1198,11 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     </message>
     <message>
         <source>We recommend that you erase the card completely (be sure to copy important files off the card first), then run the test again. If possible, use a different card reader to rule out a reader malfunction as the source of the problem.</source>
-        <translation>Wir empfehlen, die Karte vollständig zu löschen (kopieren Sie vorher unbedingt wichtige Dateien von der Karte) und die Prüfung dann zu wiederholen. Verwenden Sie nach Möglichkeit einen anderen Kartenleser, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
+        <translation>Wir empfehlen, die Karte vollständig zu löschen (kopieren Sie vorher unbedingt wichtige Dateien von der Karte) und den Test dann zu wiederholen. Verwenden Sie nach Möglichkeit einen anderen Kartenleser, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
     </message>
     <message>
         <source>We recommend that you run the test again, using a different card reader to rule out a reader malfunction as the source of the problem.</source>
-        <translation>Wir empfehlen, die Prüfung mit einem anderen Kartenleser zu wiederholen, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
+        <translation>Wir empfehlen, den Test mit einem anderen Kartenleser zu wiederholen, um einen Fehler des Lesegeräts als Ursache auszuschließen.</translation>
     </message>
     <message>
         <source>If errors are again found, contact the card&apos;s manufacturer for further assistance.</source>
@@ -1098,19 +1242,19 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     </message>
     <message>
         <source>The test was cancelled before the end of the card.</source>
-        <translation>Die Prüfung wurde vor dem Ende der Karte abgebrochen.</translation>
+        <translation>Der Test wurde vor dem Ende der Karte abgebrochen.</translation>
     </message>
     <message>
         <source>The test stopped before the end of the card.</source>
-        <translation>Die Prüfung endete vor dem Ende der Karte.</translation>
+        <translation>Der Test endete vor dem Ende der Karte.</translation>
     </message>
     <message>
         <source>Errors were found during the test.</source>
-        <translation>Bei der Prüfung wurden Fehler gefunden.</translation>
+        <translation>Beim Test wurden Fehler gefunden.</translation>
     </message>
     <message>
         <source>Tidewhistle has finished testing the card.</source>
-        <translation>Tidewhistle hat die Prüfung der Karte abgeschlossen.</translation>
+        <translation>Tidewhistle hat den Kartentest abgeschlossen.</translation>
     </message>
     <message>
         <source>Tidewhistle wrote over the card from its start up to %1: the data stored there is gone.</source>
@@ -1119,6 +1263,10 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     <message>
         <source>Nothing was written to the card.</source>
         <translation>Es wurde nichts auf die Karte geschrieben.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
     </message>
 </context>
 <context>
@@ -1140,16 +1288,8 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <translation>&amp;Erweiterte Wiederherstellung</translation>
     </message>
     <message>
-        <source>Backup card</source>
-        <translation>Karte sichern</translation>
-    </message>
-    <message>
         <source>Tools</source>
         <translation>Werkzeuge</translation>
-    </message>
-    <message>
-        <source>&amp;Backup card</source>
-        <translation>&amp;Karte sichern</translation>
     </message>
     <message>
         <source>&amp;Tools</source>
@@ -1159,16 +1299,20 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <source>Q&amp;uit</source>
         <translation>&amp;Beenden</translation>
     </message>
+    <message>
+        <source>Back up card</source>
+        <translation>Karte sichern</translation>
+    </message>
+    <message>
+        <source>&amp;Back up card</source>
+        <translation>&amp;Karte sichern</translation>
+    </message>
 </context>
 <context>
     <name>ToolPage</name>
     <message>
         <source>&amp;Test the card</source>
         <translation>Karte &amp;testen</translation>
-    </message>
-    <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
-        <translation>Die Karte im Modus &lt;i&gt;Nur lesen&lt;/i&gt; oder &lt;i&gt;Lesen/Schreiben&lt;/i&gt; testen.</translation>
     </message>
     <message>
         <source>&amp;Erase the card</source>
@@ -1181,6 +1325,10 @@ Tidewhistle will start an advanced recovery which could improve recovery results
     <message>
         <source>Please select which tool you want to use.</source>
         <translation>Bitte wählen Sie das Werkzeug, das Sie verwenden möchten.</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode.</source>
+        <translation>Die Karte im &lt;i&gt;Nur-Lese-Modus&lt;/i&gt; oder im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen.</translation>
     </message>
 </context>
 <context>
@@ -1217,8 +1365,19 @@ Tidewhistle will start an advanced recovery which could improve recovery results
         <translation>&amp;Weiter &gt;</translation>
     </message>
     <message>
-        <source>Finish</source>
-        <translation>Fertigstellen</translation>
+        <source>&amp;Finish</source>
+        <translation>&amp;Fertigstellen</translation>
+    </message>
+</context>
+<context>
+    <name>YesNoPage</name>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>N&amp;o</source>
+        <translation>&amp;Nein</translation>
     </message>
 </context>
 </TS>

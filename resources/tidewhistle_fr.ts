@@ -27,8 +27,8 @@
         <translation>Tidewhistle a trouvé des vignettes intégrées.</translation>
     </message>
     <message>
-        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1 x %2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
-        <translation>Tidewhistle a détecté des vignettes intégrées d&apos;une taille allant jusqu&apos;à &lt;b&gt;%1 x %2&lt;/b&gt; dans certains des fichiers RAW récupérés.&lt;br&gt;Ces vignettes peuvent remplacer utilement des fichiers RAW endommagés.&lt;br&gt;Voulez-vous les extraire ?</translation>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle a détecté des vignettes intégrées d’une taille allant jusqu’à &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; dans certains des fichiers RAW récupérés.&lt;br&gt;Ces vignettes pourraient remplacer utilement des fichiers RAW endommagés.&lt;br&gt;Voulez-vous les extraire&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>&amp;Refresh</source>
-        <translation>&amp;Actualiser</translation>
+        <translation>Ac&amp;tualiser</translation>
     </message>
     <message>
         <source>&amp;Load card backup...</source>
@@ -108,16 +108,8 @@
         <translation>Veuillez sélectionner une carte d’appareil photo numérique.</translation>
     </message>
     <message>
-        <source>Tidewhistle couldn&apos;t detect a compatible media.</source>
-        <translation>Tidewhistle n’a détecté aucun support compatible.</translation>
-    </message>
-    <message>
         <source>Please ensure your card reader is correctly connected to your computer and the memory card is properly inserted.</source>
         <translation>Vérifiez que votre lecteur de cartes est correctement branché à l’ordinateur et que la carte mémoire est bien insérée.</translation>
-    </message>
-    <message>
-        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)</source>
-        <translation>Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>This file cannot be used as a card image.</source>
@@ -125,7 +117,15 @@
     </message>
     <message>
         <source>Tidewhistle could not open &quot;%1&quot;. Please choose another file.</source>
-        <translation>Tidewhistle n’a pas pu ouvrir « %1 ». Veuillez choisir un autre fichier.</translation>
+        <translation>Tidewhistle n’a pas pu ouvrir «&#xa0;%1&#xa0;». Veuillez choisir un autre fichier.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t detect a compatible medium.</source>
+        <translation>Tidewhistle n’a détecté aucun support compatible.</translation>
+    </message>
+    <message>
+        <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)</source>
+        <translation>Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd *.img);;Tous les fichiers (*)</translation>
     </message>
 </context>
 <context>
@@ -137,10 +137,6 @@
     <message>
         <source>Please wait while Tidewhistle erases your card...</source>
         <translation>Veuillez patienter pendant que Tidewhistle efface votre carte...</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Are you sure you want to erase drive %1 ?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
-        <translation>&lt;b&gt;Voulez-vous vraiment effacer le lecteur %1 ?&lt;/b&gt;Si vous continuez, Tidewhistle effacera toutes les données de la carte !</translation>
     </message>
     <message>
         <source>&amp;Erase the card</source>
@@ -168,7 +164,7 @@
     </message>
     <message>
         <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
-        <translation>Parties de la carte impossibles à écrire : %1. Elles peuvent encore contenir leurs anciennes données.</translation>
+        <translation>Parties de la carte impossibles à écrire&#xa0;: %1. Elles peuvent encore contenir leurs anciennes données.</translation>
     </message>
     <message>
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
@@ -198,12 +194,16 @@
         <source>The card still holds all its old data.</source>
         <translation>La carte contient encore toutes ses anciennes données.</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to erase drive %1?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
+        <translation>&lt;b&gt;Voulez-vous vraiment effacer le lecteur %1&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle effacera toutes les données de la carte&#xa0;!</translation>
+    </message>
 </context>
 <context>
     <name>FinalPage</name>
     <message>
         <source>Thank you for using Tidewhistle!</source>
-        <translation>Merci d’avoir utilisé Tidewhistle !</translation>
+        <translation>Merci d’avoir utilisé Tidewhistle&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -238,11 +238,11 @@
     </message>
     <message>
         <source>Please give the full path of a folder.</source>
-        <translation>Veuillez indiquer le chemin complet d&apos;un dossier.</translation>
+        <translation>Veuillez indiquer le chemin complet d’un dossier.</translation>
     </message>
     <message>
         <source>A full path starts with &quot;/&quot;, for example %1.</source>
-        <translation>Un chemin complet commence par « / », par exemple %1.</translation>
+        <translation>Un chemin complet commence par «&#xa0;/&#xa0;», par exemple %1.</translation>
     </message>
     <message>
         <source>Tidewhistle cannot write into this folder.</source>
@@ -261,19 +261,19 @@
         <translation>Copier à cet endroit pourrait écraser les images que vous voulez retrouver. Veuillez choisir un dossier sur un autre disque.</translation>
     </message>
     <message>
-        <source>Create folders</source>
-        <translation>Créer les dossiers</translation>
-    </message>
-    <message>
         <source>This folder is inside the card image being recovered.</source>
         <translation>Ce dossier se trouve dans l’image de carte en cours de récupération.</translation>
+    </message>
+    <message>
+        <source>Create &amp;folders</source>
+        <translation>&amp;Créer les dossiers</translation>
     </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
     <message>
         <source>Card image backup file: %1</source>
-        <translation>Fichier de sauvegarde : %1</translation>
+        <translation>Fichier de sauvegarde&#xa0;: %1</translation>
     </message>
     <message>
         <source>Card image backup successful</source>
@@ -297,11 +297,11 @@
     </message>
     <message>
         <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %1).</source>
-        <translation>Le fichier de sauvegarde de la carte a été créé, mais certains secteurs de la carte n’ont pas pu être lus (secteurs illisibles : %1).</translation>
+        <translation>Le fichier de sauvegarde de la carte a été créé, mais certains secteurs de la carte n’ont pas pu être lus (secteurs illisibles&#xa0;: %1).</translation>
     </message>
     <message>
         <source>The file holds zeros in their place; everything else is an exact copy of the card. It can be used as the source for recoveries with Tidewhistle.</source>
-        <translation>Le fichier contient des zéros à leur place ; tout le reste est une copie exacte de la carte. Il peut servir de source pour des récupérations avec Tidewhistle.</translation>
+        <translation>Le fichier contient des zéros à leur place&#xa0;; tout le reste est une copie exacte de la carte. Il peut servir de source pour des récupérations avec Tidewhistle.</translation>
     </message>
 </context>
 <context>
@@ -332,7 +332,7 @@
     </message>
     <message>
         <source>Please give the full path of the file, starting with &quot;/&quot;, or choose it with &lt;i&gt;Browse&lt;/i&gt;.</source>
-        <translation>Veuillez indiquer le chemin complet du fichier, commençant par « / », ou le choisir avec &lt;i&gt;Parcourir&lt;/i&gt;.</translation>
+        <translation>Veuillez indiquer le chemin complet du fichier, commençant par «&#xa0;/&#xa0;», ou le choisir avec &lt;i&gt;Parcourir&lt;/i&gt;.</translation>
     </message>
     <message>
         <source>%1 is a folder. Please add a name for the card image backup file.</source>
@@ -348,15 +348,27 @@
     </message>
     <message>
         <source>File %1 already exists!</source>
-        <translation>Le fichier %1 existe déjà !</translation>
+        <translation>Le fichier %1 existe déjà&#xa0;!</translation>
     </message>
     <message>
         <source>Are you sure you want to overwrite it?</source>
-        <translation>Voulez-vous vraiment le remplacer ?</translation>
+        <translation>Voulez-vous vraiment le remplacer&#xa0;?</translation>
     </message>
     <message>
         <source>&amp;Overwrite</source>
         <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>Card Image Backup (*.cib)</source>
+        <translation>Sauvegarde de carte (*.cib)</translation>
+    </message>
+    <message>
+        <source>Binary image (*.bin *.dd)</source>
+        <translation>Image binaire (*.bin *.dd)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
     </message>
 </context>
 <context>
@@ -380,10 +392,6 @@
     <message>
         <source>The embedded thumbnail cannot be read</source>
         <translation>La vignette intégrée ne peut pas être lue</translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation>octets</translation>
     </message>
     <message>
         <source>The card image file is incomplete, continuing anyway...</source>
@@ -455,11 +463,11 @@
     </message>
     <message>
         <source>Card image file: %1</source>
-        <translation>Fichier image de carte : %1</translation>
+        <translation>Fichier image de carte&#xa0;: %1</translation>
     </message>
     <message>
         <source>Device: %1</source>
-        <translation>Périphérique : %1</translation>
+        <translation>Périphérique&#xa0;: %1</translation>
     </message>
     <message>
         <source>Removable medium</source>
@@ -471,19 +479,15 @@
     </message>
     <message>
         <source>Mounted at: %1</source>
-        <translation>Monté sur : %1</translation>
+        <translation>Monté sur&#xa0;: %1</translation>
     </message>
     <message>
         <source>File system: %1</source>
-        <translation>Système de fichiers : %1</translation>
+        <translation>Système de fichiers&#xa0;: %1</translation>
     </message>
     <message>
         <source>none reported</source>
         <translation>aucun signalé</translation>
-    </message>
-    <message>
-        <source>Size: %1 (%2 bytes)</source>
-        <translation>Taille : %1 (%2 octets)</translation>
     </message>
     <message>
         <source>Time</source>
@@ -523,7 +527,7 @@
     <message>
         <source>%1 remaining</source>
         <comment>remaining time during card testing: 00:01:23 remaining</comment>
-        <translation>Temps restant : %1</translation>
+        <translation>Temps restant&#xa0;: %1</translation>
     </message>
     <message>
         <source>Tidewhistle couldn&apos;t access the card.</source>
@@ -535,10 +539,6 @@
         <translation>%1/s</translation>
     </message>
     <message>
-        <source>Errors listed: %1 of %2 (errors that follow each other within a second are counted but not listed).</source>
-        <translation>Erreurs listées : %1 sur %2 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</translation>
-    </message>
-    <message>
         <source>File</source>
         <translation>Fichier</translation>
     </message>
@@ -548,7 +548,7 @@
     </message>
     <message>
         <source>Read error at %1!</source>
-        <translation>Erreur de lecture à %1 !</translation>
+        <translation>Erreur de lecture à %1&#xa0;!</translation>
     </message>
     <message>
         <source>Custom size</source>
@@ -570,6 +570,129 @@
         <source>A backup cannot be written through a link that leads nowhere</source>
         <translation>Une sauvegarde ne peut pas être écrite via un lien qui ne mène nulle part</translation>
     </message>
+    <message>
+        <source>Size: %1 (%2)</source>
+        <translation>Taille&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>a label before its value</comment>
+        <translation>%1&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Appareil photo</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Dimensions</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>where an error happened, and why</comment>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%n erreur listée sur %1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
+            <numerusform>%n erreurs listées sur %1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 Ko</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 Go</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n octet</numerusform>
+            <numerusform>%n octets</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 octet</numerusform>
+            <numerusform>%1 octets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Plus de place sur le périphérique</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission refusée</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Système de fichiers en lecture seule</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Erreur d’entrée/sortie</translation>
+    </message>
+    <message>
+        <source>No such file or folder</source>
+        <translation>Fichier ou dossier introuvable</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Le fichier existe déjà</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Nom de fichier trop long</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Opération non permise</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Périphérique ou ressource occupé</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>Périphérique introuvable</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>Périphérique ou adresse introuvable</translation>
+    </message>
+    <message>
+        <source>Not a folder</source>
+        <translation>N’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>Is a folder</source>
+        <translation>Est un dossier</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Trop de fichiers ouverts</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Argument non valable</translation>
+    </message>
+    <message>
+        <source>Error code %1</source>
+        <translation>Code d’erreur %1</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>
@@ -579,7 +702,7 @@
     </message>
     <message>
         <source>&amp;Automatically determine sizes</source>
-        <translation>Déterminer les tailles &amp;automatiquement</translation>
+        <translation>&amp;Déterminer les tailles automatiquement</translation>
     </message>
     <message>
         <source>Standard or Custom card size</source>
@@ -591,23 +714,15 @@
     </message>
     <message>
         <source>FAT type:</source>
-        <translation>Type de FAT :</translation>
+        <translation>Type de FAT&#xa0;:</translation>
     </message>
     <message>
         <source>Cluster size:</source>
-        <translation>Taille des clusters :</translation>
-    </message>
-    <message>
-        <source>Determine now!</source>
-        <translation>Déterminer maintenant !</translation>
+        <translation>Taille des clusters&#xa0;:</translation>
     </message>
     <message>
         <source>Drive Options</source>
         <translation>Options du lecteur</translation>
-    </message>
-    <message>
-        <source>&amp;Cache the input</source>
-        <translation>Mettre l&apos;entrée en &amp;cache</translation>
     </message>
     <message>
         <source>&amp;Fast read</source>
@@ -623,23 +738,15 @@
     </message>
     <message>
         <source>Truncate &amp;uniform files</source>
-        <translation>Tronquer les fichiers &amp;uniformes</translation>
+        <translation>&amp;Tronquer les fichiers uniformes</translation>
     </message>
     <message>
         <source>&amp;Thumbnail rendering</source>
         <translation>Affichage des &amp;vignettes</translation>
     </message>
     <message>
-        <source>Hide failed thumbnails</source>
-        <translation>Masquer les vignettes en échec</translation>
-    </message>
-    <message>
         <source>&amp;Scan for embedded thumbnails</source>
         <translation>Rechercher les vignettes &amp;intégrées</translation>
-    </message>
-    <message>
-        <source>&amp;Rebuild JPEG pictures</source>
-        <translation>Reconstruire les images &amp;JPEG</translation>
     </message>
     <message>
         <source>Truncate movies at</source>
@@ -651,19 +758,35 @@
     </message>
     <message>
         <source>Please select your analysis options.</source>
-        <translation>Veuillez choisir vos options d&apos;analyse.</translation>
+        <translation>Veuillez choisir vos options d’analyse.</translation>
     </message>
     <message>
         <source>Tidewhistle couldn&apos;t determine the sizes now.</source>
-        <translation>Tidewhistle n&apos;a pas pu déterminer les tailles maintenant.</translation>
+        <translation>Tidewhistle n’a pas pu déterminer les tailles maintenant.</translation>
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée et réessayer.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée et réessayer.</translation>
     </message>
     <message>
         <source>The cluster size and the card size are incompatible (too many clusters).</source>
         <translation>La taille des clusters et la taille de la carte sont incompatibles (trop de clusters).</translation>
+    </message>
+    <message>
+        <source>Deter&amp;mine now!</source>
+        <translation>Déterminer mai&amp;ntenant&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Cache the &amp;input</source>
+        <translation>Mettre l’entrée en &amp;cache</translation>
+    </message>
+    <message>
+        <source>Hi&amp;de failed thumbnails</source>
+        <translation>&amp;Masquer les vignettes en échec</translation>
+    </message>
+    <message>
+        <source>Rebuild &amp;JPEG pictures</source>
+        <translation>Reconstruire les images &amp;JPEG</translation>
     </message>
 </context>
 <context>
@@ -716,32 +839,28 @@
     </message>
     <message>
         <source>Tidewhistle couldn&apos;t start the recovery.</source>
-        <translation>Tidewhistle n&apos;a pas pu démarrer la récupération.</translation>
+        <translation>Tidewhistle n’a pas pu démarrer la récupération.</translation>
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée, puis réessayez.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayez.</translation>
     </message>
     <message>
         <source>Skip deep recovery mode?</source>
-        <translation>Ignorer le mode de récupération approfondie ?</translation>
+        <translation>Ignorer le mode de récupération approfondie&#xa0;?</translation>
     </message>
     <message>
         <source>Tidewhistle has detected that multiple passes could improve recovery results.
 However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
         <translation>Tidewhistle a détecté que plusieurs passes pourraient améliorer les résultats de la récupération.
-Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d&apos;espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
+Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d’espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
     </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
     <message>
-        <source>Reveal the folder with the recovered files</source>
-        <translation>Afficher le dossier des fichiers récupérés</translation>
-    </message>
-    <message>
         <source>Unfortunately, it could not find any files on the card.</source>
-        <translation>Malheureusement, il n&apos;a trouvé aucun fichier sur la carte.</translation>
+        <translation>Malheureusement, il n’a trouvé aucun fichier sur la carte.</translation>
     </message>
     <message>
         <source>End of recovery</source>
@@ -794,6 +913,10 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>You will find them in &quot;%1&quot;.</source>
         <translation>Vous les trouverez dans «&#xa0;%1&#xa0;».</translation>
     </message>
+    <message>
+        <source>&amp;Reveal the folder with the recovered files</source>
+        <translation>Afficher le &amp;dossier des fichiers récupérés</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -842,30 +965,27 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>Les images cochées seront copiées.</translation>
     </message>
     <message>
-        <source>%1 files selected of %2</source>
-        <translation>%1 fichiers sélectionnés sur %2</translation>
-    </message>
-    <message>
-        <source>%1 file selected of %2</source>
-        <translation>%1 fichier sélectionné sur %2</translation>
-    </message>
-    <message>
         <source>If you go back, all recovery results will be discarded.</source>
         <translation>Si vous revenez en arrière, tous les résultats de la récupération seront abandonnés.</translation>
     </message>
     <message>
         <source>Do you want to continue?</source>
-        <translation>Voulez-vous continuer ?</translation>
+        <translation>Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Are you satisfied with the results?</source>
-        <translation>Êtes-vous satisfait des résultats ?</translation>
+        <translation>Êtes-vous satisfait des résultats&#xa0;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) selected of %1</source>
+        <translation>
+            <numerusform>%n fichier sélectionné sur %1</numerusform>
+            <numerusform>%n fichiers sélectionnés sur %1</numerusform>
+        </translation>
     </message>
     <message>
-        <source>If you are not satisfied with the results,
-Tidewhistle will start an advanced recovery which could improve recovery results.</source>
-        <translation>Si vous n&apos;êtes pas satisfait des résultats,
-Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
+        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
+        <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
     </message>
 </context>
 <context>
@@ -880,7 +1000,7 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     </message>
     <message>
         <source>Please give the full path of the file, starting with &quot;/&quot;.</source>
-        <translation>Veuillez indiquer le chemin complet du fichier, commençant par « / ».</translation>
+        <translation>Veuillez indiquer le chemin complet du fichier, commençant par «&#xa0;/&#xa0;».</translation>
     </message>
     <message>
         <source>The folder %1 does not exist.</source>
@@ -895,20 +1015,12 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>Tidewhistle ne peut pas connaître l’espace libre de %1.</translation>
     </message>
     <message>
-        <source>Sorry, not enough free disk space to backup the card.</source>
-        <translation>Désolé, l’espace disque libre ne suffit pas pour sauvegarder la carte.</translation>
-    </message>
-    <message>
         <source>The backup needs %1 and some room to spare; %2 are free.</source>
-        <translation>La sauvegarde demande %1 et un peu de marge ; %2 sont libres.</translation>
-    </message>
-    <message>
-        <source>Tidewhistle couldn&apos;t create card image backup %1 .</source>
-        <translation>Tidewhistle n’a pas pu créer la sauvegarde de carte %1.</translation>
+        <translation>La sauvegarde demande %1 et un peu de marge&#xa0;; %2 sont libres.</translation>
     </message>
     <message>
         <source>The file %1 holds the %2 bytes copied before the backup stopped; the card holds %3.</source>
-        <translation>Le fichier %1 contient les %2 octets copiés avant l’arrêt de la sauvegarde ; la carte contient %3.</translation>
+        <translation>Le fichier %1 contient les %2 octets copiés avant l’arrêt de la sauvegarde&#xa0;; la carte contient %3.</translation>
     </message>
     <message>
         <source>It is marked as an incomplete card image.</source>
@@ -916,7 +1028,7 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     </message>
     <message>
         <source>Nothing in the file tells that it is incomplete: do not take it for a whole copy of the card.</source>
-        <translation>Rien dans le fichier n’indique qu’il est incomplet : ne le prenez pas pour une copie entière de la carte.</translation>
+        <translation>Rien dans le fichier n’indique qu’il est incomplet&#xa0;: ne le prenez pas pour une copie entière de la carte.</translation>
     </message>
     <message>
         <source>Tidewhistle has kept it, as a partial copy of a failing card may be all that is left of it.</source>
@@ -926,24 +1038,32 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <source>The card image backup is incomplete.</source>
         <translation>La sauvegarde de la carte est incomplète.</translation>
     </message>
+    <message>
+        <source>Sorry, not enough free disk space to back up the card.</source>
+        <translation>Désolé, l’espace disque libre ne suffit pas pour sauvegarder la carte.</translation>
+    </message>
+    <message>
+        <source>Tidewhistle couldn&apos;t create card image backup %1.</source>
+        <translation>Tidewhistle n’a pas pu créer la sauvegarde de carte %1.</translation>
+    </message>
 </context>
 <context>
     <name>SavePage</name>
     <message>
         <source>Tidewhistle couldn&apos;t start copying.</source>
-        <translation>Tidewhistle n&apos;a pas pu commencer la copie.</translation>
+        <translation>Tidewhistle n’a pas pu commencer la copie.</translation>
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu&apos;elle soit terminée, puis réessayez.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayez.</translation>
     </message>
     <message>
         <source>You are currently copying files to the chosen location.</source>
-        <translation>Vous êtes en train de copier des fichiers à l&apos;emplacement choisi.</translation>
+        <translation>Vous êtes en train de copier des fichiers à l’emplacement choisi.</translation>
     </message>
     <message>
         <source>Do you want to stop copying them?</source>
-        <translation>Voulez-vous arrêter de les copier ?</translation>
+        <translation>Voulez-vous arrêter de les copier&#xa0;?</translation>
     </message>
     <message>
         <source>Copying pictures</source>
@@ -976,8 +1096,35 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>Extraction des vignettes</translation>
     </message>
     <message>
-        <source>Please wait while Tidewhistle extract your thumbnails...</source>
+        <source>Please wait while Tidewhistle extracts your thumbnails...</source>
         <translation>Veuillez patienter pendant que Tidewhistle extrait vos vignettes...</translation>
+    </message>
+</context>
+<context>
+    <name>StandardButton</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Ann&amp;uler</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Oui</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Non</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Oui pour &amp;tout</translation>
     </message>
 </context>
 <context>
@@ -987,16 +1134,8 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>Mode &amp;lecture seule</translation>
     </message>
     <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non destructive.&lt;/font&gt;</source>
-        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt;. &lt;font color=&quot;#008000&quot;&gt;Les données sont conservées.&lt;/font&gt;</translation>
-    </message>
-    <message>
         <source>Read/&amp;Write mode</source>
         <translation>Mode lecture/é&amp;criture</translation>
-    </message>
-    <message>
-        <source>Test the card in &lt;i&gt;read/write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
-        <translation>Tester la carte en mode &lt;i&gt;lecture/écriture&lt;/i&gt;. &lt;font color=&quot;#FF0000&quot;&gt;Toutes les données seront effacées !&lt;/font&gt;</translation>
     </message>
     <message>
         <source>Test options</source>
@@ -1005,6 +1144,14 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     <message>
         <source>Please select which test mode you want to use.</source>
         <translation>Veuillez choisir le mode de test à utiliser.</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; mode. &lt;font color=&quot;#008000&quot;&gt;Non-destructive.&lt;/font&gt;</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt;. &lt;font color=&quot;#008000&quot;&gt;Les données sont conservées.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode. &lt;font color=&quot;#FF0000&quot;&gt;Destructive!&lt;/font&gt;</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;. &lt;font color=&quot;#FF0000&quot;&gt;Toutes les données seront effacées&#xa0;!&lt;/font&gt;</translation>
     </message>
 </context>
 <context>
@@ -1022,10 +1169,6 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>&amp;Voir les détails</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/écriture&lt;/i&gt; ?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte !</translation>
-    </message>
-    <message>
         <source>&amp;Overwrite and test</source>
         <translation>É&amp;craser et tester</translation>
     </message>
@@ -1039,7 +1182,7 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
     </message>
     <message>
         <source>The read/write test was not confirmed, so nothing was written to the card.</source>
-        <translation>Le test en lecture/écriture n’a pas été confirmé : rien n’a été écrit sur la carte.</translation>
+        <translation>Le test en lecture/écriture n’a pas été confirmé&#xa0;: rien n’a été écrit sur la carte.</translation>
     </message>
     <message>
         <source>The card could not be tested.</source>
@@ -1121,6 +1264,10 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <source>Nothing was written to the card.</source>
         <translation>Rien n’a été écrit sur la carte.</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
+        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte&#xa0;!</translation>
+    </message>
 </context>
 <context>
     <name>TidewhistleForm</name>
@@ -1141,16 +1288,8 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>Récupération a&amp;vancée</translation>
     </message>
     <message>
-        <source>Backup card</source>
-        <translation>Sauvegarder la carte</translation>
-    </message>
-    <message>
         <source>Tools</source>
         <translation>Outils</translation>
-    </message>
-    <message>
-        <source>&amp;Backup card</source>
-        <translation>&amp;Sauvegarder la carte</translation>
     </message>
     <message>
         <source>&amp;Tools</source>
@@ -1160,16 +1299,20 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <source>Q&amp;uit</source>
         <translation>&amp;Quitter</translation>
     </message>
+    <message>
+        <source>Back up card</source>
+        <translation>Sauvegarder la carte</translation>
+    </message>
+    <message>
+        <source>&amp;Back up card</source>
+        <translation>&amp;Sauvegarder la carte</translation>
+    </message>
 </context>
 <context>
     <name>ToolPage</name>
     <message>
         <source>&amp;Test the card</source>
         <translation>&amp;Tester la carte</translation>
-    </message>
-    <message>
-        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/write&lt;/i&gt; mode.</source>
-        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt; ou &lt;i&gt;lecture/écriture&lt;/i&gt;.</translation>
     </message>
     <message>
         <source>&amp;Erase the card</source>
@@ -1183,28 +1326,32 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <source>Please select which tool you want to use.</source>
         <translation>Veuillez choisir l’outil à utiliser.</translation>
     </message>
+    <message>
+        <source>Test the card in &lt;i&gt;read-only&lt;/i&gt; or &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode.</source>
+        <translation>Tester la carte en mode &lt;i&gt;lecture seule&lt;/i&gt; ou &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;.</translation>
+    </message>
 </context>
 <context>
     <name>VisitDrivePage</name>
     <message>
         <source>File: %1</source>
-        <translation>Fichier : %1</translation>
+        <translation>Fichier&#xa0;: %1</translation>
     </message>
     <message>
         <source>Device: %1</source>
-        <translation>Périphérique : %1</translation>
+        <translation>Périphérique&#xa0;: %1</translation>
     </message>
     <message>
         <source>Model: %1</source>
-        <translation>Modèle : %1</translation>
+        <translation>Modèle&#xa0;: %1</translation>
     </message>
     <message>
         <source>Size: %1</source>
-        <translation>Taille : %1</translation>
+        <translation>Taille&#xa0;: %1</translation>
     </message>
     <message>
         <source>Label: %1</source>
-        <translation>Nom de volume : %1</translation>
+        <translation>Nom de volume&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -1218,8 +1365,19 @@ Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</tr
         <translation>&amp;Suivant &gt;</translation>
     </message>
     <message>
-        <source>Finish</source>
-        <translation>Terminer</translation>
+        <source>&amp;Finish</source>
+        <translation>&amp;Terminer</translation>
+    </message>
+</context>
+<context>
+    <name>YesNoPage</name>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Oui</translation>
+    </message>
+    <message>
+        <source>N&amp;o</source>
+        <translation>&amp;Non</translation>
     </message>
 </context>
 </TS>

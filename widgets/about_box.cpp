@@ -1,6 +1,7 @@
 #include "widgets/about_box.h"
 
 #include "widgets/executable_settings.h"
+#include "widgets/message_boxes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ AboutBox::AboutBox(QWidget* parent, const QIcon& icon)
                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setTextFormat(Qt::RichText);
+    setStandardButtons(QMessageBox::Ok);
+    name_standard_buttons(*this);
     setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64)), devicePixelRatioF()));
     setObjectName(QStringLiteral("aboutBox"));
 }

@@ -144,7 +144,7 @@ QString VDriveListModel::tool_tip(const VDrive& drive)
     add(QCoreApplication::translate("LibTidewhistle", "File system: %1"),
         drive.file_system.isEmpty() ? QCoreApplication::translate("LibTidewhistle", "none reported")
                                     : drive.file_system);
-    lines.append(QCoreApplication::translate("LibTidewhistle", "Size: %1 (%2 bytes)")
-                     .arg(LibTidewhistle::str_size(drive.size), QLocale().toString(drive.size)));
+    lines.append(QCoreApplication::translate("LibTidewhistle", "Size: %1 (%2)")
+                     .arg(LibTidewhistle::str_size(drive.size), LibTidewhistle::str_bytes(drive.size)));
     return lines.join(QStringLiteral("<br>"));
 }

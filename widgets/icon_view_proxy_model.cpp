@@ -1,5 +1,6 @@
 #include "widgets/icon_view_proxy_model.h"
 
+#include "engine/formats/file_types.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vfile.h"
 #include "widgets/list_view.h"
@@ -12,6 +13,8 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
+
+#include <memory>
 
 IconViewProxyModel::IconViewProxyModel(QAbstractItemView* view) : VIconFilterProxyModel(view)
 {
@@ -51,31 +54,46 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
     if (cached != tooltips.constEnd())
         return *cached;
 
-    auto line = [](const QString& label, const QString& value) {
-        return QStringLiteral("<tr><td><b>%1: </b></td><td>%2</td></tr>").arg(label, value);
+    // The colon is the language's: French puts a no-break space before it.
+    auto line = [](const char* label, const QString& value) {
+        const QString word = QCoreApplication::translate("LibTidewhistle", label);
+        return QStringLiteral("<tr><td><b>%1 </b></td><td>%2</td></tr>")
+            .arg(QCoreApplication::translate("LibTidewhistle", "%1:", "a label before its value").arg(word), value);
     };
-    auto word = [](const char* text) { return QCoreApplication::translate("LibTidewhistle", text); };
     const QString path = tree->tw_path(source);
     const VFile file(path);
     // Every text that comes from the card is escaped.
-    QString text = QStringLiteral("<table>") + line(word("File"), file.fat_filename().toHtmlEscaped()) +
-                   line(word("Size"), file.str_size().toHtmlEscaped());
+    QString text = QStringLiteral("<table>")
+        + line(QT_TRANSLATE_NOOP("LibTidewhistle", "File"), file.fat_filename().toHtmlEscaped())
+        + line(QT_TRANSLATE_NOOP("LibTidewhistle", "Size"), file.str_size().toHtmlEscaped());
     const QDateTime date = QFileInfo(path).lastModified();
     if (!date.isNull())
-        text += line(word("Date"), QLocale().toString(date, QLocale::ShortFormat).toHtmlEscaped());
+        text += line(QT_TRANSLATE_NOOP("LibTidewhistle", "Date"),
+                     QLocale().toString(date, QLocale::ShortFormat).toHtmlEscaped());
     if (file.is_picture_file()) {
         QByteArray head = file.head(tooltip_head_bytes);
         QBuffer buffer(&head);
         if (!head.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
-            QImageReader reader(&buffer);
-            if (reader.canRead()) {
-                const QString maker = reader.text(QStringLiteral("maker"));
+            // Most raw files are TIFF files underneath, which the TIFF reader
+            // would take: the raw reader, which knows the camera, goes first.
+            std::unique_ptr<QImageReader> reader;
+            if (is_raw_file(file.extension().toUpper().toLatin1().constData())) {
+                reader = std::make_unique<QImageReader>(&buffer, QByteArray("raw"));
+                if (!reader->canRead())
+                    reader.reset();
+                buffer.seek(0);
+            }
+            if (!reader)
+                reader = std::make_unique<QImageReader>(&buffer);
+            if (reader->canRead()) {
+                const QString maker = reader->text(QStringLiteral("maker"));
                 if (!maker.isEmpty())
-                    text += line(word("Camera"),
-                                 (maker + QLatin1Char(' ') + reader.text(QStringLiteral("model"))).toHtmlEscaped());
-                const QSize size = reader.size();
+                    text += line(QT_TRANSLATE_NOOP("LibTidewhistle", "Camera"),
+                                 (maker + QLatin1Char(' ') + reader->text(QStringLiteral("model"))).toHtmlEscaped());
+                const QSize size = reader->size();
                 if (size.width() >= 0 && size.height() >= 0)
-                    text += line(word("Dimensions"), QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+                    text += line(QT_TRANSLATE_NOOP("LibTidewhistle", "Dimensions"),
+                                 QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
             }
         }
     }

@@ -77,6 +77,7 @@ int show_box(QMessageBox::Icon icon, const QString& text, const QString& informa
 
     QMessageBox box(icon, QCoreApplication::applicationName(), main, buttons, main_widget(),
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    name_standard_buttons(box);
     if (!informative.isEmpty())
         box.setInformativeText(informative);
     if (defaultButton != QMessageBox::NoButton)
@@ -129,9 +130,40 @@ bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& inf
         == QMessageBox::Yes;
 }
 
+QString standard_button_text(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return QCoreApplication::translate("StandardButton", "&OK");
+    case QMessageBox::Cancel:
+        return QCoreApplication::translate("StandardButton", "&Cancel");
+    case QMessageBox::Close:
+        return QCoreApplication::translate("StandardButton", "&Close");
+    case QMessageBox::Yes:
+        return QCoreApplication::translate("StandardButton", "&Yes");
+    case QMessageBox::No:
+        return QCoreApplication::translate("StandardButton", "&No");
+    case QMessageBox::YesToAll:
+        return QCoreApplication::translate("StandardButton", "Yes to &All");
+    default:
+        return {};
+    }
+}
+
+void name_standard_buttons(QMessageBox& box)
+{
+    const QList<QAbstractButton*> buttons = box.buttons();
+    for (QAbstractButton* button : buttons) {
+        const QString text = standard_button_text(box.standardButton(button));
+        if (!text.isEmpty())
+            button->setText(text);
+    }
+}
+
 void fatal_box(const QString& line)
 {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), line, QMessageBox::Ok, nullptr);
     box.setTextFormat(Qt::PlainText);
+    name_standard_buttons(box);
     exec_box(box, QMessageBox::Ok, true);
 }

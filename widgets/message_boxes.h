@@ -27,3 +27,9 @@ bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& inf
 
 // The box of a fatal message: the line with its prefix and an OK button.
 void fatal_box(const QString& line);
+
+// The text of a standard button, with a mnemonic in every language (Qt's own
+// "OK", "Cancel" and "Close" have none); empty for a button not listed.
+QString standard_button_text(QMessageBox::StandardButton button);
+// Gives the standard buttons of `box` those texts.
+void name_standard_buttons(QMessageBox& box);

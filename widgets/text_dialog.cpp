@@ -1,5 +1,6 @@
 #include "widgets/text_dialog.h"
 
+#include "widgets/message_boxes.h"
 #include "widgets/widget_resources.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ TextDialog::TextDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     buttons->setCenterButtons(true);
-    buttons->button(QDialogButtonBox::Ok)->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(standard_button_text(QMessageBox::Ok));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -80,7 +81,7 @@ void DriveListPage::on_refreshButton_clicked()
         if (rescanned->rowCount() > 0 || warned)
             break;
         wait.release();
-        warning_box(tr("Tidewhistle couldn't detect a compatible media."),
+        warning_box(tr("Tidewhistle couldn't detect a compatible medium."),
                     tr("Please ensure your card reader is correctly connected to your computer and the memory card "
                        "is properly inserted."));
         warned = true;
@@ -98,8 +99,13 @@ void DriveListPage::on_refreshButton_clicked()
 
 void DriveListPage::on_cibButton_clicked()
 {
-    const QString path = open_file_name(this, QString(), LibTidewhistle::get_document_folder(),
-                                        tr("Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)"));
+    // A documents folder the desktop names but nobody made would only put
+    // its name into the dialog's file name field.
+    QString folder = LibTidewhistle::get_document_folder();
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString path = open_file_name(this, QString(), folder,
+                                        tr("Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)"));
     if (path.isEmpty())
         return;
     VDrive image;

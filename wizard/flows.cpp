@@ -84,7 +84,7 @@ int erase_wizard(QStackedWidget* stack)
             } else if (page == &visit) {
                 visit.exec(&LibTidewhistle::erase_drive, drive, DrawBinLabel::Zeros,
                            QCoreApplication::translate("ErasePage",
-                                                       "<b>Are you sure you want to erase drive %1 ?</b>If you "
+                                                       "<b>Are you sure you want to erase drive %1?</b>If you "
                                                        "continue, Tidewhistle will erase all existing data on the card!")
                                .arg(drive.nice_name().toHtmlEscaped()),
                            QCoreApplication::translate("ErasePage", "&Erase the card"));
@@ -137,7 +137,7 @@ int test_wizard(QStackedWidget* stack)
                 if (read_write)
                     visit.exec(&LibTidewhistle::readwritetest_drive, drive, DrawBinLabel::RunsOfEight,
                                QCoreApplication::translate(
-                                   "TestPage", "<b>Are you sure you want to test drive %1 in <i>read/write</i> "
+                                   "TestPage", "<b>Are you sure you want to test drive %1 in <i>read/&#8288;write</i> "
                                                "mode?</b>If you continue, Tidewhistle will overwrite all existing "
                                                "data on the card!")
                                    .arg(drive.nice_name().toHtmlEscaped()),

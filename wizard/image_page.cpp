@@ -8,8 +8,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-// The save dialog's filters are not translated: they name file kinds.
-const QString ImagePage::card_image_filter = QStringLiteral("Card Image Backup (*.cib)");
+QString ImagePage::card_image_filter()
+{
+    return tr("Card Image Backup (*.cib)");
+}
+
+QString ImagePage::filters()
+{
+    return card_image_filter() + QStringLiteral(";;") + tr("Binary image (*.bin *.dd)") + QStringLiteral(";;")
+        + tr("All files (*)");
+}
 
 ImagePage::ImagePage()
 {
@@ -20,7 +28,7 @@ ImagePage::ImagePage()
 
 QString ImagePage::chosen_name(const QString& path, const QString& filter)
 {
-    if (path.isEmpty() || filter != card_image_filter)
+    if (path.isEmpty() || filter != card_image_filter())
         return path;
     const QFileInfo file(path);
     if (file.suffix().compare(QLatin1String("cib"), Qt::CaseInsensitive) == 0)
@@ -48,9 +56,7 @@ QString ImagePage::exec(const VDrive& drive_)
 void ImagePage::on_browseButton_clicked()
 {
     QString filter;
-    const QString chosen = save_file_name(this, QString(), imageEdit->text(),
-                                          card_image_filter + QStringLiteral(";;Binary image (*.bin *.dd);;All files (*)"),
-                                          &filter);
+    const QString chosen = save_file_name(this, QString(), imageEdit->text(), filters(), &filter);
     if (chosen.isEmpty())
         return;
     imageEdit->setText(QDir::toNativeSeparators(chosen_name(chosen, filter)));

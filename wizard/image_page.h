@@ -27,7 +27,9 @@ public:
     // would silently be a raw copy).
     static QString chosen_name(const QString& path, const QString& filter);
 
-    static const QString card_image_filter;
+    // The save dialog's filter of card image files, and all its filters.
+    static QString card_image_filter();
+    static QString filters();
 
 public slots:
     void on_browseButton_clicked();

@@ -34,10 +34,12 @@ OptionPage::OptionPage(QFlags<LibTidewhistle::RecoveryOption> options) : options
     cluster_size_model = new VClusterSizeModel(clustersizeBox);
     // The largest card size the recovery takes, in units of 1,024,000 bytes.
     customsizeBox->setMaximum(1073741);
-    customsizeBox->setSuffix(QStringLiteral(" MB"));
+    // The unit as the size texts write it: " MB", French " Mo".
+    const QString megabytes = QCoreApplication::translate("LibTidewhistle", "%1 MB").arg(QString());
+    customsizeBox->setSuffix(megabytes);
     jpegBox->hide();
     truncatevideoBox->setRange(1, 4000);
-    truncatevideoBox->setSuffix(QStringLiteral(" MB"));
+    truncatevideoBox->setSuffix(megabytes);
 }
 
 QFlags<LibTidewhistle::RecoveryOption> OptionPage::exec(const VDrive& drive_, unsigned* drive_size,

@@ -58,7 +58,7 @@ int ask_thumbnails(YesNoPage& page)
     const QString question =
         QCoreApplication::translate(
             "AskThumbnailPage",
-            "Tidewhistle has detected embedded thumbnails with size up to <b>%1 x %2</b> in some of the recovered "
+            "Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;x&nbsp;%2</b> in some of the recovered "
             "RAW files.<br>These thumbnails could represent an interesting alternate solution to replace corrupted "
             "RAW files.<br>Would you like to extract these?")
             .arg(lib.max_thumbnail_width)
@@ -71,7 +71,7 @@ void extract_thumbnails(SavePage& page, const QString& folder)
 {
     const QString title = QCoreApplication::translate("SaveThumbnailPage", "Extracting thumbnails");
     const QString text =
-        QCoreApplication::translate("SaveThumbnailPage", "Please wait while Tidewhistle extract your thumbnails...");
+        QCoreApplication::translate("SaveThumbnailPage", "Please wait while Tidewhistle extracts your thumbnails...");
     const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save_thumbnail, {folder + QStringLiteral("/Thumbnails")})};
     page.exec(title, text, calls);
 }
@@ -97,7 +97,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
     OptionPage option_page(options);
     RecoverPage recover_page;
     ResultPage result_page;
-    FolderPage folder_page(QCoreApplication::translate("FolderPage", "Create folders"));
+    FolderPage folder_page(QCoreApplication::translate("FolderPage", "Create &folders"));
     SavePage copy_page;
     YesNoPage thumbnail_page;
     SavePage extract_page;

@@ -19,9 +19,16 @@ ResultPage::ResultPage()
     qRegisterMetaType<QModelIndex>("QModelIndex");
     ui.thumbnailSlider->setRange(128, 400);
     // As wide as its range where the row has room; it gives way where longer
-    // German or French labels would otherwise widen the whole window.
+    // German or French labels and counts of thousands of files would
+    // otherwise widen the whole window.
     ui.thumbnailSlider->setMaximumWidth(400 - 128);
-    ui.thumbnailSlider->setMinimumWidth((400 - 128) / 2);
+    ui.thumbnailSlider->setMinimumWidth((400 - 128) / 3);
+    ui.hboxLayout->setStretchFactor(ui.thumbnailSlider, 1);
+    // Qt measures a label with the kerning across its mnemonic's letter but
+    // draws it without ("&Taille": T and a apart): where the row is full, a
+    // little room keeps the label's last letter whole.
+    ui.thumbnailLabel->setMinimumWidth(ui.thumbnailLabel->sizeHint().width()
+                                       + ui.thumbnailLabel->fontMetrics().averageCharWidth());
     ui.thumbnailSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.splitter->setStretchFactor(0, 0);
     ui.splitter->setStretchFactor(1, 1);
@@ -195,8 +202,7 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     ui.selectallButton->setEnabled(checked != total && !leaving);
     ui.unselectallButton->setEnabled(checked != 0 && !leaving);
     nextButton->setEnabled(checked != 0 && !leaving);
-    ui.checkedLabel->setText(checked > 1 ? tr("%1 files selected of %2").arg(checked).arg(total)
-                                         : tr("%1 file selected of %2").arg(checked).arg(total));
+    ui.checkedLabel->setText(tr("%n file(s) selected of %1", nullptr, checked).arg(total));
 }
 
 void ResultPage::treemodel_reset()
@@ -235,7 +241,7 @@ void ResultPage::nextButton_clicked()
     // Without the FAT an advanced recovery would only run the same again.
     const bool satisfied = !recover_fat || yes_no_box(
         QMessageBox::Question, tr("Are you satisfied with the results?"),
-        tr("If you are not satisfied with the results,\nTidewhistle will start an advanced recovery which could "
+        tr("If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could "
            "improve recovery results."),
         QMessageBox::Yes);
     if (leaving || result != 0)

@@ -34,7 +34,7 @@ QString SaveImagePage::space_problem(const QString& path, const BackupRoom& room
     case BackupSpace::Unknown:
         return tr("Tidewhistle cannot tell the free space of %1.").arg(folder);
     case BackupSpace::TooLittle:
-        return tr("Sorry, not enough free disk space to backup the card.") + QStringLiteral("<br><br>")
+        return tr("Sorry, not enough free disk space to back up the card.") + QStringLiteral("<br><br>")
             + tr("The backup needs %1 and some room to spare; %2 are free.")
                   .arg(LibTidewhistle::str_size(file_size), LibTidewhistle::str_size(room.free + room.existing));
     }
@@ -48,7 +48,7 @@ void SaveImagePage::exec(const QString& path_, const VDrive& drive)
     card_bytes = drive.size;
     const QString problem = space_problem(path, examine_backup_room(path), backup_file_size(path, drive.size));
     if (!problem.isEmpty()) {
-        critical_box(tr("Tidewhistle couldn't create card image backup %1 .").arg(QFileInfo(path).fileName().toHtmlEscaped()),
+        critical_box(tr("Tidewhistle couldn't create card image backup %1.").arg(QFileInfo(path).fileName().toHtmlEscaped()),
                      QStringLiteral("<p>%1</p>").arg(problem));
         do_previous();
         if (wizard)
@@ -90,7 +90,7 @@ void SaveImagePage::on_LibTidewhistle_error_handler(QString message, int code, Q
 
 void SaveImagePage::image_file_failure(const QString& message, const QString& file)
 {
-    critical_cancel(tr("Tidewhistle couldn't create card image backup %1 .").arg(QFileInfo(file).fileName().toHtmlEscaped()),
+    critical_cancel(tr("Tidewhistle couldn't create card image backup %1.").arg(QFileInfo(file).fileName().toHtmlEscaped()),
                     message);
 }
 

@@ -52,7 +52,7 @@ QString VisitDrivePage::sector_line(int code, const QVariant& sector, const QStr
     const QString why = message.isEmpty() ? QCoreApplication::translate(
                                                 "LibTidewhistle", "the data read back differs from the data written")
                                           : message;
-    return where + QStringLiteral(" : ") + why;
+    return QCoreApplication::translate("LibTidewhistle", "%1: %2", "where an error happened, and why").arg(where, why);
 }
 
 void VisitDrivePage::begin(const VDrive& drive)

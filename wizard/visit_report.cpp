@@ -33,11 +33,7 @@ QString details_of(const VisitRecord& record)
 // and the bytes themselves, so that the bound is never below the truth.
 QString written_text(qint64 bytes)
 {
-    return QStringLiteral("%1 (%L2 %3)")
-        .arg(LibTidewhistle::str_size(bytes))
-        .arg(bytes)
-        .arg(QCoreApplication::translate("LibTidewhistle", "bytes"))
-        .toHtmlEscaped();
+    return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes)).toHtmlEscaped();
 }
 
 // The line under a summary that tells how many of the errors are listed.
@@ -61,7 +57,8 @@ QString duration_text(qint64 seconds)
 QString speed_text(qint64 bytes_per_second)
 {
     // The size text of 0 carries no unit.
-    const QString size = bytes_per_second > 0 ? LibTidewhistle::str_size(bytes_per_second) : QStringLiteral("0 bytes");
+    const QString size = bytes_per_second > 0 ? LibTidewhistle::str_size(bytes_per_second)
+                                              : LibTidewhistle::str_bytes(0);
     return QCoreApplication::translate("LibTidewhistle", "%1/s", "speed during card testing: 1MB/s").arg(size);
 }
 
@@ -83,9 +80,10 @@ QString listed_text(int listed, int counted)
 {
     if (listed >= counted)
         return QString();
-    return QCoreApplication::translate("LibTidewhistle", "Errors listed: %1 of %2 (errors that follow each other "
-                                                         "within a second are counted but not listed).")
-        .arg(listed)
+    return QCoreApplication::translate("LibTidewhistle",
+                                       "%n error(s) listed out of %1 (errors that follow each other within a second "
+                                       "are counted but not listed).",
+                                       nullptr, listed)
         .arg(counted);
 }
 

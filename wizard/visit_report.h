@@ -45,8 +45,8 @@ QString speed_text(qint64 bytes_per_second);
 // A moment of the run in the locale's time format, with its date when
 // `other` falls on another day.
 QString moment_text(const QDateTime& moment, const QDateTime& other);
-// "3 of 10 errors listed" when fewer lines were shown than reports counted;
-// empty when they agree.
+// "3 errors listed out of 10" when fewer lines were shown than reports
+// counted; empty when they agree.
 QString listed_text(int listed, int counted);
 
 // One row of the test's summary table; a colour other than transparent

@@ -1,5 +1,6 @@
 #include "wizard/wizard_page.h"
 
+#include "widgets/message_boxes.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/widget_resources.h"
@@ -19,7 +20,7 @@ WizardPage::WizardPage(QFlags<WizardFlag> flags) : QWidget(nullptr), flags(flags
     help->setObjectName(QStringLiteral("tooltipWidget"));
     vboxLayout2->insertWidget(0, help);
     line->setFrameShadow(QFrame::Sunken);
-    cancelButton->setText(QCoreApplication::translate("QPlatformTheme", "Cancel"));
+    cancelButton->setText(standard_button_text(QMessageBox::Cancel));
     cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     set_white_background(headerFrame);
     hide();
@@ -172,7 +173,7 @@ void WizardPage::enable_buttons(bool on)
 void WizardPage::set_final()
 {
     final = true;
-    nextButton->setText(tr("Finish"));
+    nextButton->setText(tr("&Finish"));
     cancelButton->setEnabled(false);
 }
 

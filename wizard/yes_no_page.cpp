@@ -10,8 +10,9 @@ YesNoPage::YesNoPage()
     disconnect_child_signals();
     indent_under_choice(yesLabel, yesButton);
     indent_under_choice(noLabel, noButton);
-    yesButton->setText(QCoreApplication::translate("QPlatformTheme", "&Yes"));
-    noButton->setText(QCoreApplication::translate("QPlatformTheme", "&No"));
+    // Not the boxes' "&No": its letter would be the Next button's.
+    yesButton->setText(tr("&Yes"));
+    noButton->setText(tr("N&o"));
 }
 
 int YesNoPage::exec(const QPixmap& icon, const QString& title, const QString& text, const QString& question,

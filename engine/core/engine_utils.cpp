@@ -7,8 +7,10 @@
 #include "platform/private_temp.h"
 #include "platform/url_opener.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -17,33 +19,73 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <unistd.h>
+
+namespace {
+
+// A size in the steps of the size texts: the number, and the unit as an
+// index into "", bytes, KB, MB, GB.
+struct scaled_size {
+    std::int64_t n;
+    int unit;
+};
+
+scaled_size scale_size(std::int64_t size)
+{
+    if (size == 0)
+        return {0, 0};
+    if (size <= 1000)
+        return {size, 1};
+    scaled_size scaled{size / 1000, 2};
+    while (scaled.n > 1000 && scaled.unit < 4) {
+        scaled.n /= 1000;
+        ++scaled.unit;
+    }
+    return scaled;
+}
+
+} // namespace
 
 char* short_size(std::int64_t size, char* buffer, int buffer_size)
 {
     if (!buffer || buffer_size <= 0)
         return buffer;
-    std::int64_t n = size;
-    const char* unit = "";
-    if (size == 0) {
-        unit = "";
-    } else if (size <= 1000) {
-        unit = "bytes";
-    } else {
-        n = size / 1000;
-        unit = "KB";
-        if (n > 1000) {
-            n /= 1000;
-            unit = "MB";
-            if (n > 1000) {
-                n /= 1000;
-                unit = "GB";
-            }
-        }
-    }
-    std::snprintf(buffer, static_cast<size_t>(buffer_size), "%lld %s", static_cast<long long>(n), unit);
+    static const char* const units[] = {"", "bytes", "KB", "MB", "GB"};
+    const scaled_size scaled = scale_size(size);
+    std::snprintf(buffer, static_cast<size_t>(buffer_size), "%lld %s", static_cast<long long>(scaled.n),
+                  units[scaled.unit]);
     return buffer;
+}
+
+QString size_text(std::int64_t size)
+{
+    static const char* const units[] = {
+        nullptr,
+        nullptr,
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 KB"),
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 MB"),
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 GB"),
+    };
+    const scaled_size scaled = scale_size(size);
+    if (scaled.unit == 0)
+        return QStringLiteral("0 ");
+    if (scaled.unit == 1) {
+        const int n = static_cast<int>(std::max<std::int64_t>(scaled.n, std::numeric_limits<int>::min()));
+        return QCoreApplication::translate("LibTidewhistle", "%n byte(s)", nullptr, n);
+    }
+    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit]).arg(scaled.n);
+}
+
+QString exact_bytes_text(std::int64_t bytes)
+{
+    // Qt picks a plural form from an int; past that range the last digits,
+    // which are all any plural rule looks at, pick it.
+    const int form = bytes >= 0 && bytes <= std::numeric_limits<int>::max() ? static_cast<int>(bytes)
+                                                                            : static_cast<int>(bytes % 1000000) + 1000000;
+    return QCoreApplication::translate("LibTidewhistle", "%1 byte(s)", nullptr, form)
+        .arg(QLocale().toString(static_cast<qlonglong>(bytes)));
 }
 
 const char* print64(std::uint64_t value, char* buffer, unsigned long buffer_size)
@@ -130,16 +172,52 @@ int SetLastError(int error)
     return error;
 }
 
+namespace {
+
+// Our own words for the errors a user meets most, so that they read in the
+// interface's language even where the system has no translation of its own.
+struct error_text {
+    int error;
+    const char* text;
+};
+const error_text common_errors[] = {
+    {ENOSPC, QT_TRANSLATE_NOOP("LibTidewhistle", "No space left on device")},
+    {EACCES, QT_TRANSLATE_NOOP("LibTidewhistle", "Permission denied")},
+    {EROFS, QT_TRANSLATE_NOOP("LibTidewhistle", "Read-only file system")},
+    {EIO, QT_TRANSLATE_NOOP("LibTidewhistle", "Input/output error")},
+    {ENOENT, QT_TRANSLATE_NOOP("LibTidewhistle", "No such file or folder")},
+    {EEXIST, QT_TRANSLATE_NOOP("LibTidewhistle", "File exists")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("LibTidewhistle", "File name too long")},
+    {EPERM, QT_TRANSLATE_NOOP("LibTidewhistle", "Operation not permitted")},
+    {EBUSY, QT_TRANSLATE_NOOP("LibTidewhistle", "Device or resource busy")},
+    {ENODEV, QT_TRANSLATE_NOOP("LibTidewhistle", "No such device")},
+    {ENXIO, QT_TRANSLATE_NOOP("LibTidewhistle", "No such device or address")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("LibTidewhistle", "Not a folder")},
+    {EISDIR, QT_TRANSLATE_NOOP("LibTidewhistle", "Is a folder")},
+    {EMFILE, QT_TRANSLATE_NOOP("LibTidewhistle", "Too many open files")},
+    {EINVAL, QT_TRANSLATE_NOOP("LibTidewhistle", "Invalid argument")},
+};
+
+} // namespace
+
 tstring get_error_desc(int error)
 {
-    if (error != 0) {
+    for (const error_text& known : common_errors) {
+        if (known.error == error)
+            return tstring(QCoreApplication::translate("LibTidewhistle", known.text));
+    }
+    // An error the C library has no name for has no text either, only its
+    // "Unknown error" in some language.
+    if (error != 0 && strerrorname_np(error)) {
         char buffer[256];
         // The GNU strerror_r may return a static text instead of filling ours.
+        // Its text is in the C library's message language, which start-up
+        // makes the interface's.
         const char* text = strerror_r(error, buffer, sizeof buffer);
-        if (text && *text && std::strncmp(text, "Unknown error", 13) != 0)
+        if (text && *text)
             return cfstr(text);
     }
-    return sprintf(INTS("Error code %d"), error);
+    return tstring(QCoreApplication::translate("LibTidewhistle", "Error code %1").arg(error));
 }
 
 void enter_critical_section(QMutex* section)

@@ -12,8 +12,14 @@
 #include <string>
 
 // "%lld %s": the size with a unit in steps of 1000 (bytes, KB, MB, GB; the
-// number truncated). 0 gives "0 " with no unit.
+// number truncated). 0 gives "0 " with no unit. English, for the logs.
 char* short_size(std::int64_t size, char* buffer, int buffer_size);
+// The size text the user reads: short_size's number and steps, with the unit
+// in the interface's language ("1 byte", "12 KB"; French "12 Ko").
+QString size_text(std::int64_t size);
+// An exact count of bytes, grouped as the user's locale groups digits:
+// "1,234,567 bytes".
+QString exact_bytes_text(std::int64_t bytes);
 // Decimal digits with commas between groups of three; `buffer_size` bounds the
 // text written.
 const char* print64(std::uint64_t value, char* buffer, unsigned long buffer_size);

@@ -315,8 +315,7 @@ QIcon VDrive::icon() const
 
 QString VDrive::str_size() const
 {
-    char buffer[64];
-    return QString::fromLatin1(short_size(size, buffer, sizeof buffer));
+    return size_text(size);
 }
 
 bool VDrive::unmount() const

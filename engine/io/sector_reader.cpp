@@ -243,9 +243,9 @@ private:
         std::memset(bytes_ + static_cast<std::size_t>(i) * SECTOR_SIZE, 0, SECTOR_SIZE);
         read_error_sectors.insert(sector);
         if (deferred_reports)
-            deferred_reports->push_back({qt_error_string(err), static_cast<qlonglong>(sector)});
+            deferred_reports->push_back({get_error_desc(err).qstring(), static_cast<qlonglong>(sector)});
         else
-            report_error(qt_error_string(err), -1, QVariant(static_cast<qlonglong>(sector)));
+            report_error(get_error_desc(err).qstring(), -1, QVariant(static_cast<qlonglong>(sector)));
         ++nerrors;
     }
 

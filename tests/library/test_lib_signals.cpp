@@ -4,6 +4,7 @@
 #include "engine/core/engine_messages.h"
 #include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
+#include "test_support.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -188,6 +189,7 @@ void LibSignalsTest::size_texts_data()
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << qint64(0) << "0 ";
+    QTest::newRow("one byte") << qint64(1) << "1 byte";
     QTest::newRow("small") << qint64(512) << "512 bytes";
     QTest::newRow("card") << qint64(2048000000) << "2 GB";
     QTest::newRow("large card") << qint64(64) * 1024 * 1024 * 1024 << "68 GB";
@@ -197,6 +199,7 @@ void LibSignalsTest::size_texts()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
+    QVERIFY(test_support::use_english_texts());
     QCOMPARE(LibTidewhistle::str_size(bytes), text);
 }
 

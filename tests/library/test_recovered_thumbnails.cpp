@@ -208,8 +208,9 @@ void RecoveredThumbnailsTest::icons()
 
 void RecoveredThumbnailsTest::size_text()
 {
+    QVERIFY(test_support::use_english_texts());
     const QString text = VFile("tidewhistle:/NOEXT").str_size();
-    QCOMPARE(text, QStringLiteral("1 bytes (1 bytes)"));
+    QCOMPARE(text, QStringLiteral("1 byte (1 byte)"));
     const QString bigger = VFile("tidewhistle:/A.NEF").str_size();
     QVERIFY2(bigger.contains(QLocale().toString(qlonglong(first.bytes.size()))), qPrintable(bigger));
 }

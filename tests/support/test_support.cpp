@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 
 namespace test_support {
 
@@ -31,6 +33,17 @@ QByteArray read_all(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool use_english_texts()
+{
+    static QTranslator english;
+    if (!english.isEmpty())
+        return true;
+    if (!english.load(QStringLiteral(":/translations/tidewhistle_en")))
+        return false;
+    QCoreApplication::installTranslator(&english);
+    return true;
 }
 
 } // namespace test_support

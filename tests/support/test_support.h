@@ -12,4 +12,8 @@ QString fixtures_dir();
 QByteArray random_bytes(qint64 size, int seed);
 // A file's whole contents; empty when it cannot be read.
 QByteArray read_all(const QString& path);
+// Loads the program's English texts, as the program does, for the rest of
+// the test: texts with a count then read "1 byte", "2 bytes". Needs the
+// embedded resources (LIBS tw_resources); false when they are missing.
+bool use_english_texts();
 } // namespace test_support

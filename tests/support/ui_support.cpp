@@ -18,18 +18,25 @@
 #include <QTest>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace ui_support {
 
-UiTestScope::UiTestScope()
+UiTestScope::UiTestScope() : english(new QTranslator)
 {
     thread_timing::set_handshake_delay_for_tests(1);
     DialogScript::start();
+    if (english->load(QStringLiteral(":/translations/tidewhistle_en")))
+        QCoreApplication::installTranslator(english);
+    else
+        qWarning("the English texts are not embedded");
 }
 
 UiTestScope::~UiTestScope()
 {
+    QCoreApplication::removeTranslator(english);
+    delete english;
     DialogScript::stop();
     thread_timing::set_handshake_delay_for_tests(250);
 }

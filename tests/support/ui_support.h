@@ -29,17 +29,23 @@
 #include <QWidget>
 
 class QStackedWidget;
+class QTranslator;
 class TidewhistleForm;
 class WizardPage;
 
 namespace ui_support {
 
+// It also loads the English texts as the program does, so texts with a
+// count read "1 file" and "2 files".
 class UiTestScope {
 public:
     UiTestScope();
     ~UiTestScope();
     UiTestScope(const UiTestScope&) = delete;
     UiTestScope& operator=(const UiTestScope&) = delete;
+
+private:
+    QTranslator* english;
 };
 
 // The application's main window while run_app runs, else null.

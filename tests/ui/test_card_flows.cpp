@@ -419,7 +419,7 @@ void CardFlowsTest::save_dialog_name_data()
     QTest::addColumn<QString>("chosen"); // empty: the dialog was cancelled
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("shown");
-    const QString image = ImagePage::card_image_filter;
+    const QString image = ImagePage::card_image_filter();
     QTest::newRow("card image filter, no extension") << "/tmp/backup" << image << "/tmp/backup.cib";
     QTest::newRow("card image filter, extension in capitals") << "/tmp/backup.CIB" << image << "/tmp/backup.cib";
     QTest::newRow("card image filter, an extension of its own") << "/tmp/backup.img" << image << "/tmp/backup.img";
@@ -456,7 +456,7 @@ void CardFlowsTest::save_dialog_name()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().kind, DialogScript::FileKind::Save);
     QCOMPARE(asked.first().folder, before);
-    QVERIFY(asked.first().filter.startsWith(ImagePage::card_image_filter));
+    QVERIFY(asked.first().filter.startsWith(ImagePage::card_image_filter()));
 }
 
 void CardFlowsTest::default_backup_folder_data()
@@ -676,8 +676,8 @@ void CardFlowsTest::read_write_test_shows_its_failures()
     QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("2"));
     QVERIFY(!closing.thanks);
     QVERIFY(closing.details_button);
-    QVERIFY2(closing.details.contains(QStringLiteral("Write error at 00140000 : ")), qPrintable(closing.details));
-    QVERIFY(closing.details.contains(QStringLiteral("Read error at 00057800 : ")));
+    QVERIFY2(closing.details.contains(QStringLiteral("Write error at 00140000: ")), qPrintable(closing.details));
+    QVERIFY(closing.details.contains(QStringLiteral("Read error at 00057800: ")));
     // The rest of the card ends up zeroed.
     QVERIFY(read_all(card_path).left(chunk * 5) == QByteArray(chunk * 5, '\0'));
 }
@@ -690,7 +690,7 @@ void CardFlowsTest::read_back_mismatch_is_listed()
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Write errors"))), QStringLiteral("008000"));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
     QVERIFY2(closing.details.contains(
-                 QStringLiteral("Read error at 00080000 : the data read back differs from the data written")),
+                 QStringLiteral("Read error at 00080000: the data read back differs from the data written")),
              qPrintable(closing.details));
 }
 
@@ -897,13 +897,13 @@ void CardFlowsTest::error_lines_data()
     QTest::addColumn<qlonglong>("sector");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("line");
-    QTest::newRow("read") << -1 << 1000LL << "Input/output error" << "Read error at 0007d000 : Input/output error";
+    QTest::newRow("read") << -1 << 1000LL << "Input/output error" << "Read error at 0007d000: Input/output error";
     QTest::newRow("write") << -2 << 1000LL << "No space left on device"
-                           << "Write error at 0007d000 : No space left on device";
+                           << "Write error at 0007d000: No space left on device";
     QTest::newRow("read-back mismatch") << -1 << 3LL << ""
-                                        << "Read error at 00000600 : the data read back differs from the data written";
+                                        << "Read error at 00000600: the data read back differs from the data written";
     QTest::newRow("past 4 GiB") << -1 << (1LL << 33) << "Input/output error"
-                                << "Read error at 40000000000 : Input/output error";
+                                << "Read error at 40000000000: Input/output error";
 }
 
 void CardFlowsTest::error_lines()

@@ -63,6 +63,7 @@ private slots:
 
     void drive_list_ways_out_data();
     void drive_list_ways_out();
+    void drive_list_loads_a_card_image_data();
     void drive_list_loads_a_card_image();
     void drive_list_refuses_a_file_that_does_not_open();
     void refresh_keeps_the_chosen_drive_data();
@@ -153,8 +154,25 @@ void PagesTest::drive_list_ways_out()
     QCOMPARE(page.drivelistView->horizontalHeader()->count(), 3);
 }
 
+void PagesTest::drive_list_loads_a_card_image_data()
+{
+    QTest::addColumn<bool>("documents");
+    QTest::newRow("from the documents folder") << true;
+    // Else the dialog would put the missing folder's name into its file field.
+    QTest::newRow("from home when there is no documents folder") << false;
+}
+
 void PagesTest::drive_list_loads_a_card_image()
 {
+    QFETCH(bool, documents);
+    const QString folder = LibTidewhistle::get_document_folder();
+    QVERIFY(folder != QDir::homePath());
+    // The test's own home has no documents folder until the test makes one.
+    if (QFileInfo::exists(folder))
+        QSKIP("the documents folder exists already");
+    if (documents)
+        QVERIFY(QDir().mkdir(folder));
+    const auto remove = qScopeGuard([&] { QDir().rmdir(folder); });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("backup.bin"));
     QFile file(path);
@@ -176,9 +194,9 @@ void PagesTest::drive_list_loads_a_card_image()
     const QList<DialogScript::FileRequest> asked = DialogScript::file_requests();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().kind, DialogScript::FileKind::Open);
-    QCOMPARE(asked.first().folder, LibTidewhistle::get_document_folder());
+    QCOMPARE(asked.first().folder, documents ? folder : QDir::homePath());
     QCOMPARE(asked.first().filter.split(QStringLiteral(";;")),
-             (QStringList{"Card Image Backup (*.cib)", "Binary image (*.bin *.dd)", "All files (*)"}));
+             (QStringList{"Card Image Backup (*.cib)", "Binary image (*.bin *.dd *.img)", "All files (*)"}));
     // The loaded image is listed and chosen, should the user come back.
     QCOMPARE(page.model()->selected().name, path);
 }
@@ -274,7 +292,7 @@ void PagesTest::empty_list_warns_once_per_rescan()
     QCOMPARE(scans_after_entry, 2);
     QCOMPARE(scans, 4);
     QCOMPARE(DialogScript::boxes().size(), 2);
-    QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>Tidewhistle couldn't detect a compatible media.</b>"));
+    QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>Tidewhistle couldn't detect a compatible medium.</b>"));
     QVERIFY(!next_enabled);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -451,7 +469,8 @@ void PagesTest::question_pages()
         QVERIFY(question->yesLabel->isVisibleTo(question));
         QVERIFY(!question->noLabel->isVisibleTo(question));
         QCOMPARE(question->yesButton->text(), QStringLiteral("&Yes"));
-        QCOMPARE(question->noButton->text(), QStringLiteral("&No"));
+        // Not "&No": Alt+N is the Next button's.
+        QCOMPARE(question->noButton->text(), QStringLiteral("N&o"));
     }
     // Exactly one choice, in bold.
     int checked = 0;
@@ -483,7 +502,7 @@ void PagesTest::final_page()
 {
     Window window;
     FinalPage page;
-    QCOMPARE(page.nextButton->text(), QStringLiteral("Finish"));
+    QCOMPARE(page.nextButton->text(), QStringLiteral("&Finish"));
     QVERIFY(!page.cancelButton->isEnabled());
     Wizard wizard(window.stack);
     wizard << page;

@@ -697,7 +697,8 @@ void RecoveryFlowTest::thumbnail_question()
                     });
     });
     QVERIFY(ended);
-    QVERIFY2(question.contains("<b>160 x 120</b>"), qPrintable(question));
+    // The size stays on one line.
+    QVERIFY2(question.contains("<b>160&nbsp;x&nbsp;120</b>"), qPrintable(question));
     QString expected = QStringLiteral("<b>%1</b>").arg(recovered_text(2, 2));
     // Counted where they are written, also after Yes to All.
     if (refused)

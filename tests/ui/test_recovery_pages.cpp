@@ -395,7 +395,7 @@ void RecoveryPagesTest::ticks_and_counts()
         page.nextButton->click();
     });
     QVERIFY(go_on);
-    QCOMPARE(seen, (QStringList{"6 files selected of 6|0|1|1", "0 file selected of 6|1|0|0", "1 file selected of 6|1|1|1",
+    QCOMPARE(seen, (QStringList{"6 files selected of 6|0|1|1", "0 files selected of 6|1|0|0", "1 file selected of 6|1|1|1",
                                 "4 files selected of 6|1|1|1", "6 files selected of 6|0|1|1"}));
     lib->close_drive();
 }
@@ -872,9 +872,10 @@ void RecoveryPagesTest::stopping_a_copy()
 
 namespace {
 
-QString final_sentence(const char* text, int n)
+// "1 file", "2 files": the English forms the page must show.
+QString counted(int n, const char* one, const char* many)
 {
-    return QCoreApplication::translate("RecoveryFinalPage", text, nullptr, n);
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 } // namespace
@@ -890,19 +891,21 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
     QTest::addColumn<QStringList>("lines"); // the first in bold
 
     const auto recovered = [](int n, int found) {
-        return final_sentence("It has recovered %n file(s) out of %1 from the card.", n).arg(found);
+        return QStringLiteral("It has recovered %1 out of %2 from the card.").arg(counted(n, "file", "files")).arg(found);
     };
     const auto not_whole = [](int files, int sectors) {
-        return final_sentence("%n file(s) could not be copied whole.", files) + QLatin1Char(' ')
-            + final_sentence("The copied files hold zeros in place of %n unreadable sector(s).", sectors);
+        return QStringLiteral("%1 could not be copied whole. The copied files hold zeros in place of %2.")
+            .arg(counted(files, "file", "files"), counted(sectors, "unreadable sector", "unreadable sectors"));
     };
-    const auto not_created = [](int n) { return final_sentence("%n file(s) could not be created.", n); };
+    const auto not_created = [](int n) {
+        return QStringLiteral("%1 could not be created.").arg(counted(n, "file", "files"));
+    };
     const auto not_extracted = [](int n) {
-        return final_sentence("%n embedded thumbnail(s) could not be extracted.", n);
+        return QStringLiteral("%1 could not be extracted.")
+            .arg(counted(n, "embedded thumbnail", "embedded thumbnails"));
     };
     QTest::newRow("nothing found") << 0 << 0 << 0 << qint64(0) << 0 << 0
-                                   << QStringList{final_sentence("Unfortunately, it could not find any files on the "
-                                                                 "card.", 0)};
+                                   << QStringList{QStringLiteral("Unfortunately, it could not find any files on the card.")};
     QTest::newRow("none of 7 copied") << 7 << 0 << 0 << qint64(0) << 7 << 0
                                       << QStringList{recovered(0, 7), not_created(7)};
     QTest::newRow("1 of 7") << 7 << 1 << 0 << qint64(0) << 0 << 0 << QStringList{recovered(1, 7)};

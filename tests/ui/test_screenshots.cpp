@@ -60,7 +60,12 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,8 +106,91 @@ QStringList clipped_texts(QWidget* root)
         const QSize hint = widget->sizeHint();
         if (hint.width() > widget->width() || hint.height() > widget->height())
             clipped << widget->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
+        // Qt draws a label's underlined mnemonic letter apart from its
+        // neighbours, without their kerning: wider than its size hint says.
+        auto* label = qobject_cast<QLabel*>(widget);
+        const qsizetype mark = text.indexOf(QLatin1Char('&'));
+        if (label && label->buddy() && mark >= 0) {
+            const QFontMetrics metrics(label->font());
+            const int drawn = metrics.horizontalAdvance(text.left(mark))
+                              + metrics.horizontalAdvance(text.mid(mark + 1, 1))
+                              + metrics.horizontalAdvance(text.mid(mark + 2));
+            if (drawn > label->contentsRect().width())
+                clipped << widget->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\" drawn wider");
+        }
+        // A text that a neighbour covers is cut as well.
+        const QList<QWidget*> siblings = widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* sibling : siblings) {
+            if (sibling != widget && !sibling->isWindow() && sibling->isVisibleTo(root)
+                && sibling->geometry().intersects(widget->geometry()))
+                clipped << widget->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\" under ")
+                               + sibling->objectName();
+        }
     }
     return clipped;
+}
+
+// Labels whose lines break elsewhere than between words or after a hyphen
+// ("lecture/" | "écriture"; a path may break at its "/"), inside a size
+// ("160" | "x 120"),
+// or by a line break written into the middle of a sentence.
+QStringList split_texts(QWidget* root)
+{
+    QStringList split;
+    const QList<QLabel*> labels = root->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        static const QRegularExpression written_break(QStringLiteral("[\\w,]\n"));
+        if (written_break.match(label->text()).hasMatch())
+            split << label->objectName() + QStringLiteral(" \"") + label->text() + QLatin1Char('"');
+        if (!label->wordWrap())
+            continue;
+        // Laid out as the label lays it out: its font, at its text's width.
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText)
+            document.setHtml(label->text());
+        else
+            document.setPlainText(label->text());
+        document.setTextWidth(label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0));
+        document.documentLayout()->documentSize();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int end = line.textStart() + line.textLength();
+                if (end <= 0 || end >= text.size())
+                    continue;
+                if (text[end - 1].isSpace()) {
+                    // Between words, but not inside a size such as "160 x 120".
+                    static const QRegularExpression number_then_by(QStringLiteral("\\d\\s+$"));
+                    static const QRegularExpression by_then_number(QStringLiteral("^[x\u00d7]\\s+\\d"));
+                    static const QRegularExpression number_by(QStringLiteral("\\d\\s+[x\u00d7]\\s+$"));
+                    static const QRegularExpression next_number(QStringLiteral("^\\d"));
+                    const QString before = text.left(end), after = text.mid(end);
+                    if ((number_then_by.match(before).hasMatch() && by_then_number.match(after).hasMatch())
+                        || (number_by.match(before).hasMatch() && next_number.match(after).hasMatch()))
+                        split << label->objectName() + QStringLiteral(" \"") + before + QStringLiteral("| ") + after
+                                     + QLatin1Char('"');
+                    continue;
+                }
+                // A compound may break after its hyphen.
+                if (text[end - 1] == QLatin1Char('-'))
+                    continue;
+                int word = end - 1;
+                while (word > 0 && !text[word - 1].isSpace())
+                    --word;
+                if (text[word] == QLatin1Char('/'))
+                    continue;
+                split << label->objectName() + QStringLiteral(" \"") + text.left(end) + QStringLiteral(" | ")
+                             + text.mid(end) + QLatin1Char('"');
+            }
+        }
+    }
+    return split;
 }
 
 // Pictures in one language, each checked for blank buttons and clipped
@@ -120,6 +208,8 @@ struct ShotSheet {
             problems << name + QStringLiteral(": blank button ") + blank;
         for (const QString& clipped : clipped_texts(checked))
             problems << name + QStringLiteral(": clipped ") + clipped;
+        for (const QString& split : split_texts(checked))
+            problems << name + QStringLiteral(": split ") + split;
     }
     QString language;
     QStringList problems, shots;
@@ -580,7 +670,7 @@ void ScreenshotTest::recovery_pages()
         }
         // The destination folder.
         {
-            FolderPage page(QCoreApplication::translate("FolderPage", "Create folders"));
+            FolderPage page(QCoreApplication::translate("FolderPage", "Create &folders"));
             Wizard wizard(window.stackedWidget);
             wizard << page;
             QCOMPARE(wizard.exec(), &page);
@@ -724,6 +814,8 @@ void ScreenshotTest::pages()
                     problems << name + QStringLiteral(": blank button ") + blank;
                 for (const QString& clipped : clipped_texts(&page))
                     problems << name + QStringLiteral(": clipped ") + clipped;
+                for (const QString& split : split_texts(&page))
+                    problems << name + QStringLiteral(": split ") + split;
                 (page.cancelButton->isEnabled() ? page.cancelButton : page.nextButton)->click();
             };
             QTimer::singleShot(0, &page, when_running);

@@ -205,23 +205,23 @@ void StartupTest::interface_language_data()
     using L = QStringList;
     const L english{"&Yes", "&No"};
     QTest::newRow("-language:fr") << L{"-language:fr"} << L{"LANG=C.UTF-8"} << "fr" << "Récupération &rapide"
-                                   << "&Aide" << L{"&Oui", "&Non"} << "Annuler";
+                                   << "&Aide" << L{"&Oui", "&Non"} << "Ann&uler";
     QTest::newRow("German from the environment") << L{} << L{"LANG=de_DE.UTF-8"} << "de"
                                                  << "&Schnelle Wiederherstellung" << "&Hilfe" << L{"&Ja", "&Nein"}
-                                                 << "Abbrechen";
+                                                 << "&Abbrechen";
     QTest::newRow("a region falls back to its language") << L{"-language:de_AT"} << L{} << "de"
                                                          << "&Schnelle Wiederherstellung" << "&Hilfe"
-                                                         << L{"&Ja", "&Nein"} << "Abbrechen";
+                                                         << L{"&Ja", "&Nein"} << "&Abbrechen";
     QTest::newRow("the option wins over the environment") << L{"-language:fr"} << L{"LANG=de_DE.UTF-8"} << "fr"
                                                           << "Récupération &rapide" << "&Aide" << L{"&Oui", "&Non"}
-                                                          << "Annuler";
+                                                          << "Ann&uler";
     QTest::newRow("an empty option: no translation, no preference asked")
-        << L{"-language:"} << L{"LANG=de_DE.UTF-8"} << "" << "&Quick recovery" << "&Help" << english << "Cancel";
+        << L{"-language:"} << L{"LANG=de_DE.UTF-8"} << "" << "&Quick recovery" << "&Help" << english << "&Cancel";
     QTest::newRow("a language without translation, then German")
         << L{} << L{"LANG=ja_JP.UTF-8", "LANGUAGE=ja:de"} << "de" << "&Schnelle Wiederherstellung" << "&Hilfe"
-        << L{"&Ja", "&Nein"} << "Abbrechen";
+        << L{"&Ja", "&Nein"} << "&Abbrechen";
     QTest::newRow("English first: no translation") << L{} << L{"LANG=en_GB.UTF-8", "LANGUAGE=en_GB:de"} << "en"
-                                                   << "&Quick recovery" << "&Help" << english << "Cancel";
+                                                   << "&Quick recovery" << "&Help" << english << "&Cancel";
 }
 
 void StartupTest::interface_language()

@@ -1,21 +1,47 @@
-// The German and French translations: every text of the sources is in both
-// files and translated (lupdate run on the sources finds nothing new and
-// nothing gone), translations keep their placeholders and one mnemonic, and
-// a program running in German reports the engine's recovery steps in German.
+// The translations: every text of the sources is in the German and French
+// files and translated, and every text with a count is in the English file
+// with its singular and plural (lupdate run on the sources finds nothing new
+// and nothing gone); translations keep their placeholders and one mnemonic;
+// French typography and the German word for "test" hold all through. In
+// each language the texts with a count take the right form for 0, 1 and 2,
+// no English is left in the file tool tip, the size texts and the message
+// list, and the system's error texts follow the interface's language; a
+// program running in German reports the engine's recovery steps in German.
 
 #include "app/translations.h"
+#include "dng_writer.h"
+#include "engine/core/engine_utils.h"
+#include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
+#include "library/vfile.h"
 #include "engine/io/drive.h"
 #include "card_image_builder.h"
+#include "rawplugin/dcraw_imageio_plugin.h"
 #include "test_support.h"
 #include "ui_support.h"
+#include "widgets/icon_view_proxy_model.h"
+#include "widgets/tree_model.h"
 #include "widgets/widget_resources.h"
+#include "widgets/dialog_script.h"
+#include "wizard/drive_list_page.h"
+#include "wizard/image_page.h"
+#include "wizard/option_page.h"
+#include "wizard/recovery_final_page.h"
+#include "wizard/result_page.h"
+#include "wizard/visit_drive_page.h"
+#include "wizard/visit_report.h"
 
+#include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <cerrno>
+
+// The program registers the raw plug-in in its main; the test does here.
+Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 
 namespace {
 
@@ -24,6 +50,7 @@ struct Entry {
     QString source;
     QString translation;
     QString type; // "unfinished", "vanished", "obsolete" or empty
+    int forms = 0; // of a text with a count; 0 for another
 };
 
 QList<Entry> read_ts(const QString& path, QString* error)
@@ -61,6 +88,7 @@ QList<Entry> read_ts(const QString& path, QString* error)
                 else if (xml.isCharacters())
                     text += xml.text();
             }
+            entry.forms = int(forms.size());
             if (forms.isEmpty())
                 forms.append(text);
             for (const QString& form : forms) {
@@ -116,6 +144,20 @@ private slots:
     void files_are_complete();
     void files_hold_every_source_text_data();
     void files_hold_every_source_text();
+    void french_typography();
+    void one_german_word_for_test();
+    void plural_forms_data();
+    void plural_forms();
+    void english_forms_whatever_the_choice_data();
+    void english_forms_whatever_the_choice();
+    void no_english_left_data();
+    void no_english_left();
+    void file_tool_tip_data();
+    void file_tool_tip();
+    void file_dialog_filters_data();
+    void file_dialog_filters();
+    void system_errors_follow_the_language_data();
+    void system_errors_follow_the_language();
     void engine_steps_are_reported_in_german();
 };
 
@@ -124,6 +166,7 @@ void TranslationsTest::files_are_complete_data()
     QTest::addColumn<QString>("language");
     QTest::newRow("German") << "de";
     QTest::newRow("French") << "fr";
+    QTest::newRow("English, the texts with a count") << "en";
 }
 
 void TranslationsTest::files_are_complete()
@@ -141,17 +184,24 @@ void TranslationsTest::files_are_complete()
                  qPrintable(QStringLiteral("placeholders differ ") + where));
         QVERIFY2(mnemonics(entry.translation) == mnemonics(entry.source),
                  qPrintable(QStringLiteral("mnemonics differ ") + where));
+        // English, German and French have a singular and a plural.
+        QVERIFY2(entry.forms == 0 || entry.forms == 2, qPrintable(QStringLiteral("not two forms ") + where));
     }
 }
 
 void TranslationsTest::files_hold_every_source_text_data()
 {
-    files_are_complete_data();
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("German") << "de" << QStringList();
+    QTest::newRow("French") << "fr" << QStringList();
+    QTest::newRow("English, the texts with a count") << "en" << QStringList{"-pluralonly"};
 }
 
 void TranslationsTest::files_hold_every_source_text()
 {
     QFETCH(QString, language);
+    QFETCH(QStringList, options);
     const QString tool = lupdate();
     if (tool.isEmpty())
         QSKIP("lupdate is not installed (qt6-l10n-tools)");
@@ -160,6 +210,7 @@ void TranslationsTest::files_hold_every_source_text()
     QVERIFY(QFile::copy(ts_path(language), copy));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringList arguments{QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete")};
+    arguments << options;
     for (const char* folder : {"app", "widgets", "wizard", "library", "engine"})
         arguments << test_support::source_dir() + QLatin1Char('/') + QLatin1String(folder);
     arguments << QStringLiteral("-ts") << copy;
@@ -188,6 +239,384 @@ void TranslationsTest::files_hold_every_source_text()
     }
     QVERIFY2(new_texts.isEmpty(), qPrintable(QStringLiteral("not translated: ") + new_texts.join(QStringLiteral("; "))));
     QVERIFY2(gone_texts.isEmpty(), qPrintable(QStringLiteral("no longer in the sources: ") + gone_texts.join(QStringLiteral("; "))));
+}
+
+namespace {
+
+// The translations of a file, one entry per form, with their sources.
+QList<Entry> translations_of(const QString& language)
+{
+    QString error;
+    const QList<Entry> entries = read_ts(ts_path(language), &error);
+    if (!error.isEmpty())
+        qWarning().noquote() << error;
+    return entries;
+}
+
+// Makes the interface speak `language` for as long as it lives ("en"
+// included: the English file gives the forms of the texts with a count).
+std::unique_ptr<InterfaceLanguage> speak(const QString& language)
+{
+    auto chosen = std::make_unique<InterfaceLanguage>(QStringList{language});
+    if (resource_language != language)
+        qWarning().noquote() << "no interface language" << language;
+    return chosen;
+}
+
+const QChar no_break_space(0x00a0);
+
+} // namespace
+
+// French puts a no-break space before : ; ? ! and inside « », and writes
+// its apostrophe ’; a plain space there would break the line before the
+// sign.
+void TranslationsTest::french_typography()
+{
+    const QList<Entry> entries = translations_of(QStringLiteral("fr"));
+    QVERIFY(!entries.isEmpty());
+    QStringList wrong;
+    for (const Entry& entry : entries) {
+        const QString& text = entry.translation;
+        bool right = !text.contains(QLatin1Char('\''));
+        for (qsizetype i = 0; i < text.size() && right; ++i) {
+            const QChar c = text[i];
+            const QChar before = i > 0 ? text[i - 1] : QChar();
+            const QChar after = i + 1 < text.size() ? text[i + 1] : QChar(' ');
+            if (QStringLiteral(":;?!").contains(c)) {
+                // A sign of the sentence, not the ";;" of file filters or a "://".
+                const bool sign = after.isSpace() || after == QLatin1Char('<') || after == QLatin1Char('.')
+                                  || i + 1 == text.size();
+                if (before == QLatin1Char(' ') || (sign && before != no_break_space))
+                    right = false;
+            } else if (c == QChar(0x00ab)) {
+                right = after == no_break_space;
+            } else if (c == QChar(0x00bb)) {
+                right = before == no_break_space;
+            }
+        }
+        if (!right)
+            wrong << entry.context + QStringLiteral(": ") + text;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+// German says "Test" and "testen" (Kartentest, Lesetest, Lese-/Schreibtest),
+// never "Prüfung" or "prüfen", and "Lese-/Schreib..." for read/write.
+void TranslationsTest::one_german_word_for_test()
+{
+    const QList<Entry> entries = translations_of(QStringLiteral("de"));
+    QVERIFY(!entries.isEmpty());
+    QStringList wrong;
+    for (const Entry& entry : entries) {
+        if (entry.translation.contains(QStringLiteral("prüf"), Qt::CaseInsensitive)
+            || (entry.source.contains(QStringLiteral("read/write"), Qt::CaseInsensitive)
+                && !entry.translation.contains(QStringLiteral("Lese-/Schreib"))))
+            wrong << entry.source + QStringLiteral(" -> ") + entry.translation;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void TranslationsTest::plural_forms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* text;
+        const char* language;
+        const char* forms[3]; // for 0, 1 and 2
+    } rows[] = {
+        {"files selected", "en", {"0 files selected of 5", "1 file selected of 5", "2 files selected of 5"}},
+        {"files selected", "de", {"0 Dateien von 5 ausgewählt", "1 Datei von 5 ausgewählt", "2 Dateien von 5 ausgewählt"}},
+        {"files selected", "fr",
+         {"0 fichier sélectionné sur 5", "1 fichier sélectionné sur 5", "2 fichiers sélectionnés sur 5"}},
+        {"unreadable sectors", "en",
+         {"0 unreadable sectors copied as zeros", "1 unreadable sector copied as zeros",
+          "2 unreadable sectors copied as zeros"}},
+        {"unreadable sectors", "de",
+         {"0 unlesbare Sektoren als Nullen kopiert", "1 unlesbarer Sektor als Nullen kopiert",
+          "2 unlesbare Sektoren als Nullen kopiert"}},
+        {"unreadable sectors", "fr",
+         {"0 secteur illisible copié sous forme de zéros", "1 secteur illisible copié sous forme de zéros",
+          "2 secteurs illisibles copiés sous forme de zéros"}},
+        {"errors listed", "en", {"0 errors listed out of 3 (", "1 error listed out of 3 (", "2 errors listed out of 3 ("}},
+        {"errors listed", "de", {"0 Fehler von 3 aufgeführt (", "1 Fehler von 3 aufgeführt (", "2 Fehler von 3 aufgeführt ("}},
+        {"errors listed", "fr", {"0 erreur listée sur 3 (", "1 erreur listée sur 3 (", "2 erreurs listées sur 3 ("}},
+        {"bytes", "en", {"0 bytes", "1 byte", "2 bytes"}},
+        {"bytes", "de", {"0 Byte", "1 Byte", "2 Byte"}},
+        {"bytes", "fr", {"0 octet", "1 octet", "2 octets"}},
+        {"files recovered", "en",
+         {"<b>It has recovered 0 files out of 5 from the card.</b>", "<b>It has recovered 1 file out of 5 from the card.</b>",
+          "<b>It has recovered 2 files out of 5 from the card.</b>"}},
+        {"files recovered", "de",
+         {"<b>Es hat 0 Dateien von der Karte wiederhergestellt, von 5 gefundenen.</b>",
+          "<b>Es hat 1 Datei von der Karte wiederhergestellt, von 5 gefundenen.</b>",
+          "<b>Es hat 2 Dateien von der Karte wiederhergestellt, von 5 gefundenen.</b>"}},
+        {"files recovered", "fr",
+         {"<b>Il a récupéré 0 fichier sur 5 de la carte.</b>", "<b>Il a récupéré 1 fichier sur 5 de la carte.</b>",
+          "<b>Il a récupéré 2 fichiers sur 5 de la carte.</b>"}},
+        {"files not copied whole", "en",
+         {"0 files could not be copied whole.", "1 file could not be copied whole.",
+          "2 files could not be copied whole."}},
+        {"files not copied whole", "de",
+         {"0 Dateien konnten nicht vollständig kopiert werden.", "1 Datei konnte nicht vollständig kopiert werden.",
+          "2 Dateien konnten nicht vollständig kopiert werden."}},
+        {"files not copied whole", "fr",
+         {"0 fichier n’a pas pu être copié en entier.", "1 fichier n’a pas pu être copié en entier.",
+          "2 fichiers n’ont pas pu être copiés en entier."}},
+    };
+    for (const auto& row : rows)
+        for (int count = 0; count < 3; ++count)
+            QTest::addRow("%s, %s, %d", row.text, row.language, count)
+                << row.language << row.text << count << QString::fromUtf8(row.forms[count]);
+}
+
+// The texts with a count, made where the program makes them.
+void TranslationsTest::plural_forms()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, shown);
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    QString made;
+    if (text == QLatin1String("files selected")) {
+        ResultPage page;
+        total_file_count = 5;
+        checked_file_count = count;
+        page.treemodel_data_changed({}, {});
+        total_file_count = 0;
+        checked_file_count = 0;
+        made = page.ui.checkedLabel->text();
+    } else if (text == QLatin1String("unreadable sectors")) {
+        made = unreadable_sectors_text(count);
+    } else if (text == QLatin1String("errors listed")) {
+        made = listed_text(count, 3);
+    } else if (text == QLatin1String("bytes")) {
+        made = LibTidewhistle::str_bytes(count);
+    } else if (text == QLatin1String("files recovered")) {
+        RecoveryFinalPage::Outcome outcome;
+        outcome.copied = count;
+        made = RecoveryFinalPage::closing_text(5, outcome);
+    } else if (text == QLatin1String("files not copied whole")) {
+        // The page leaves out a line of none; the forms are checked all the same.
+        RecoveryFinalPage::Outcome outcome;
+        outcome.zeroed = count;
+        outcome.unreadable_sectors = 2 * count;
+        made = RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1);
+        made.truncate(made.indexOf(QStringLiteral(". ")) + 1); // its first sentence
+        if (count == 0)
+            made = QCoreApplication::translate("RecoveryFinalPage", "%n file(s) could not be copied whole.", nullptr, 0);
+    }
+    QVERIFY2(made.startsWith(shown) && (shown.endsWith(QLatin1Char('(')) || made == shown), qPrintable(made));
+}
+
+void TranslationsTest::english_forms_whatever_the_choice_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("English chosen") << QStringList{"en_gb", "de"} << "en";
+    QTest::newRow("no language found") << QStringList{"ja", "pt_br"} << "";
+    QTest::newRow("an empty choice") << QStringList{""} << "";
+    QTest::newRow("none wanted") << QStringList{} << "";
+}
+
+// Whenever the interface ends up English, the texts with a count read in
+// proper English, not "file(s)".
+void TranslationsTest::english_forms_whatever_the_choice()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, chosen);
+    const InterfaceLanguage language(languages);
+    QCOMPARE(resource_language, chosen);
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 1).arg(3),
+             QStringLiteral("1 file selected of 3"));
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 2).arg(3),
+             QStringLiteral("2 files selected of 3"));
+}
+
+void TranslationsTest::no_english_left_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* text;
+        const char* forms[3]; // English, German, French
+    } rows[] = {
+        {"size of 512 bytes", {"512 bytes", "512 Byte", "512 octets"}},
+        {"size of 12 KB", {"12 KB", "12 KB", "12 Ko"}},
+        {"size of 64 MB", {"64 MB", "64 MB", "64 Mo"}},
+        {"size of 32 GB", {"32 GB", "32 GB", "32 Go"}},
+        {"speed of nothing", {"0 bytes/s", "0 Byte/s", "0 octet/s"}},
+        {"unit of the size boxes", {" MB", " MB", " Mo"}},
+        {"read error line",
+         {"Read error at 0007d000: Input/output error", "Lesefehler an Position 0007d000: Ein-/Ausgabefehler",
+          "Erreur de lecture à la position 0007d000\u00a0: Erreur d’entrée/sortie"}},
+        {"write error line",
+         {"Write error at 0007d000: No space left on device",
+          "Schreibfehler an Position 0007d000: Kein Platz mehr auf dem Datenträger",
+          "Erreur d’écriture à la position 0007d000\u00a0: Plus de place sur le périphérique"}},
+        {"read-back line",
+         {"Read error at 00000600: the data read back differs from the data written",
+          "Lesefehler an Position 00000600: die zurückgelesenen Daten weichen von den geschriebenen ab",
+          "Erreur de lecture à la position 00000600\u00a0: les données relues diffèrent des données écrites"}},
+        {"card refused", {"Permission denied", "Zugriff verweigert", "Permission refusée"}},
+        {"card gone", {"No such device", "Gerät nicht vorhanden", "Périphérique introuvable"}},
+        {"error without a text", {"Error code 99999", "Fehlercode 99999", "Code d’erreur 99999"}},
+    };
+    const char* languages[] = {"en", "de", "fr"};
+    for (const auto& row : rows)
+        for (int i = 0; i < 3; ++i)
+            QTest::addRow("%s, %s", row.text, languages[i]) << languages[i] << row.text << QString::fromUtf8(row.forms[i]);
+}
+
+// The texts that carried English words into the German and French
+// interface: sizes, speeds and the size boxes' unit, and the lines of the
+// message list with the system's error texts.
+void TranslationsTest::no_english_left()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const auto chosen = speak(language);
+    const std::map<QString, std::function<QString()>> made{
+        {"size of 512 bytes", [] { return LibTidewhistle::str_size(512); }},
+        {"size of 12 KB", [] { return LibTidewhistle::str_size(12'345); }},
+        {"size of 64 MB", [] { return LibTidewhistle::str_size(64'000'000); }},
+        {"size of 32 GB", [] { return LibTidewhistle::str_size(32'000'000'000); }},
+        {"speed of nothing", [] { return speed_text(0); }},
+        {"unit of the size boxes",
+         [] {
+             const OptionPage page(LibTidewhistle::AutoSize);
+             return page.customsizeBox->suffix() == page.truncatevideoBox->suffix() ? page.customsizeBox->suffix()
+                                                                                      : QString();
+         }},
+        {"read error line",
+         [] { return VisitDrivePage::sector_line(-1, QVariant(qlonglong(1000)), get_error_desc(EIO).qstring()); }},
+        {"write error line",
+         [] { return VisitDrivePage::sector_line(-2, QVariant(qlonglong(1000)), get_error_desc(ENOSPC).qstring()); }},
+        {"read-back line", [] { return VisitDrivePage::sector_line(-1, QVariant(qlonglong(3)), QString()); }},
+        {"card refused", [] { return get_error_desc(EACCES).qstring(); }},
+        {"card gone", [] { return get_error_desc(ENODEV).qstring(); }},
+        {"error without a text", [] { return get_error_desc(99999).qstring(); }},
+    };
+    QCOMPARE(made.at(text)(), shown);
+}
+
+void TranslationsTest::file_tool_tip_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("English") << "en"
+                             << QStringList{"<b>File: </b>", "<b>Size: </b>", "<b>Date: </b>",
+                                            "<b>Camera: </b></td><td>TestMaker TestModel", "<b>Dimensions: </b>",
+                                            " bytes)"};
+    QTest::newRow("German") << "de"
+                            << QStringList{"<b>Datei: </b>", "<b>Größe: </b>", "<b>Datum: </b>",
+                                           "<b>Kamera: </b></td><td>TestMaker TestModel", "<b>Abmessungen: </b>",
+                                           " Byte)"};
+    QTest::newRow("French") << "fr"
+                            << QStringList{"<b>Fichier\u00a0: </b>", "<b>Taille\u00a0: </b>", "<b>Date\u00a0: </b>",
+                                           "<b>Appareil photo\u00a0: </b></td><td>TestMaker TestModel",
+                                           "<b>Dimensions\u00a0: </b>", " octets)"};
+}
+
+// The tool tip of a recovered camera raw file names each of its facts in
+// the interface's language, with that language's colon.
+void TranslationsTest::file_tool_tip()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, lines);
+    ui_support::UiTestScope scope;
+    test_support::CardImageBuilder card;
+    card.set_size(4 << 20).set_fat(12).add_file(QStringLiteral("DCIM/DSC_0001.NEF"), make_test_dng().bytes);
+    const test_support::CardImageResult image = card.build();
+    QVERIFY2(image.ok(), qPrintable(image.error));
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    bool ended = false;
+    connect(&library, &LibTidewhistle::recovery_end, &library, [&] { ended = true; });
+    VDrive drive;
+    QVERIFY(drive.load_from(image.path));
+    QVERIFY(library.recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QVERIFY(ui_support::wait_until([&] { return ended; }, 60000));
+    const auto close = qScopeGuard([&] { library.close_drive(); });
+    QListView view;
+    VTreeModel tree;
+    auto* icons = new IconViewProxyModel(&view);
+    icons->setSourceModel(&tree);
+    const QModelIndex file = tree.index(QStringLiteral("tidewhistle:/DCIM/DSC_0001.NEF"));
+    QVERIFY(file.isValid());
+    const QString tip = icons->data(icons->mapFromSource(file), Qt::ToolTipRole).toString();
+    for (const QString& line : lines)
+        QVERIFY2(tip.contains(line), qPrintable(line + QStringLiteral(" not in ") + tip));
+}
+
+void TranslationsTest::file_dialog_filters_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("load");
+    QTest::newRow("English") << "en" << "Card Image Backup (*.cib);;Binary image (*.bin *.dd);;All files (*)"
+                             << "Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)";
+    QTest::newRow("German") << "de" << "Kartensicherung (*.cib);;Binärabbild (*.bin *.dd);;Alle Dateien (*)"
+                            << "Kartensicherung (*.cib);;Binärabbild (*.bin *.dd *.img);;Alle Dateien (*)";
+    QTest::newRow("French") << "fr"
+                            << "Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd);;Tous les fichiers (*)"
+                            << "Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd *.img);;Tous les fichiers (*)";
+}
+
+// The file dialogs name the kinds of files in the interface's language, and
+// a name chosen under the translated card image filter still gets ".cib".
+void TranslationsTest::file_dialog_filters()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, save);
+    QFETCH(QString, load);
+    ui_support::UiTestScope scope;
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    QCOMPARE(ImagePage::filters(), save);
+    QCOMPARE(ImagePage::chosen_name(QStringLiteral("/tmp/backup"), ImagePage::card_image_filter()),
+             QStringLiteral("/tmp/backup.cib"));
+    DriveListPage page(true, false, false);
+    DialogScript::answer_file(QString());
+    // The page is connected to its button only while it runs.
+    page.on_cibButton_clicked();
+    const QList<DialogScript::FileRequest> asked = DialogScript::file_requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().filter, load);
+}
+
+void TranslationsTest::system_errors_follow_the_language_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("German") << "de";
+    QTest::newRow("French") << "fr";
+}
+
+// An error without a text of our own is the C library's, which speaks the
+// interface's language where the system has it, whatever the desktop's.
+void TranslationsTest::system_errors_follow_the_language()
+{
+    QFETCH(QString, language);
+    const QString english = QStringLiteral("Directory not empty");
+    const QString path = QStringLiteral("/usr/share/locale/%1/LC_MESSAGES/libc.mo").arg(language);
+    if (language != QLatin1String("en") && !QFileInfo::exists(path))
+        QSKIP("the system has no translation of its messages in this language (libc-l10n)");
+    QString during;
+    {
+        const auto chosen = speak(language);
+        during = get_error_desc(ENOTEMPTY).qstring();
+    }
+    QCOMPARE(during == english, language == QLatin1String("en"));
+    QVERIFY(!during.isEmpty());
+    // The desktop's language again once the interface is gone.
+    QCOMPARE(get_error_desc(ENOTEMPTY).qstring(), english);
 }
 
 void TranslationsTest::engine_steps_are_reported_in_german()

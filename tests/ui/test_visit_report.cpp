@@ -149,7 +149,7 @@ void VisitReportTest::test_summaries_data()
         << O::Finished << false << 0 << 4 << 0 << finished << false << "008000" << "" << "" << "" << false;
     QTest::newRow("errors counted but not all listed")
         << O::Finished << true << 5 << 1 << 2 << errors << true << "ff0000" << "ff0000" << erase_advice
-        << "Errors listed: 2 of 6" << true;
+        << "2 errors listed out of 6" << true;
     QTest::newRow("cancelled without error: no green")
         << O::Cancelled << true << 0 << 0 << 0 << "cancelled before the end of the card" << false << "none"
         << "none" << "" << "" << true;
@@ -220,7 +220,7 @@ void VisitReportTest::test_summaries()
     QCOMPARE(texts.details.isEmpty(), !errors);
     for (const QString& line : std::as_const(r.messages))
         QVERIFY(texts.details.contains(line));
-    QCOMPARE(texts.text.contains(QStringLiteral("Errors listed")), !listed_text.isEmpty());
+    QCOMPARE(texts.text.contains(QStringLiteral("listed out of")), !listed_text.isEmpty());
     if (!listed_text.isEmpty()) {
         QVERIFY2(texts.text.contains(listed_text), qPrintable(texts.text));
         QVERIFY(texts.details.startsWith(listed_text));
@@ -279,7 +279,7 @@ void VisitReportTest::erase_and_backup_reports_data()
     QTest::newRow("erase with write errors")
         << "erase" << 0 << 3 << 3 << "End of card erasing" << "The card could not be erased completely." << true;
     QTest::newRow("erase with errors not all listed")
-        << "erase" << 0 << 4 << 1 << "End of card erasing" << "Errors listed: 1 of 4" << true;
+        << "erase" << 0 << 4 << 1 << "End of card erasing" << "1 error listed out of 4" << true;
     QTest::newRow("backup without error")
         << "backup" << 0 << 0 << 0 << "Card image backup successful"
         << "Card image backup file was successfully created." << false;

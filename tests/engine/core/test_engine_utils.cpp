@@ -234,8 +234,9 @@ void EngineUtilsTest::error_descriptions_data()
 {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no such file") << ENOENT << "No such file or directory";
+    QTest::newRow("no such file") << ENOENT << "No such file or folder";
     QTest::newRow("i/o") << EIO << "Input/output error";
+    QTest::newRow("one of the system's") << ENOTEMPTY << "Directory not empty";
     QTest::newRow("zero") << 0 << "Error code 0";
     QTest::newRow("unknown") << 99999 << "Error code 99999";
 }

@@ -1,0 +1,93 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>LibTidewhistle</name>
+    <message numerus="yes">
+        <source>%n unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%n unreadable sector copied as zeros</numerusform>
+            <numerusform>%n unreadable sectors copied as zeros</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%n error listed out of %1 (errors that follow each other within a second are counted but not listed).</numerusform>
+            <numerusform>%n errors listed out of %1 (errors that follow each other within a second are counted but not listed).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryFinalPage</name>
+    <message numerus="yes">
+        <source>It has recovered %n file(s) out of %1 from the card.</source>
+        <translation>
+            <numerusform>It has recovered %n file out of %1 from the card.</numerusform>
+            <numerusform>It has recovered %n files out of %1 from the card.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%n file could not be copied whole.</numerusform>
+            <numerusform>%n files could not be copied whole.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
+        <translation>
+            <numerusform>The copied files hold zeros in place of %n unreadable sector.</numerusform>
+            <numerusform>The copied files hold zeros in place of %n unreadable sectors.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be created.</source>
+        <translation>
+            <numerusform>%n file could not be created.</numerusform>
+            <numerusform>%n files could not be created.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%n embedded thumbnail could not be extracted.</numerusform>
+            <numerusform>%n embedded thumbnails could not be extracted.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ResultPage</name>
+    <message numerus="yes">
+        <source>%n file(s) selected of %1</source>
+        <translation>
+            <numerusform>%n file selected of %1</numerusform>
+            <numerusform>%n files selected of %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SavePage</name>
+    <message numerus="yes">
+        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <translation>
+            <numerusform>Tidewhistle copied %1 with %n unreadable sector written as zeros. Do you want to continue?</numerusform>
+            <numerusform>Tidewhistle copied %1 with %n unreadable sectors written as zeros. Do you want to continue?</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
