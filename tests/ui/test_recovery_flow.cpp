@@ -191,6 +191,7 @@ private slots:
 
     void quick_recovery_copies_the_card();
     void not_satisfied_reruns_without_the_fat();
+    void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void empty_card_goes_to_the_final_page();
     void probed_sizes_are_used_data();
     void probed_sizes_are_used();
@@ -212,7 +213,8 @@ private:
     test_support::CardImageBuilder empty_card;
     test_support::CardImageBuilder small_volume_card;
     test_support::CardImageBuilder raw_card;
-    QString card_image, empty_image, small_volume_image, raw_image;
+    test_support::CardImageBuilder damaged_card;
+    QString card_image, empty_image, small_volume_image, raw_image, damaged_image;
     QStringList live_files;
     QString deleted_file;
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -253,6 +255,18 @@ void RecoveryFlowTest::initTestCase()
     built = raw_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     raw_image = built.path;
+
+    // Three sound pictures and one that starts as a JPEG and then holds no
+    // picture: its thumbnail fails.
+    damaged_card.set_size(16 << 20).set_fat(16);
+    for (int i = 0; i < 3; ++i)
+        damaged_card.add_jpeg(live_files[i], QSize(320, 240), i);
+    QByteArray damaged("\xFF\xD8\xFF\xE0", 4);
+    damaged += QByteArray(20000, '\x5A');
+    damaged_card.add_file("DCIM/100TEST/IMG_0004.JPG", damaged);
+    built = damaged_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    damaged_image = built.path;
 }
 
 void RecoveryFlowTest::init()
@@ -359,6 +373,35 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
     QCOMPARE(fat_used, (QList<bool>{true, false}));
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(input, -1);
+}
+
+// The options as the page starts them hide no picture: the one whose
+// thumbnail fails is listed, ticked, copied and counted with the others.
+void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode()
+{
+    QTemporaryDir destination;
+    QString final_text;
+    QString selected;
+    const bool ended = run_flow({"-advanced", damaged_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                    [&driver] { driver.running<OptionPage>()->nextButton->click(); });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&driver, &selected] { selected = driver.running<ResultPage>()->ui.checkedLabel->text(); });
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(selected, QStringLiteral("4 files selected of 4"));
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 4 files out of 4 from the card.</b>"));
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    QCOMPARE(copied.size(), 4);
+    for (const QString& name : {live_files[0], live_files[1], live_files[2], QStringLiteral("DCIM/100TEST/IMG_0004.JPG")})
+        QCOMPARE(copied.value(name), damaged_card.contents(name));
 }
 
 void RecoveryFlowTest::empty_card_goes_to_the_final_page()

@@ -11,6 +11,8 @@
 #include "sample_drives.h"
 #include "ui_support.h"
 
+#include <QCheckBox>
+
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -25,6 +27,7 @@
 #include "widgets/message_widget.h"
 #include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
+#include "wizard/option_page.h"
 #include "wizard/recover_page.h"
 #include "wizard/result_page.h"
 #include "wizard/save_page.h"
@@ -84,6 +87,24 @@ struct ReadsUntilStopped {
 
 const auto quick_options = LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails;
 
+// The options an advanced recovery starts its options page with.
+constexpr int advanced_start = 0x53f;
+
+// The options page's check boxes as a user sees them: a name for a ticked
+// box, "-" before an unticked one, "(off)" after a disabled one.
+QString option_boxes(const OptionPage& page)
+{
+    const std::pair<const char*, QCheckBox*> boxes[] = {
+        {"auto", page.autosizeBox},       {"cache", page.cacheBox},  {"fast", page.fastreadBox},
+        {"fat", page.recoverfatBox},      {"thumbnails", page.thumbnailBox},
+        {"hide", page.filternothumbnailBox}, {"embedded", page.embeddedBox}, {"uniform", page.truncateuniformBox}};
+    QStringList shown;
+    for (const auto& [name, box] : boxes)
+        shown << (box->isChecked() ? QString() : QStringLiteral("-")) + QLatin1String(name)
+                     + (box->isEnabled() ? QString() : QStringLiteral("(off)"));
+    return shown.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class RecoveryPagesTest : public QObject {
@@ -93,6 +114,11 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void option_page_start_state_data();
+    void option_page_start_state();
+    void option_page_box_dependencies_data();
+    void option_page_box_dependencies();
 
     void recovery_runs_to_the_results();
     void cancelling_the_recovery_data();
@@ -226,6 +252,139 @@ int RecoveryPagesTest::run_copy(Window& window, SavePage& page, const QString& d
         return -2;
     const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {destination, create_folders})};
     return page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls);
+}
+
+void RecoveryPagesTest::option_page_start_state_data()
+{
+    QTest::addColumn<QString>("file_system");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<int>("options"); // returned after Next
+    QTest::newRow("FAT card") << "FAT16" << advanced_start << "auto cache fast fat thumbnails -hide embedded uniform"
+                              << 0x53f;
+    QTest::newRow("ext4 card") << "EXT4" << advanced_start
+                               << "auto cache fast -fat(off) thumbnails -hide embedded uniform" << 0x537;
+    QTest::newRow("hiding asked for") << "FAT16" << (advanced_start | 0x200)
+                                      << "auto cache fast fat thumbnails hide embedded uniform" << 0x73f;
+    QTest::newRow("hiding asked for without thumbnails")
+        << "FAT16" << ((advanced_start | 0x200) & ~0x20)
+        << "auto cache fast fat -thumbnails -hide(off) embedded uniform" << 0x51f;
+}
+
+// The boxes start from the options given, and Next without touching them
+// returns those options: no picture is hidden unless asked for.
+void RecoveryPagesTest::option_page_start_state()
+{
+    QFETCH(QString, file_system);
+    QFETCH(int, given);
+    QFETCH(QString, boxes);
+    QFETCH(int, options);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(given));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    const VDrive drive = test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, file_system);
+    // Entered twice going forward: the first time the user changes boxes,
+    // the second time the page starts again from the options given.
+    QStringList shown;
+    QList<int> returned;
+    for (int entry = 0; entry < 2; ++entry) {
+        if (entry > 0) {
+            QCOMPARE(wizard.exec(), &after);
+            wizard.select(page);
+        }
+        QCOMPARE(wizard.exec(), &page);
+        when_running(page, [&, entry] {
+            shown << option_boxes(page);
+            if (entry == 0) {
+                page.thumbnailBox->click();
+                page.filternothumbnailBox->click();
+            }
+            page.nextButton->click();
+        });
+        unsigned size = 0, fat_type = 0, cluster_size = 0;
+        returned << int(page.exec(drive, &size, &fat_type, &cluster_size));
+        QCOMPARE(size, 0u); // automatic sizes: none written
+    }
+    QCOMPARE(shown, (QStringList{boxes, boxes}));
+    QCOMPARE(returned.last(), options);
+}
+
+void RecoveryPagesTest::option_page_box_dependencies_data()
+{
+    QTest::addColumn<QStringList>("clicks"); // boxes clicked in turn, from the start state on a FAT card
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<bool>("fat_type"); // the FAT type box enabled (when sizes are given)
+    QTest::addColumn<bool>("manual");   // the manual sizes enabled
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<int>("options");
+    using L = QStringList;
+    QTest::newRow("nothing") << L{} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true
+                             << 0x53f;
+    QTest::newRow("thumbnails off") << L{"thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
+                                    << true << false << true << 0x51f;
+    QTest::newRow("thumbnails off and on")
+        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform" << true << false
+        << true << 0x73f;
+    QTest::newRow("hiding on then thumbnails off")
+        << L{"filternothumbnailBox", "thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
+        << true << false << true << 0x51f;
+    QTest::newRow("hiding on") << L{"filternothumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform"
+                               << true << false << true << 0x73f;
+    QTest::newRow("FAT off") << L{"recoverfatBox"} << "auto cache fast -fat thumbnails -hide embedded uniform" << false
+                             << false << true << 0x537;
+    QTest::newRow("FAT off and on") << L{"recoverfatBox", "recoverfatBox"}
+                                    << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true
+                                    << 0x53f;
+    QTest::newRow("automatic sizes off") << L{"autosizeBox"} << "-auto cache fast fat thumbnails -hide embedded uniform"
+                                         << true << true << false << 0x53e;
+    QTest::newRow("automatic sizes off and on")
+        << L{"autosizeBox", "autosizeBox"} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false
+        << true << 0x53f;
+    QTest::newRow("cache, fast read, embedded, uniform off")
+        << L{"cacheBox", "fastreadBox", "embeddedBox", "truncateuniformBox"}
+        << "auto -cache -fast fat thumbnails -hide -embedded -uniform" << true << false << true << 0x039;
+}
+
+void RecoveryPagesTest::option_page_box_dependencies()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, boxes);
+    QFETCH(bool, fat_type);
+    QFETCH(bool, manual);
+    QFETCH(bool, next);
+    QFETCH(int, options);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(advanced_start));
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    bool fat_type_enabled = false, manual_enabled = false, next_enabled = false;
+    int selected = 0;
+    when_running(page, [&] {
+        for (const QString& name : std::as_const(clicks)) {
+            auto* box = page.findChild<QCheckBox*>(name);
+            QVERIFY2(box, qPrintable(name));
+            box->click();
+        }
+        shown = option_boxes(page);
+        // Inside the manual sizes: enabled as far as its own setting goes.
+        fat_type_enabled = page.fattypeBox->isEnabledTo(page.manualsizeBox);
+        manual_enabled = page.manualsizeBox->isEnabled();
+        next_enabled = page.nextButton->isEnabled();
+        selected = int(page.selected_options());
+        page.cancelButton->click();
+    });
+    unsigned size = 0, type = 0, cluster_size = 0;
+    page.exec(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16")),
+              &size, &type, &cluster_size);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(fat_type_enabled, fat_type);
+    QCOMPARE(manual_enabled, manual);
+    QCOMPARE(next_enabled, next);
+    QCOMPARE(selected, options);
 }
 
 void RecoveryPagesTest::recovery_runs_to_the_results()
