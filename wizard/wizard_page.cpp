@@ -3,9 +3,11 @@
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/widget_resources.h"
+#include "wizard/return_key.h"
 #include "wizard/wizard.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QtDebug>
 
@@ -145,6 +147,20 @@ void WizardPage::cancelButton_clicked()
 
 void WizardPage::unexec() {}
 
+void WizardPage::keyPressEvent(QKeyEvent* event)
+{
+    if (!is_return_key(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The page's action has been taken: a late key acts on nothing.
+    if (result != 0) {
+        event->accept();
+        return;
+    }
+    press_button_on_return(event, this, nextButton);
+}
+
 void WizardPage::refresh()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -179,6 +195,11 @@ void WizardPage::set_final()
 bool WizardPage::must_reset() const
 {
     return wizard ? wizard->forward : true;
+}
+
+bool WizardPage::may_ask() const
+{
+    return !(wizard && wizard->quitting);
 }
 
 void WizardPage::set_header(const QString& title, const QString& text)

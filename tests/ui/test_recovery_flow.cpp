@@ -13,6 +13,7 @@
 
 #include "engine/io/raw_io.h"
 #include "engine/io/sector_reader.h"
+#include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "platform/url_opener.h"
@@ -104,12 +105,15 @@ private:
         if (steps.isEmpty()) {
             // The plan is done: whatever page still runs is cancelled, as a
             // user who has seen enough would (a recovery cancelled after
-            // files were found shows them first).
+            // files were found shows them first), discarding the results
+            // when asked.
             if (!cancel_leftovers)
                 return;
             auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
             if (page && page->loop.isRunning() && page->cancelButton->isEnabled()) {
                 acting = true;
+                if (qobject_cast<ResultPage*>(page) || qobject_cast<FolderPage*>(page))
+                    DialogScript::answer_box(QMessageBox::Yes);
                 page->cancelButton->click();
                 acting = false;
             }
@@ -166,6 +170,23 @@ struct SlowWorkerReads {
     std::atomic<int> delay{0};
 };
 
+// Presses Return on the widget that has the focus, as a person would; the
+// focused widget's name is noted first.
+void press_return(QStringList& focus_log, const QString& page)
+{
+    // A box that closed leaves no window active here: the window manager
+    // would activate the main window again.
+    QWidget* window = ui_support::main_window();
+    if (window && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QWidget* focus = QApplication::focusWidget();
+    focus_log << page + QLatin1Char(':') + (focus ? focus->objectName() : QStringLiteral("none"));
+    if (focus)
+        QTest::keyClick(focus, Qt::Key_Return);
+}
+
 QMap<QString, QByteArray> files_under(const QString& folder)
 {
     QMap<QString, QByteArray> files;
@@ -193,6 +214,8 @@ private slots:
     void not_satisfied_reruns_without_the_fat();
     void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void empty_card_goes_to_the_final_page();
+    void return_walks_the_recovery_data();
+    void return_walks_the_recovery();
     void probed_sizes_are_used_data();
     void probed_sizes_are_used();
     void thumbnail_question_data();
@@ -367,11 +390,14 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
                         page->nextButton->click();
                     });
         driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
-                    [&driver] { driver.running<FolderPage>()->cancelButton->click(); });
+                    [&driver] {
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
+                        driver.running<FolderPage>()->cancelButton->click();
+                    });
     });
     QVERIFY(ended);
     QCOMPARE(fat_used, (QList<bool>{true, false}));
-    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().size(), 2);
     QCOMPARE(input, -1);
 }
 
@@ -402,6 +428,79 @@ void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode()
     QCOMPARE(copied.size(), 4);
     for (const QString& name : {live_files[0], live_files[1], live_files[2], QStringLiteral("DCIM/100TEST/IMG_0004.JPG")})
         QCOMPARE(copied.value(name), damaged_card.contents(name));
+}
+
+void RecoveryFlowTest::return_walks_the_recovery_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("from_the_list");
+    QTest::addColumn<QStringList>("focus"); // page:focused widget, when Return was pressed
+    const QStringList shared{"ResultPage:iconView", "FolderPage:folderEdit", "RecoveryFinalPage:nextButton"};
+    QTest::newRow("quick, card on the command line") << "-quick" << false << shared;
+    QTest::newRow("quick, card from the list") << "-quick" << true << QStringList{"DriveListPage:nextButton"} + shared;
+    QTest::newRow("advanced, card on the command line")
+        << "-advanced" << false << QStringList{"OptionPage:nextButton"} + shared;
+    QTest::newRow("advanced, card from the list")
+        << "-advanced" << true << QStringList{"DriveListPage:nextButton", "OptionPage:nextButton"} + shared;
+}
+
+// Return alone, on whatever each page gives the focus, takes the recovery
+// from its first page to the copied files; the satisfied question gets
+// Return too, on its default button.
+void RecoveryFlowTest::return_walks_the_recovery()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, from_the_list);
+    QFETCH(QStringList, focus);
+    VDrive listed;
+    QVERIFY(listed.load_from(card_image));
+    set_drive_list_source([listed](bool) {
+        VDriveList drives;
+        drives << listed;
+        return drives;
+    });
+    const auto unlist = qScopeGuard([] { set_drive_list_source({}); });
+    QTemporaryDir destination;
+    QStringList focus_log;
+    QString final_text;
+    QStringList arguments{task};
+    if (!from_the_list)
+        arguments << card_image;
+    const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
+        if (from_the_list)
+            driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
+                        [&] { press_return(focus_log, "DriveListPage"); });
+        if (task == "-advanced")
+            driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                        [&] { press_return(focus_log, "OptionPage"); });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        DialogScript::answer_box_with_key(Qt::Key_Return); // satisfied
+                        press_return(focus_log, "ResultPage");
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&] {
+                        // Typed over the proposed folder.
+                        QWidget* edit = driver.running<FolderPage>()->folderEdit;
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, destination.path());
+                        press_return(focus_log, "FolderPage");
+                    });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
+                        press_return(focus_log, "RecoveryFinalPage");
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(focus_log, focus);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>Are you satisfied with the results?</b>"));
+    QCOMPARE(DialogScript::boxes().first().key_button, QMessageBox::Yes);
+    const int found = live_files.size() + 1;
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    QCOMPARE(files_under(destination.path()).size(), found);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
 }
 
 void RecoveryFlowTest::empty_card_goes_to_the_final_page()
@@ -466,6 +565,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
                     [&] {
                         size_used = input_size;
                         questions = sizes->size();
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
                         driver.running<ResultPage>()->cancelButton->click();
                     });
     });
@@ -581,6 +681,7 @@ void RecoveryFlowTest::drive_gets_the_file_system_test()
                     [&] {
                         ResultPage* page = driver.running<ResultPage>();
                         fat.append(page->recover_fat);
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
                         page->cancelButton->click();
                     });
     });
@@ -709,6 +810,7 @@ void RecoveryFlowTest::stopping_running_work()
                             const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
                             page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
                             QVERIFY(!page->visit_idle);
+                            DialogScript::answer_box(QMessageBox::Yes); // discard the results
                             stop(driver, *page);
                         });
         } else {

@@ -87,6 +87,14 @@ struct ReadsUntilStopped {
 
 const auto quick_options = LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails;
 
+// Cancel on a page that holds the recovery's results, the question that
+// follows answered with Yes: they are discarded.
+void cancel_discarding_results(WizardPage& page)
+{
+    DialogScript::answer_box(QMessageBox::Yes);
+    page.cancelButton->click();
+}
+
 // The options an advanced recovery starts its options page with.
 constexpr int advanced_start = 0x53f;
 
@@ -131,6 +139,8 @@ private slots:
     void leaving_during_a_walk_data();
     void leaving_during_a_walk();
     void folder_clicks_during_a_walk();
+    void leaving_the_results_asks_data();
+    void leaving_the_results_asks();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
     void rebuilt_view_starts_at_the_smallest_size();
 
@@ -554,7 +564,7 @@ void RecoveryPagesTest::leaving_during_a_walk_data()
     QTest::newRow("previous") << "previous" << int(QMessageBox::Yes) << 1 << true;
     QTest::newRow("next, satisfied") << "next" << int(QMessageBox::Yes) << 2 << true;
     QTest::newRow("next, not satisfied") << "next" << int(QMessageBox::No) << 1 << false;
-    QTest::newRow("cancel") << "cancel" << 0 << -1 << true;
+    QTest::newRow("cancel") << "cancel" << int(QMessageBox::Yes) << -1 << true;
 }
 
 void RecoveryPagesTest::leaving_during_a_walk()
@@ -593,6 +603,107 @@ void RecoveryPagesTest::leaving_during_a_walk()
     lib->close_drive();
 }
 
+void RecoveryPagesTest::leaving_the_results_asks_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("answer"); // to the question, 0 when none may come
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("window_stays");
+    for (const char* way : {"Cancel", "Escape", "window closed"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, No").arg(way))) << way << int(QMessageBox::No) << 2 << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, Yes").arg(way)))
+            << way << int(QMessageBox::Yes) << -1 << (QLatin1String(way) != QLatin1String("window closed"));
+    }
+    // The desktop's session manager ends the program this way.
+    QTest::newRow("session end") << "session end" << 0 << -1 << false;
+}
+
+// Cancel, Escape and closing the window throw an hour's recovery away only
+// after the user said so; No keeps the results, the ticks and the folder on
+// show, and the task goes on. The application's quit asks nothing.
+void RecoveryPagesTest::leaving_the_results_asks()
+{
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    QFETCH(int, status);
+    QFETCH(bool, window_stays);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    WizardPage before, after;
+    const QString folder = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QString shown_after;
+    int ticked_before = -1, ticked_after = -1, total_after = -1;
+    bool still_running = false;
+    {
+        Wizard wizard(window.stack);
+        wizard << before << page << after;
+        wizard.exec();
+        before.do_next();
+        QCOMPARE(wizard.exec(), &page);
+        when_running(page, [&] {
+            page.on_folderView_clicked(page.folder_model->mapFromSource(page.treemodel->index(folder)));
+            QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }, 30000));
+            page.treemodel->setData(page.treemodel->index(folder + QStringLiteral("/IMG_0101.JPG")), Qt::Unchecked,
+                                    Qt::CheckStateRole);
+            ticked_before = lib->get_checked_file_count();
+            if (answer)
+                DialogScript::answer_box(QMessageBox::StandardButton(answer));
+            if (way == "Cancel") {
+                page.cancelButton->click();
+            } else if (way == "Escape") {
+                window.widget.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else if (way == "window closed") {
+                window.widget.close();
+            } else {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+            if (answer != QMessageBox::No)
+                return;
+            // Escape presses Cancel a moment later; the question has been
+            // answered once it is recorded here, outside its loop.
+            QVERIFY(ui_support::wait_until([] { return DialogScript::boxes().size() == 1; }));
+            still_running = page.result == 0 && page.loop.isRunning();
+            shown_after = page.treemodel ? page.treemodel->tw_path(page.icon_model->mapToSource(page.ui.iconView->rootIndex()))
+                                         : QString();
+            ticked_after = lib->get_checked_file_count();
+            total_after = lib->get_total_file_count();
+            // The task goes on: Next, satisfied.
+            DialogScript::answer_box(QMessageBox::Yes);
+            page.nextButton->click();
+        });
+        page.exec(true, true);
+        QCOMPARE(wizard.status, status);
+    }
+    QCOMPARE(window.widget.isVisible(), window_stays);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    if (answer == 0) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), answer == QMessageBox::No ? 2 : 1);
+        const DialogScript::Box& question = boxes.first();
+        QCOMPARE(question.text,
+                 QStringLiteral("<b>If you end the recovery now, all recovery results will be discarded.</b>"));
+        QCOMPARE(question.informative_text, QStringLiteral("Do you want to continue?"));
+        QCOMPARE(question.default_button, QMessageBox::No);
+        QCOMPARE(question.escape_button, QMessageBox::No);
+        QVERIFY2(question.button_texts.contains(QStringLiteral("&Discard results")),
+                 qPrintable(question.button_texts.join(QLatin1Char('|'))));
+    }
+    if (answer == QMessageBox::No) {
+        QVERIFY(still_running);
+        QCOMPARE(shown_after, folder);
+        QCOMPARE(ticked_after, ticked_before);
+        QCOMPARE(total_after, card_files.size());
+    } else {
+        QCOMPARE(page.treemodel, nullptr);
+    }
+    lib->close_drive();
+}
+
 void RecoveryPagesTest::folder_clicks_during_a_walk()
 {
     QVERIFY(recover(card_image, quick_options));
@@ -616,7 +727,7 @@ void RecoveryPagesTest::folder_clicks_during_a_walk()
         for (const char* path : {"tidewhistle:/DCIM/101TEST/IMG_0101.JPG", "tidewhistle:/DCIM/101TEST/IMG_0102.JPG"})
             if (page.treemodel->thumbtype(page.treemodel->index(QString(path))) != Rendered)
                 walking = false;
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QVERIFY(walking);
     QVERIFY(idle);
@@ -647,7 +758,7 @@ void RecoveryPagesTest::large_folder_shows_no_pending_thumbnail_after_its_walk()
             if (decoration.userType() == qMetaTypeId<VThumbnailType>() && decoration.value<VThumbnailType>() == NotRendered)
                 pending << page.icon_model->index(row, 0, shown).data().toString();
         }
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QVERIFY2(pending.isEmpty(), qPrintable(QStringLiteral("%1 still rendering, first %2").arg(pending.size()).arg(pending.value(0))));
     lib->close_drive();
@@ -661,7 +772,7 @@ void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
     const int smallest = page.ui.thumbnailSlider->minimum();
     run_results(window, page, [&] {
         page.ui.thumbnailSlider->setValue(300);
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QCOMPARE(page.ui.iconView->iconSize(), QSize(300, 300));
     // Left backwards: the models go; coming back builds them anew.
@@ -671,7 +782,7 @@ void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
     run_results(window, page, [&] {
         slider = page.ui.thumbnailSlider->value();
         icons = page.ui.iconView->iconSize();
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QCOMPARE(slider, smallest);
     QCOMPARE(icons, QSize(smallest, smallest));
