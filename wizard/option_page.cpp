@@ -227,6 +227,9 @@ void OptionPage::on_LibTidewhistle_recovery_end(bool)
         return;
     }
     enable_size_controls();
+    // The probe disabled the focused button: Next takes the focus back, so
+    // that Return goes on with the sizes found.
+    refresh();
 }
 
 void OptionPage::on_LibTidewhistle_error_handler(QString message, int code, QVariant)

@@ -170,17 +170,22 @@ struct SlowWorkerReads {
     std::atomic<int> delay{0};
 };
 
-// Presses Return on the widget that has the focus, as a person would; the
-// focused widget's name is noted first.
-void press_return(QStringList& focus_log, const QString& page)
+// A box that closed leaves no window active here: makes the main window
+// active again, as the window manager would.
+void activate_main_window()
 {
-    // A box that closed leaves no window active here: the window manager
-    // would activate the main window again.
     QWidget* window = ui_support::main_window();
     if (window && QApplication::activeWindow() != window) {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
+}
+
+// Presses Return on the widget that has the focus, as a person would; the
+// focused widget's name is noted first.
+void press_return(QStringList& focus_log, const QString& page)
+{
+    activate_main_window();
     QWidget* focus = QApplication::focusWidget();
     focus_log << page + QLatin1Char(':') + (focus ? focus->objectName() : QStringLiteral("none"));
     if (focus)
@@ -535,6 +540,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
     QFETCH(int, added_units);
     int probed = 0;
     int chosen = 0;
+    QString focus_after_probe;
     qint64 size_used = 0;
     int questions = 0;
     std::unique_ptr<QSignalSpy> sizes;
@@ -545,7 +551,10 @@ void RecoveryFlowTest::probed_sizes_are_used()
                         OptionPage* page = driver.running<OptionPage>();
                         page->autosizeBox->click();
                         QVERIFY(!page->nextButton->isEnabled()); // no size yet
-                        page->sizeButton->click();
+                        // Return on the focused "Determine now!" presses it.
+                        activate_main_window();
+                        page->sizeButton->setFocus(Qt::TabFocusReason);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                         QVERIFY(page->probing);
                     });
         driver.then([&driver] {
@@ -554,6 +563,9 @@ void RecoveryFlowTest::probed_sizes_are_used()
                     },
                     [&] {
                         OptionPage* page = driver.running<OptionPage>();
+                        // Next is enabled again and holds the focus.
+                        const QWidget* focus = QApplication::focusWidget();
+                        focus_after_probe = focus ? focus->objectName() : QString();
                         probed = page->customsizeBox->value();
                         page->customsizeBox->setValue(probed + added_units);
                         chosen = page->customsizeBox->value();
@@ -573,6 +585,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
     // The probe measured the card, not its boot record.
     QVERIFY2(qint64(probed) * 1024000 >= (20 << 20), qPrintable(QString::number(probed)));
     QCOMPARE(chosen, probed + added_units);
+    QCOMPARE(focus_after_probe, QStringLiteral("nextButton"));
     QCOMPARE(questions, 2); // the probe's and the recovery's
     QCOMPARE(size_used, qint64(chosen) * 1024000);
     QCOMPARE(input, -1);
