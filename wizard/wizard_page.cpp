@@ -166,7 +166,9 @@ void WizardPage::refresh()
     QWidget* focus = QApplication::focusWidget();
     if (focus != previousButton && focus != nextButton && focus != cancelButton)
         focus = nullptr;
-    if (focus != nextButton) {
+    // A page that ends before it was shown (a refused confirmation) leaves
+    // the focus where it is: on a hidden page it would be lost.
+    if (focus != nextButton && !isHidden()) {
         if (nextButton->isEnabled()) {
             nextButton->setAutoDefault(true);
             nextButton->setFocus(Qt::OtherFocusReason);

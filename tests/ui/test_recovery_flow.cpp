@@ -170,26 +170,11 @@ struct SlowWorkerReads {
     std::atomic<int> delay{0};
 };
 
-// A box that closed leaves no window active here: makes the main window
-// active again, as the window manager would.
-void activate_main_window()
-{
-    QWidget* window = ui_support::main_window();
-    if (window && QApplication::activeWindow() != window) {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
-}
-
-// Presses Return on the widget that has the focus, as a person would; the
-// focused widget's name is noted first.
+// Presses Return on the widget that has the focus, noting the page and
+// that widget's name.
 void press_return(QStringList& focus_log, const QString& page)
 {
-    activate_main_window();
-    QWidget* focus = QApplication::focusWidget();
-    focus_log << page + QLatin1Char(':') + (focus ? focus->objectName() : QStringLiteral("none"));
-    if (focus)
-        QTest::keyClick(focus, Qt::Key_Return);
+    focus_log << page + QLatin1Char(':') + ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
 }
 
 QMap<QString, QByteArray> files_under(const QString& folder)
@@ -552,9 +537,8 @@ void RecoveryFlowTest::probed_sizes_are_used()
                         page->autosizeBox->click();
                         QVERIFY(!page->nextButton->isEnabled()); // no size yet
                         // Return on the focused "Determine now!" presses it.
-                        activate_main_window();
                         page->sizeButton->setFocus(Qt::TabFocusReason);
-                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                        QCOMPARE(ui_support::press_key(&driver.window, Qt::Key_Return), QStringLiteral("sizeButton"));
                         QVERIFY(page->probing);
                     });
         driver.then([&driver] {
