@@ -6,6 +6,7 @@
 // destination folder page and the copy page (into a folder, and into one
 // that cannot be written).
 
+#include "../engine/fat_volume_fixture.h"
 #include "card_image_builder.h"
 #include "fake_machine.h"
 #include "sample_drives.h"
@@ -20,6 +21,7 @@
 #include "library/scalls.h"
 #include "library/vdir.h"
 #include "widgets/dir_filter_proxy_model.h"
+#include "widgets/drive_size_model.h"
 #include "library/thumbnail_cache.h"
 #include "library/tw_file_engine.h"
 #include "widgets/dialog_script.h"
@@ -33,6 +35,7 @@
 #include "wizard/save_page.h"
 #include "wizard/wizard.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -127,10 +130,14 @@ private slots:
     void option_page_start_state();
     void option_page_box_dependencies_data();
     void option_page_box_dependencies();
+    void return_in_the_options_page_data();
+    void return_in_the_options_page();
 
     void recovery_runs_to_the_results();
     void cancelling_the_recovery_data();
     void cancelling_the_recovery();
+    void deep_recovery_question_data();
+    void deep_recovery_question();
     void refused_start_shows_a_box();
     void card_that_does_not_open();
     void read_errors_name_their_offset();
@@ -148,6 +155,8 @@ private slots:
     void destination_checks();
     void destination_on_the_card_being_recovered();
     void folder_page_returns_and_keeps_the_path();
+    void folder_page_asks_before_cancel_discards_data();
+    void folder_page_asks_before_cancel_discards();
 
     void copy_into_a_folder();
     void copy_into_a_folder_that_cannot_be_written();
@@ -397,6 +406,71 @@ void RecoveryPagesTest::option_page_box_dependencies()
     QCOMPARE(selected, options);
 }
 
+void RecoveryPagesTest::return_in_the_options_page_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("result"); // of the page after Return: 0 while it stays
+    QTest::addColumn<int>("size");   // units chosen
+    QTest::newRow("size typed") << "custom size" << 2 << 64;
+    QTest::newRow("size list open") << "size list" << 0 << 1; // its first row, the smallest card
+    QTest::newRow("check box") << "check box" << 2 << 0;
+}
+
+// Return where the options page has its input: a typed size is taken and
+// Next pressed; an open list takes the Return itself and the page stays; a
+// focused check box leaves it to Next.
+void RecoveryPagesTest::return_in_the_options_page()
+{
+    QFETCH(QString, where);
+    QFETCH(int, result);
+    QFETCH(int, size);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(advanced_start));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    int result_after = -2;
+    unsigned chosen_after = 0;
+    when_running(page, [&] {
+        if (where != "check box")
+            page.autosizeBox->click();
+        if (where == "custom size") {
+            page.customsizeBox->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(page.customsizeBox, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(page.customsizeBox, QString::number(size));
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Return), QStringLiteral("customsizeBox"));
+        } else if (where == "size list") {
+            page.drivesizeBox->setFocus(Qt::TabFocusReason);
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Space), QStringLiteral("drivesizeBox"));
+            QVERIFY(ui_support::wait_until([] { return QApplication::activePopupWidget() != nullptr; }));
+            // The keys go to the open list.
+            QWidget* list = QApplication::activePopupWidget();
+            QWidget* focus = list->focusWidget() ? list->focusWidget() : list;
+            QTest::keyClick(focus, Qt::Key_Home);
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(ui_support::wait_until([] { return QApplication::activePopupWidget() == nullptr; }));
+        } else {
+            page.cacheBox->setFocus(Qt::TabFocusReason);
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Return), QStringLiteral("cacheBox"));
+        }
+        result_after = page.result;
+        chosen_after = page.size_model->selected();
+        if (page.result == 0)
+            page.cancelButton->click();
+    });
+    unsigned drive_size = 0, fat_type = 0, cluster_size = 0;
+    page.exec(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16")),
+              &drive_size, &fat_type, &cluster_size);
+    QCOMPARE(result_after, result);
+    if (where != "check box") {
+        QCOMPARE(chosen_after, unsigned(size));
+        if (result == 2)
+            QCOMPARE(drive_size, unsigned(size));
+    }
+    QVERIFY(DialogScript::boxes().isEmpty());
+}
+
 void RecoveryPagesTest::recovery_runs_to_the_results()
 {
     Window window;
@@ -467,6 +541,52 @@ void RecoveryPagesTest::cancelling_the_recovery()
         QCOMPARE(found, -1);
         QCOMPARE(wizard.status, -1);
     }
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::deep_recovery_question_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("found");
+    QTest::newRow("Yes skips it") << int(QMessageBox::Yes) << 0;
+    QTest::newRow("No runs it") << int(QMessageBox::No) << 2;
+}
+
+// "Skip deep recovery mode?" on a card whose two pictures start one sector
+// into their clusters, where only the deep recovery (shifted clusters)
+// finds them.
+void RecoveryPagesTest::deep_recovery_question()
+{
+    QFETCH(int, answer);
+    QFETCH(int, found);
+    test_support::CardImageBuilder shifted;
+    shifted.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4);
+    const auto built = shifted.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const fat_fixture::Geometry g = fat_fixture::minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 data_start = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+    const qint64 cluster_bytes = g.cluster_sectors * 512;
+    for (const int cluster : {40, 90}) {
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(test_support::CardImageBuilder::make_picture(QSize(300, 200), cluster).save(&jpeg, "JPG", 90));
+        QVERIFY(fat_fixture::patch(built.path, data_start + cluster * cluster_bytes + 512, jpeg.data()));
+    }
+
+    Window window;
+    RecoverPage page;
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    DialogScript::answer_box(QMessageBox::StandardButton(answer));
+    QCOMPARE(page.exec(drive_of(built.path), 0, 0, 0, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat), found);
+    QCOMPARE(wizard.status, 2);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("<b>Skip deep recovery mode?</b>"));
+    QCOMPARE(boxes.first().default_button, QMessageBox::Yes);
     lib->close_drive();
 }
 
@@ -886,6 +1006,55 @@ void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
     // Without a text the box stays hidden.
     FolderPage plain;
     QVERIFY(!plain.checkBox->isVisibleTo(&plain));
+}
+
+void RecoveryPagesTest::folder_page_asks_before_cancel_discards_data()
+{
+    QTest::addColumn<bool>("results"); // a recovery's results are held
+    QTest::addColumn<int>("answer");   // 0: no question may come
+    QTest::addColumn<int>("status");
+    QTest::newRow("results held, No") << true << int(QMessageBox::No) << 2;
+    QTest::newRow("results held, Yes") << true << int(QMessageBox::Yes) << -1;
+    QTest::newRow("no results") << false << 0 << -1;
+}
+
+// The destination page still holds the results the copy needs: Cancel
+// there ends the recovery only after the same question as on the results
+// page; No keeps the page and what the user typed.
+void RecoveryPagesTest::folder_page_asks_before_cancel_discards()
+{
+    QFETCH(bool, results);
+    QFETCH(int, answer);
+    QFETCH(int, status);
+    if (results)
+        QVERIFY(recover(card_image, quick_options));
+    Window window;
+    FolderPage page(QStringLiteral("Create folders"));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    QTemporaryDir chosen;
+    QString typed_after;
+    when_running(page, [&] {
+        page.folderEdit->setText(chosen.path());
+        if (answer)
+            DialogScript::answer_box(QMessageBox::StandardButton(answer));
+        page.cancelButton->click();
+        typed_after = page.folderEdit->text();
+        if (page.result == 0)
+            page.nextButton->click();
+    });
+    bool create = true;
+    const QString folder = page.exec(&create);
+    QCOMPARE(wizard.status, status);
+    QCOMPARE(folder, status == 2 ? chosen.path() : QString());
+    QCOMPARE(typed_after, chosen.path());
+    QCOMPARE(DialogScript::boxes().size(), answer ? 1 : 0);
+    if (answer)
+        QCOMPARE(DialogScript::boxes().first().text,
+                 QStringLiteral("<b>If you end the recovery now, all recovery results will be discarded.</b>"));
+    lib->close_drive();
 }
 
 void RecoveryPagesTest::copy_into_a_folder()
