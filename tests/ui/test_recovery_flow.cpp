@@ -424,14 +424,20 @@ void RecoveryFlowTest::return_walks_the_recovery_data()
 {
     QTest::addColumn<QString>("task");
     QTest::addColumn<bool>("from_the_list");
+    QTest::addColumn<bool>("raw"); // the card of raw pictures: the thumbnail question comes
     QTest::addColumn<QStringList>("focus"); // page:focused widget, when Return was pressed
     const QStringList shared{"ResultPage:iconView", "FolderPage:folderEdit", "RecoveryFinalPage:nextButton"};
-    QTest::newRow("quick, card on the command line") << "-quick" << false << shared;
-    QTest::newRow("quick, card from the list") << "-quick" << true << QStringList{"DriveListPage:nextButton"} + shared;
+    QTest::newRow("quick, card on the command line") << "-quick" << false << false << shared;
+    QTest::newRow("quick, card from the list") << "-quick" << true << false
+                                               << QStringList{"DriveListPage:nextButton"} + shared;
     QTest::newRow("advanced, card on the command line")
-        << "-advanced" << false << QStringList{"OptionPage:nextButton"} + shared;
+        << "-advanced" << false << false << QStringList{"OptionPage:nextButton"} + shared;
     QTest::newRow("advanced, card from the list")
-        << "-advanced" << true << QStringList{"DriveListPage:nextButton", "OptionPage:nextButton"} + shared;
+        << "-advanced" << true << false << QStringList{"DriveListPage:nextButton", "OptionPage:nextButton"} + shared;
+    QTest::newRow("quick, raw pictures")
+        << "-quick" << false << true
+        << QStringList{"ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
+                       "RecoveryFinalPage:nextButton"};
 }
 
 // Return alone, on whatever each page gives the focus, takes the recovery
@@ -441,9 +447,11 @@ void RecoveryFlowTest::return_walks_the_recovery()
 {
     QFETCH(QString, task);
     QFETCH(bool, from_the_list);
+    QFETCH(bool, raw);
     QFETCH(QStringList, focus);
+    const QString image = raw ? raw_image : card_image;
     VDrive listed;
-    QVERIFY(listed.load_from(card_image));
+    QVERIFY(listed.load_from(image));
     set_drive_list_source([listed](bool) {
         VDriveList drives;
         drives << listed;
@@ -455,7 +463,7 @@ void RecoveryFlowTest::return_walks_the_recovery()
     QString final_text;
     QStringList arguments{task};
     if (!from_the_list)
-        arguments << card_image;
+        arguments << image;
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
         if (from_the_list)
             driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
@@ -476,6 +484,9 @@ void RecoveryFlowTest::return_walks_the_recovery()
                         QTest::keyClicks(edit, destination.path());
                         press_return(focus_log, "FolderPage");
                     });
+        if (raw)
+            driver.then([&driver] { return driver.running<YesNoPage>() != nullptr; },
+                        [&] { press_return(focus_log, "YesNoPage"); }); // Yes, as the page starts
         driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
                     [&] {
                         final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
@@ -487,9 +498,10 @@ void RecoveryFlowTest::return_walks_the_recovery()
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>Are you satisfied with the results?</b>"));
     QCOMPARE(DialogScript::boxes().first().key_button, QMessageBox::Yes);
-    const int found = live_files.size() + 1;
+    const int found = raw ? 2 : live_files.size() + 1;
     QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
-    QCOMPARE(files_under(destination.path()).size(), found);
+    // With raw pictures, their thumbnails are extracted too.
+    QCOMPARE(files_under(destination.path()).size(), raw ? 2 * found : found);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
 }
 

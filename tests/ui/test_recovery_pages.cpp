@@ -9,6 +9,7 @@
 #include "../engine/fat_volume_fixture.h"
 #include "card_image_builder.h"
 #include "fake_machine.h"
+#include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 
@@ -148,6 +149,7 @@ private slots:
     void folder_clicks_during_a_walk();
     void leaving_the_results_asks_data();
     void leaving_the_results_asks();
+    void stuck_results_page_ends_at_the_test_time_limit();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
     void rebuilt_view_starts_at_the_smallest_size();
 
@@ -821,6 +823,26 @@ void RecoveryPagesTest::leaving_the_results_asks()
     } else {
         QCOMPARE(page.treemodel, nullptr);
     }
+    lib->close_drive();
+}
+
+// A test whose plan never comes to pass still ends, without a question
+// that nobody would answer: its time limit ends the task as the session's
+// end would.
+void RecoveryPagesTest::stuck_results_page_ends_at_the_test_time_limit()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    test_support::PageDriver driver(window, 300);
+    driver.on("FolderPage", [](WizardPage&) {}); // never reached
+    ResultPage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    page.exec(true, true);
+    QVERIFY(driver.timed_out);
+    QCOMPARE(wizard.status, -1);
+    QVERIFY(DialogScript::boxes().isEmpty());
     lib->close_drive();
 }
 
