@@ -16,6 +16,7 @@
 #include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thumbnail_cache.h"
+#include "widgets/dialog_script.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "wizard/result_page.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
     }
 
     thread_timing::set_handshake_delay_for_tests(1);
+    // Boxes are answered here, never left waiting for a person.
+    DialogScript::start();
     LibTidewhistle lib;
     VDrive drive;
     drive.load_from(built.path);
@@ -159,6 +162,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         print("select_all_seconds", clock.elapsed() / 1000.0);
         std::printf("thumbnails_cached: %d\n", metadatas ? metadatas->count() : 0);
+        DialogScript::answer_box(QMessageBox::Yes); // discard the results
         page.cancelButton->click();
     });
     page.exec(true, true);

@@ -987,6 +987,14 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
         <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
     </message>
+    <message>
+        <source>If you end the recovery now, all recovery results will be discarded.</source>
+        <translation>Wenn Sie die Wiederherstellung jetzt beenden, werden alle ihre Ergebnisse verworfen.</translation>
+    </message>
+    <message>
+        <source>&amp;Discard results</source>
+        <translation>&amp;Ergebnisse verwerfen</translation>
+    </message>
 </context>
 <context>
     <name>SaveImagePage</name>

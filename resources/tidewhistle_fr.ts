@@ -987,6 +987,14 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
         <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
     </message>
+    <message>
+        <source>If you end the recovery now, all recovery results will be discarded.</source>
+        <translation>Si vous mettez fin à la récupération maintenant, tous ses résultats seront abandonnés.</translation>
+    </message>
+    <message>
+        <source>&amp;Discard results</source>
+        <translation>&amp;Abandonner les résultats</translation>
+    </message>
 </context>
 <context>
     <name>SaveImagePage</name>

@@ -1,6 +1,8 @@
 #include "widgets/dialog_script.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
@@ -50,6 +52,24 @@ void DialogScript::answer_box(QMessageBox::StandardButton button)
 void DialogScript::answer_box(BoxAnswer answer)
 {
     script().box_answers.push_back(std::move(answer));
+}
+
+void DialogScript::answer_box_with_key(Qt::Key key)
+{
+    answer_box([key](QMessageBox& box) {
+        QWidget* target = box.focusWidget() ? box.focusWidget() : &box;
+        if (auto* button = qobject_cast<QAbstractButton*>(target); button && !script().boxes.isEmpty())
+            script().boxes.last().key_button = box.standardButton(button);
+        QPointer<QMessageBox> guard(&box);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        if (guard)
+            QCoreApplication::sendEvent(target, &release);
+        if (guard && guard->isVisible())
+            qFatal("Scripted key %d left the message box open: %s", int(key), qPrintable(guard->text()));
+        return QMessageBox::NoButton;
+    });
 }
 
 void DialogScript::answer_file(const QString& path, const QString& selected_filter)

@@ -30,6 +30,8 @@ public:
         QStringList button_texts;
         QMessageBox::StandardButton default_button = QMessageBox::NoButton;
         QMessageBox::StandardButton escape_button = QMessageBox::NoButton;
+        // The button a key queued with answer_box_with_key was pressed on.
+        QMessageBox::StandardButton key_button = QMessageBox::NoButton;
         bool fatal = false;
     };
     enum class FileKind { Open, Save, Folder };
@@ -54,6 +56,11 @@ public:
 
     static void answer_box(QMessageBox::StandardButton button);
     static void answer_box(BoxAnswer answer);
+    // Answers the next box with `key` pressed and released on the widget
+    // that has the box's focus, as a person at the keyboard would (Return
+    // presses the focused, default button). A key that leaves the box open
+    // ends the program, as an unanswered box does.
+    static void answer_box_with_key(Qt::Key key);
     static void answer_file(const QString& path, const QString& selected_filter = {});
 
     // What was shown or asked since start, oldest first.

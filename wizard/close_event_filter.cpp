@@ -2,6 +2,7 @@
 
 #include "wizard/wizard.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -18,10 +19,16 @@ void CloseEventFilter::install(Wizard* new_wizard)
     window = wizard->parent_window();
     if (window)
         window->installEventFilter(this);
+    // quit() and the session manager's end send Quit to the application
+    // before they close its windows.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 void CloseEventFilter::uninstall()
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
     if (window)
         window->removeEventFilter(this);
     window = nullptr;
@@ -30,6 +37,8 @@ void CloseEventFilter::uninstall()
 
 bool CloseEventFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Quit && wizard && watched == QCoreApplication::instance())
+        wizard->quitting = true;
     if (event->type() == QEvent::Close && wizard && watched == window) {
         event->ignore();
         wizard->close();

@@ -1,6 +1,8 @@
 #pragma once
 // Turns a close request on the window of a running wizard into the current
-// page's Cancel; the window stays open until the flow has ended.
+// page's Cancel; the window stays open until the flow has ended. It also
+// notes the application's quit, which closes the window from outside: the
+// pages then end without a question.
 
 #include <QObject>
 

@@ -6,6 +6,7 @@
 #include "library/tw_file_engine.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_boxes.h"
+#include "wizard/result_page.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +71,15 @@ void FolderPage::nextButton_clicked()
         return;
     }
     do_next();
+}
+
+void FolderPage::cancelButton_clicked()
+{
+    if (may_ask() && ResultPage::results_held() && !ResultPage::confirm_discard(false)) {
+        clicked = nullptr;
+        return;
+    }
+    do_cancel();
 }
 
 void FolderPage::on_browseButton_clicked()

@@ -18,6 +18,8 @@ public:
     QString exec(bool* check_state);
 
     void nextButton_clicked() override;
+    // Ending the recovery here throws its results away: asks first.
+    void cancelButton_clicked() override;
 
     // Why the folder cannot receive the copy (title and explanation);
     // empty titles when it can.

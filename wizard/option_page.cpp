@@ -76,13 +76,17 @@ void OptionPage::reset_boxes()
     set(cacheBox, LibTidewhistle::CacheInput);
     set(fastreadBox, LibTidewhistle::FastRead);
     set(thumbnailBox, LibTidewhistle::RenderThumbnails);
-    set(filternothumbnailBox, LibTidewhistle::HideFailedThumbnails);
     set(embeddedBox, LibTidewhistle::ScanEmbeddedThumbnails);
     set(truncateuniformBox, LibTidewhistle::TruncateUniform);
     set(jpegBox, LibTidewhistle::RebuildJpegs);
     // The slots follow only changes: bring every dependent box in line.
     on_autosizeBox_stateChanged(autosizeBox->checkState());
     on_thumbnailBox_stateChanged(thumbnailBox->checkState());
+    // Its own bit comes after the link, which ticks it: hiding the pictures
+    // whose thumbnail fails would leave the user's files out of the copy.
+    // Without thumbnails it stays unticked.
+    if (thumbnailBox->isChecked())
+        set(filternothumbnailBox, LibTidewhistle::HideFailedThumbnails);
     const bool analyzable = drive.is_analyzable_fs();
     recoverfatBox->setChecked(analyzable);
     recoverfatBox->setEnabled(analyzable);
@@ -225,6 +229,9 @@ void OptionPage::on_LibTidewhistle_recovery_end(bool)
         return;
     }
     enable_size_controls();
+    // The probe disabled the focused button: Next takes the focus back, so
+    // that Return goes on with the sizes found.
+    refresh();
 }
 
 void OptionPage::on_LibTidewhistle_error_handler(QString message, int code, QVariant)

@@ -220,13 +220,28 @@ void ResultPage::leave_after_walk()
     LibTidewhistle::lib->cancel_tree();
 }
 
+bool ResultPage::results_held()
+{
+    return LibTidewhistle::lib && LibTidewhistle::lib->get_total_file_count() > 0;
+}
+
+bool ResultPage::confirm_discard(bool going_back)
+{
+    return confirm_box(QMessageBox::Warning,
+                       going_back ? tr("If you go back, all recovery results will be discarded.")
+                                  : tr("If you end the recovery now, all recovery results will be discarded."),
+                       tr("Do you want to continue?"), tr("&Discard results"));
+}
+
 void ResultPage::previousButton_clicked()
 {
     if (leaving)
         return;
-    const bool yes = yes_no_box(QMessageBox::Warning, tr("If you go back, all recovery results will be discarded."),
-                                tr("Do you want to continue?"), QMessageBox::No);
-    if (!yes || leaving || result != 0)
+    if (!confirm_discard(true)) {
+        clicked = nullptr;
+        return;
+    }
+    if (leaving || result != 0)
         return;
     if (visit_idle)
         do_previous();
@@ -262,6 +277,16 @@ void ResultPage::cancelButton_clicked()
 {
     if (leaving)
         return;
+    // A recovery can take an hour: Cancel, Escape or a closed window asks
+    // first. The application's quit ends it without a word.
+    if (may_ask() && results_held()) {
+        if (!confirm_discard(false)) {
+            clicked = nullptr;
+            return;
+        }
+        if (leaving || result != 0)
+            return;
+    }
     if (visit_idle)
         do_cancel();
     else

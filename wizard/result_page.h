@@ -31,6 +31,14 @@ public:
     void cancelButton_clicked() override;
     void unexec() override;
 
+    // Whether the library holds a recovery's results, which leaving the
+    // recovery throws away.
+    static bool results_held();
+    // Asks before the results are thrown away, going back (Previous) or
+    // ending the recovery (Cancel, Escape, closing the window); No is the
+    // default. True when the user chose to discard them.
+    static bool confirm_discard(bool going_back);
+
     Ui::ResultPage ui;
     QPointer<VTreeModel> treemodel;
     QPointer<VDirFilterProxyModel> folder_model;

@@ -6,6 +6,7 @@
 #include "widgets/web_addresses.h"
 #include "widgets/widget_resources.h"
 #include "wizard/flows.h"
+#include "wizard/return_key.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,6 +118,15 @@ void TidewhistleForm::closeEvent(QCloseEvent* event)
     QSettings settings;
     settings.setValue(QStringLiteral("x"), x());
     settings.setValue(QStringLiteral("y"), y());
+}
+
+void TidewhistleForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!is_return_key(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    press_button_on_return(event, this, nullptr);
 }
 
 void TidewhistleForm::run_flow(const std::function<void()>& flow)

@@ -26,6 +26,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Return on a focused menu button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public slots:
     void on_quickButton_clicked();

@@ -137,8 +137,13 @@ void Wizard::close()
     WizardPage* page = page_at(current);
     if (current == -1 || !page)
         return;
+    QPointer<WizardPage> asked = page;
     page->clicked = page->cancelButton;
     page->cancelButton_clicked();
+    // The page asked and the user kept it (its clicked button cleared): the
+    // window stays open and the task goes on.
+    if (asked && asked->result == 0 && !asked->clicked)
+        closing = false;
 }
 
 QStackedWidget* Wizard::stacked_widget() const

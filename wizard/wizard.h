@@ -41,6 +41,9 @@ public:
     int current = 0;
     bool forward = true;
     bool closing = false;
+    // The application is quitting (its quit(), the desktop session's end):
+    // the close comes from outside, and pages end without asking.
+    bool quitting = false;
 
 private:
     WizardPage* page_at(int index) const;

@@ -4,9 +4,11 @@
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/widget_resources.h"
+#include "wizard/return_key.h"
 #include "wizard/wizard.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QtDebug>
 
@@ -146,12 +148,28 @@ void WizardPage::cancelButton_clicked()
 
 void WizardPage::unexec() {}
 
+void WizardPage::keyPressEvent(QKeyEvent* event)
+{
+    if (!is_return_key(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The page's action has been taken: a late key acts on nothing.
+    if (result != 0) {
+        event->accept();
+        return;
+    }
+    press_button_on_return(event, this, nextButton);
+}
+
 void WizardPage::refresh()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus != previousButton && focus != nextButton && focus != cancelButton)
         focus = nullptr;
-    if (focus != nextButton) {
+    // A page that ends before it was shown (a refused confirmation) leaves
+    // the focus where it is: on a hidden page it would be lost.
+    if (focus != nextButton && !isHidden()) {
         if (nextButton->isEnabled()) {
             nextButton->setAutoDefault(true);
             nextButton->setFocus(Qt::OtherFocusReason);
@@ -180,6 +198,11 @@ void WizardPage::set_final()
 bool WizardPage::must_reset() const
 {
     return wizard ? wizard->forward : true;
+}
+
+bool WizardPage::may_ask() const
+{
+    return !(wizard && wizard->quitting);
 }
 
 void WizardPage::set_header(const QString& title, const QString& text)

@@ -37,6 +37,9 @@ public:
     void refresh();
     // Whether the page was reached going forward and should reset itself.
     bool must_reset() const;
+    // Whether the page may ask before it throws work away: not while the
+    // application quits.
+    bool may_ask() const;
     void set_header(const QString& title, const QString& text);
     // Disconnects every descendant's signals from this page.
     void disconnect_child_signals();
@@ -68,6 +71,12 @@ public slots:
     void on_previousButton_clicked();
     void on_nextButton_clicked();
     void on_cancelButton_clicked();
+
+protected:
+    // Return or Enter that the focused widget left unhandled presses the
+    // focused push button, else Next (Finish on a final page) when it is
+    // enabled: the pages live in the main window, where no dialog does it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void finish(int page_result);

@@ -11,14 +11,17 @@
 //   QVERIFY(driver.finished());
 //
 // Pages with no step of their own (a progress page that moves on by itself)
-// are passed by. A task still running after the time allowed is ended by
-// closing the window, which every page handles as its Cancel, so a stuck
-// task fails the test instead of hanging it.
+// are passed by. A task still running after the time allowed is ended as
+// the desktop's session end ends the program (the window closed from
+// outside, which every page handles as its Cancel without a question), so a
+// stuck task fails the test instead of hanging it or waiting on a box.
 
 #include "ui_support.h"
 #include "wizard/wizard_page.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLatin1String>
 #include <QList>
 #include <QPointer>
@@ -64,7 +67,13 @@ private:
     {
         if (clock.elapsed() > allowed && !timed_out) {
             timed_out = true;
-            window->close();
+            auto* running = qobject_cast<WizardPage*>(stack->currentWidget());
+            if (running && running->wizard) {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            } else {
+                window->close();
+            }
             return;
         }
         auto* page = qobject_cast<WizardPage*>(stack->currentWidget());

@@ -66,6 +66,12 @@ WizardWindow::WizardWindow()
     auto* layout = new QVBoxLayout(&widget);
     stack = new QStackedWidget(&widget);
     layout->addWidget(stack);
+    // As in the main window, the stack shows a menu page of its own while no
+    // wizard runs: a wizard's first page is then shown by the framework
+    // (decorated, Next given the focus), not merely the first one added.
+    auto* menu = new QWidget(stack);
+    menu->setObjectName(QStringLiteral("mainPage"));
+    stack->addWidget(menu);
     widget.resize(760, 570);
     widget.show();
 }
@@ -89,6 +95,21 @@ bool wait_until(const std::function<bool()>& done, int ms)
         QTest::qWait(10);
     }
     return true;
+}
+
+QString press_key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (window && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("press_key: %s did not become active", qPrintable(window->objectName()));
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("none");
+    const QString name = focus->objectName();
+    QTest::keyClick(focus, key, modifiers);
+    return name;
 }
 
 QString screenshot_folder()

@@ -56,7 +56,8 @@ TidewhistleForm* main_window();
 // loop's value.
 int run_app(const QStringList& arguments, const std::function<void(TidewhistleForm&)>& act);
 
-// A shown window with the stacked widget the wizards use.
+// A shown window with the stacked widget the wizards use, showing a menu
+// page of its own while no wizard runs, as the main window does.
 struct WizardWindow {
     WizardWindow();
     QWidget widget;
@@ -69,6 +70,13 @@ void when_running(WizardPage& page, const std::function<void()>& act);
 
 // Lets events run until `done` holds or `ms` have passed; whether it held.
 bool wait_until(const std::function<bool()>& done, int ms = 5000);
+
+// Presses `key` on the widget that has the focus, as a person at the
+// keyboard would, and returns that widget's object name ("none" when no
+// widget has the focus, and then presses nothing). A box that closed leaves
+// no window active here, so `window` is made active first, as a window
+// manager would.
+QString press_key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The folder for screenshots (TW_SCREENSHOTS, else screenshots/ in the
 // working folder), made when missing.

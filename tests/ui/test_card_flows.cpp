@@ -3,7 +3,9 @@
 // up through the raw I/O hooks: what ends up in the backup file and on the
 // card, what the confirmations name, what the closing pages report, and that
 // Previous, a refused confirmation and Cancel during each operation end
-// cleanly. Also the progress page's time, speed and error lines on their own.
+// cleanly; each task walked with Return alone, its confirmations refused by
+// Return on their default button. Also the progress page's time, speed and
+// error lines on their own.
 
 #include "asking_worker.h"
 #include "card_faults.h"
@@ -162,6 +164,8 @@ private slots:
     void stopped_writing_task_says_how_far_data();
     void stopped_writing_task_says_how_far();
     void unexpected_error_is_answered();
+    void return_walks_each_task_data();
+    void return_walks_each_task();
 
     void time_and_speed_labels_data();
     void time_and_speed_labels();
@@ -861,6 +865,141 @@ void CardFlowsTest::unexpected_error_is_answered()
     tool_wizard(window.stack);
     QVERIFY(driver.finished());
     QCOMPARE(answer.load(), -14);
+}
+
+void CardFlowsTest::return_walks_each_task_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QStringList>("focus"); // page:focused widget, for each Return
+    QTest::addColumn<QStringList>("confirmations"); // the button that goes on, for each
+    QTest::addColumn<bool>("card_zeroed");
+    using L = QStringList;
+    QTest::newRow("backup") << "backup"
+                            << L{"DriveListPage:nextButton", "ImagePage:nextButton", "ImagePage:nextButton",
+                                 "FinalPage:nextButton"}
+                            << L{"&Overwrite"} << false;
+    QTest::newRow("erase") << "erase"
+                           << L{"ToolPage:nextButton", "DriveListPage:nextButton", "DriveListPage:nextButton",
+                                "FinalPage:nextButton"}
+                           << L{"&Erase the card"} << true;
+    // Refused, the test shows its summary: the tools run again to go on.
+    QTest::newRow("read/write test") << "read/write test"
+                                     << L{"ToolPage:nextButton", "DriveListPage:nextButton", "TestOptionPage:nextButton",
+                                          "FinalPage:nextButton", "ToolPage:nextButton", "DriveListPage:nextButton",
+                                          "TestOptionPage:nextButton", "FinalPage:nextButton"}
+                                     << L{"&Overwrite and test"} << true;
+    QTest::newRow("read-only test") << "read-only test"
+                                    << L{"ToolPage:nextButton", "DriveListPage:nextButton", "TestOptionPage:nextButton",
+                                         "FinalPage:nextButton"}
+                                    << L{} << false;
+}
+
+// Return alone, on whatever each page gives the focus, takes each task from
+// its first page to its last. A confirmation gets Return on its default
+// button, No, which keeps the card (or the file) as it is; the test then
+// answers Yes to go on.
+void CardFlowsTest::return_walks_each_task()
+{
+    QFETCH(QString, task);
+    QFETCH(QStringList, focus);
+    QFETCH(QStringList, confirmations);
+    QFETCH(bool, card_zeroed);
+    const QString target = dir->filePath(QStringLiteral("backup.cib"));
+    QFile older(target);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older backup");
+    older.close();
+
+    WizardWindow window;
+    PageDriver driver(window);
+    QStringList focus_log;
+    QByteArray before_yes;
+    const auto press = [&](WizardPage& page) {
+        focus_log << QString::fromLatin1(page.metaObject()->className()) + QLatin1Char(':')
+                         + ui_support::press_key(&window.widget, Qt::Key_Return);
+    };
+    // Return refuses the confirmation the next Return brings.
+    const auto refuse_then_press = [&](WizardPage& page) {
+        DialogScript::answer_box_with_key(Qt::Key_Return);
+        press(page);
+    };
+    const auto go_on_then_press = [&](WizardPage& page) {
+        before_yes = read_all(task == "backup" ? target : card_path);
+        DialogScript::answer_box(QMessageBox::Yes);
+        press(page);
+    };
+    if (task == "backup") {
+        driver.on("DriveListPage", press);
+        driver.on("ImagePage", [&](WizardPage& page) {
+            static_cast<ImagePage&>(page).imageEdit->setText(target);
+            // The overwrite question comes and goes inside the page.
+            refuse_then_press(page);
+            go_on_then_press(page);
+        });
+    } else {
+        driver.on("ToolPage", [&](WizardPage& page) {
+            (task == "erase" ? tool(page).eraseButton : tool(page).testButton)->setChecked(true);
+            press(page);
+        });
+        if (task == "erase") {
+            // The visit page asks before it starts, then goes back on No.
+            driver.on("DriveListPage", refuse_then_press);
+            driver.on("DriveListPage", go_on_then_press);
+        } else {
+            const auto choose_mode = [&](PageDriver::Act then) {
+                return [&, then](WizardPage& page) {
+                    auto& option = static_cast<TestOptionPage&>(page);
+                    (task == "read/write test" ? option.readwriteButton : option.readButton)->setChecked(true);
+                    then(page);
+                };
+            };
+            driver.on("DriveListPage", press);
+            if (task == "read/write test") {
+                driver.on("TestOptionPage", choose_mode(refuse_then_press));
+                driver.on("FinalPage", press);
+                driver.on("ToolPage", press);
+                driver.on("DriveListPage", press);
+                driver.on("TestOptionPage", choose_mode(go_on_then_press));
+            } else {
+                driver.on("TestOptionPage", choose_mode(press));
+            }
+        }
+    }
+    driver.on("FinalPage", press);
+    if (task == "backup") {
+        image_wizard(window.stack);
+    } else {
+        tool_wizard(window.stack);
+        if (task == "read/write test")
+            tool_wizard(window.stack);
+    }
+    QVERIFY2(focus_log == focus, qPrintable(focus_log.join(QLatin1Char(' '))));
+    QVERIFY(driver.finished());
+
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 2 * confirmations.size());
+    for (int i = 0; i < confirmations.size(); ++i) {
+        const DialogScript::Box& refused = boxes[2 * i];
+        QCOMPARE(refused.default_button, QMessageBox::No);
+        QCOMPARE(refused.key_button, QMessageBox::No);
+        QVERIFY2(refused.button_texts.contains(confirmations[i]), qPrintable(refused.button_texts.join(QLatin1Char('|'))));
+        QCOMPARE(boxes[2 * i + 1].text, refused.text);
+    }
+    // Refused, nothing was written.
+    if (task == "backup")
+        QCOMPARE(before_yes, QByteArray("an older backup"));
+    else if (!confirmations.isEmpty())
+        QVERIFY(before_yes == original);
+    const QByteArray card_after = read_all(card_path);
+    if (card_zeroed)
+        QVERIFY(card_after == QByteArray(card_size, '\0'));
+    else
+        QVERIFY(card_after == original);
+    if (task == "backup") {
+        VDrive loaded;
+        QVERIFY(loaded.load_from(target));
+        QCOMPARE(loaded.size, card_size);
+    }
 }
 
 void CardFlowsTest::time_and_speed_labels_data()

@@ -1,8 +1,8 @@
 // Message boxes: the rich title split, the wrappers' buttons, an exit() that
 // ends an open box, the library's workers paused exactly while a box is open
 // (nested boxes too, a worker waiting for an answer left alone), the dialog
-// script for boxes and file dialogs, and an unanswered box or dialog ending
-// the test instead of waiting.
+// script for boxes and file dialogs, keys pressed in a box, and an
+// unanswered box or dialog ending the test instead of waiting.
 
 #include "engine/core/engine_messages.h"
 #include "library/lib_tidewhistle.h"
@@ -68,6 +68,8 @@ private slots:
     void rich_title_split();
     void wrappers_data();
     void wrappers();
+    void keys_in_a_box_data();
+    void keys_in_a_box();
     void exit_ends_an_open_box_as_its_escape_button();
     void box_pauses_running_workers_until_closed();
     void nested_boxes_nest_the_pause();
@@ -170,6 +172,42 @@ void MessageBoxTest::wrappers()
     QCOMPARE(int(box.default_button), default_button);
     QCOMPARE(int(box.escape_button), escape_button);
     QCOMPARE(result, yes);
+}
+
+void MessageBoxTest::keys_in_a_box_data()
+{
+    QTest::addColumn<int>("kind"); // 0 yes/no box, 1 confirmation with a named action
+    QTest::addColumn<int>("default_button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("pressed_on"); // the box's focused button
+    QTest::addColumn<bool>("yes");
+    const int yes = QMessageBox::Yes, no = QMessageBox::No;
+    QTest::newRow("Return on the default Yes") << 0 << yes << int(Qt::Key_Return) << yes << true;
+    QTest::newRow("Return on the default No") << 0 << no << int(Qt::Key_Return) << no << false;
+    QTest::newRow("keypad Enter on the default Yes") << 0 << yes << int(Qt::Key_Enter) << yes << true;
+    QTest::newRow("Escape with Yes the default") << 0 << yes << int(Qt::Key_Escape) << yes << false;
+    QTest::newRow("Return on a confirmation") << 1 << no << int(Qt::Key_Return) << no << false;
+    QTest::newRow("Escape on a confirmation") << 1 << no << int(Qt::Key_Escape) << no << false;
+}
+
+// A key pressed as a person would on the box's focused button: Return takes
+// the default button, Escape the escape button (No).
+void MessageBoxTest::keys_in_a_box()
+{
+    QFETCH(int, kind);
+    QFETCH(int, default_button);
+    QFETCH(int, key);
+    QFETCH(int, pressed_on);
+    QFETCH(bool, yes);
+    DialogScript::answer_box_with_key(Qt::Key(key));
+    const bool result = kind == 0 ? yes_no_box(QMessageBox::Question, QStringLiteral("Go on?"), QString(),
+                                               QMessageBox::StandardButton(default_button))
+                                  : confirm_box(QMessageBox::Warning, QStringLiteral("Erase?"), QString(),
+                                                QStringLiteral("&Erase"));
+    QCOMPARE(result, yes);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(int(DialogScript::boxes().first().default_button), default_button);
+    QCOMPARE(int(DialogScript::boxes().first().key_button), pressed_on);
 }
 
 void MessageBoxTest::exit_ends_an_open_box_as_its_escape_button()
@@ -318,6 +356,8 @@ void MessageBoxTest::unanswered_box_or_dialog_ends_the_test_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("box") << "unanswered-box" << "Unanswered message box: Is anyone there?";
     QTest::newRow("file dialog") << "unanswered-dialog" << "Unanswered file dialog: Open a card image";
+    QTest::newRow("a key that answers nothing") << "key-leaves-the-box-open"
+                                                << "Scripted key 65 left the message box open: Is anyone there?";
 }
 
 void MessageBoxTest::unanswered_box_or_dialog_ends_the_test()
@@ -343,9 +383,19 @@ int unanswered(int argc, char** argv, bool box)
     return 0;
 }
 
+int key_leaves_the_box_open(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DialogScript::start();
+    DialogScript::answer_box_with_key(Qt::Key_A);
+    information_box(QStringLiteral("Is anyone there?"));
+    return 0;
+}
+
 const ui_support::ChildCases children{
     {QStringLiteral("unanswered-box"), [](int argc, char** argv) { return unanswered(argc, argv, true); }},
     {QStringLiteral("unanswered-dialog"), [](int argc, char** argv) { return unanswered(argc, argv, false); }},
+    {QStringLiteral("key-leaves-the-box-open"), key_leaves_the_box_open},
 };
 
 } // namespace

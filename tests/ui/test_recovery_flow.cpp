@@ -16,6 +16,7 @@
 #include "engine/fat/volume_state.h"
 #include "engine/io/sector_reader.h"
 #include "library/error_dispatcher.h"
+#include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "platform/url_opener.h"
@@ -112,12 +113,15 @@ private:
         if (steps.isEmpty()) {
             // The plan is done: whatever page still runs is cancelled, as a
             // user who has seen enough would (a recovery cancelled after
-            // files were found shows them first).
+            // files were found shows them first), discarding the results
+            // when asked.
             if (!cancel_leftovers)
                 return;
             auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
             if (page && page->loop.isRunning() && page->cancelButton->isEnabled()) {
                 acting = true;
+                if (qobject_cast<ResultPage*>(page) || qobject_cast<FolderPage*>(page))
+                    DialogScript::answer_box(QMessageBox::Yes);
                 page->cancelButton->click();
                 acting = false;
             }
@@ -196,6 +200,12 @@ struct FileSizeLimit {
     rlimit saved{};
     void (*previous)(int) = SIG_DFL;
 };
+// Presses Return on the widget that has the focus, noting the page and
+// that widget's name.
+void press_return(QStringList& focus_log, const QString& page)
+{
+    focus_log << page + QLatin1Char(':') + ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+}
 
 QMap<QString, QByteArray> files_under(const QString& folder)
 {
@@ -231,7 +241,10 @@ private slots:
     void quick_recovery_copies_the_card();
     void failing_card_copy_tells_what_it_wrote();
     void not_satisfied_reruns_without_the_fat();
+    void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void empty_card_goes_to_the_final_page();
+    void return_walks_the_recovery_data();
+    void return_walks_the_recovery();
     void probed_sizes_are_used_data();
     void probed_sizes_are_used();
     void typed_size_above_4_gb_reaches_the_recovery();
@@ -253,7 +266,8 @@ private:
     test_support::CardImageBuilder empty_card;
     test_support::CardImageBuilder small_volume_card;
     test_support::CardImageBuilder raw_card;
-    QString card_image, empty_image, small_volume_image, raw_image;
+    test_support::CardImageBuilder damaged_card;
+    QString card_image, empty_image, small_volume_image, raw_image, damaged_image;
     QStringList live_files;
     QString deleted_file;
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -294,6 +308,18 @@ void RecoveryFlowTest::initTestCase()
     built = raw_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     raw_image = built.path;
+
+    // Three sound pictures and one that starts as a JPEG and then holds no
+    // picture: its thumbnail fails.
+    damaged_card.set_size(16 << 20).set_fat(16);
+    for (int i = 0; i < 3; ++i)
+        damaged_card.add_jpeg(live_files[i], QSize(320, 240), i);
+    QByteArray damaged("\xFF\xD8\xFF\xE0", 4);
+    damaged += QByteArray(20000, '\x5A');
+    damaged_card.add_file("DCIM/100TEST/IMG_0004.JPG", damaged);
+    built = damaged_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    damaged_image = built.path;
 }
 
 void RecoveryFlowTest::init()
@@ -522,12 +548,129 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
                         page->nextButton->click();
                     });
         driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
-                    [&driver] { driver.running<FolderPage>()->cancelButton->click(); });
+                    [&driver] {
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
+                        driver.running<FolderPage>()->cancelButton->click();
+                    });
     });
     QVERIFY(ended);
     QCOMPARE(fat_used, (QList<bool>{true, false}));
-    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().size(), 2);
     QCOMPARE(input, -1);
+}
+
+// The options as the page starts them hide no picture: the one whose
+// thumbnail fails is listed, ticked, copied and counted with the others.
+void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode()
+{
+    QTemporaryDir destination;
+    QString final_text;
+    QString selected;
+    const bool ended = run_flow({"-advanced", damaged_image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                    [&driver] { driver.running<OptionPage>()->nextButton->click(); });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&driver, &selected] { selected = driver.running<ResultPage>()->ui.checkedLabel->text(); });
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(selected, QStringLiteral("4 files selected of 4"));
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 4 files out of 4 from the card.</b>"));
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    QCOMPARE(copied.size(), 4);
+    for (const QString& name : {live_files[0], live_files[1], live_files[2], QStringLiteral("DCIM/100TEST/IMG_0004.JPG")})
+        QCOMPARE(copied.value(name), damaged_card.contents(name));
+}
+
+void RecoveryFlowTest::return_walks_the_recovery_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("from_the_list");
+    QTest::addColumn<bool>("raw"); // the card of raw pictures: the thumbnail question comes
+    QTest::addColumn<QStringList>("focus"); // page:focused widget, when Return was pressed
+    const QStringList shared{"ResultPage:iconView", "FolderPage:folderEdit", "RecoveryFinalPage:nextButton"};
+    QTest::newRow("quick, card on the command line") << "-quick" << false << false << shared;
+    QTest::newRow("quick, card from the list") << "-quick" << true << false
+                                               << QStringList{"DriveListPage:nextButton"} + shared;
+    QTest::newRow("advanced, card on the command line")
+        << "-advanced" << false << false << QStringList{"OptionPage:nextButton"} + shared;
+    QTest::newRow("advanced, card from the list")
+        << "-advanced" << true << false << QStringList{"DriveListPage:nextButton", "OptionPage:nextButton"} + shared;
+    QTest::newRow("quick, raw pictures")
+        << "-quick" << false << true
+        << QStringList{"ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
+                       "RecoveryFinalPage:nextButton"};
+}
+
+// Return alone, on whatever each page gives the focus, takes the recovery
+// from its first page to the copied files; the satisfied question gets
+// Return too, on its default button.
+void RecoveryFlowTest::return_walks_the_recovery()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, from_the_list);
+    QFETCH(bool, raw);
+    QFETCH(QStringList, focus);
+    const QString image = raw ? raw_image : card_image;
+    VDrive listed;
+    QVERIFY(listed.load_from(image));
+    set_drive_list_source([listed](bool) {
+        VDriveList drives;
+        drives << listed;
+        return drives;
+    });
+    const auto unlist = qScopeGuard([] { set_drive_list_source({}); });
+    QTemporaryDir destination;
+    QStringList focus_log;
+    QString final_text;
+    QStringList arguments{task};
+    if (!from_the_list)
+        arguments << image;
+    const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
+        if (from_the_list)
+            driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
+                        [&] { press_return(focus_log, "DriveListPage"); });
+        if (task == "-advanced")
+            driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                        [&] { press_return(focus_log, "OptionPage"); });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        DialogScript::answer_box_with_key(Qt::Key_Return); // satisfied
+                        press_return(focus_log, "ResultPage");
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&] {
+                        // Typed over the proposed folder.
+                        QWidget* edit = driver.running<FolderPage>()->folderEdit;
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, destination.path());
+                        press_return(focus_log, "FolderPage");
+                    });
+        if (raw)
+            driver.then([&driver] { return driver.running<YesNoPage>() != nullptr; },
+                        [&] { press_return(focus_log, "YesNoPage"); }); // Yes, as the page starts
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
+                        press_return(focus_log, "RecoveryFinalPage");
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(focus_log, focus);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().text, QStringLiteral("<b>Are you satisfied with the results?</b>"));
+    QCOMPARE(DialogScript::boxes().first().key_button, QMessageBox::Yes);
+    const int found = raw ? 2 : live_files.size() + 1;
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered %1 files out of %1 from the card.</b>").arg(found));
+    // With raw pictures, their thumbnails are extracted too.
+    QCOMPARE(files_under(destination.path()).size(), raw ? 2 * found : found);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
 }
 
 void RecoveryFlowTest::empty_card_goes_to_the_final_page()
@@ -562,6 +705,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
     QFETCH(int, added_units);
     int probed = 0;
     int chosen = 0;
+    QString focus_after_probe;
     qint64 size_used = 0;
     int questions = 0;
     std::unique_ptr<QSignalSpy> sizes;
@@ -572,7 +716,9 @@ void RecoveryFlowTest::probed_sizes_are_used()
                         OptionPage* page = driver.running<OptionPage>();
                         page->autosizeBox->click();
                         QVERIFY(!page->nextButton->isEnabled()); // no size yet
-                        page->sizeButton->click();
+                        // Return on the focused "Determine now!" presses it.
+                        page->sizeButton->setFocus(Qt::TabFocusReason);
+                        QCOMPARE(ui_support::press_key(&driver.window, Qt::Key_Return), QStringLiteral("sizeButton"));
                         QVERIFY(page->probing);
                     });
         driver.then([&driver] {
@@ -581,6 +727,9 @@ void RecoveryFlowTest::probed_sizes_are_used()
                     },
                     [&] {
                         OptionPage* page = driver.running<OptionPage>();
+                        // Next is enabled again and holds the focus.
+                        const QWidget* focus = QApplication::focusWidget();
+                        focus_after_probe = focus ? focus->objectName() : QString();
                         probed = page->customsizeBox->value();
                         page->customsizeBox->setValue(probed + added_units);
                         chosen = page->customsizeBox->value();
@@ -592,6 +741,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
                     [&] {
                         size_used = input_size;
                         questions = sizes->size();
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
                         driver.running<ResultPage>()->cancelButton->click();
                     });
     });
@@ -599,6 +749,7 @@ void RecoveryFlowTest::probed_sizes_are_used()
     // The probe measured the card, not its boot record.
     QVERIFY2(qint64(probed) * 1024000 >= (20 << 20), qPrintable(QString::number(probed)));
     QCOMPARE(chosen, probed + added_units);
+    QCOMPARE(focus_after_probe, QStringLiteral("nextButton"));
     QCOMPARE(questions, 2); // the probe's and the recovery's
     QCOMPARE(size_used, qint64(chosen) * 1024000);
     QCOMPARE(input, -1);
@@ -779,6 +930,7 @@ void RecoveryFlowTest::drive_gets_the_file_system_test()
                     [&] {
                         ResultPage* page = driver.running<ResultPage>();
                         fat.append(page->recover_fat);
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
                         page->cancelButton->click();
                     });
     });
@@ -907,6 +1059,7 @@ void RecoveryFlowTest::stopping_running_work()
                             const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
                             page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
                             QVERIFY(!page->visit_idle);
+                            DialogScript::answer_box(QMessageBox::Yes); // discard the results
                             stop(driver, *page);
                         });
         } else {

@@ -6,13 +6,18 @@
 // destination folder page and the copy page (into a folder, and into one
 // that cannot be written).
 
+#include "../engine/fat_volume_fixture.h"
 #include "card_image_builder.h"
 #include "fake_machine.h"
 #include "loop_mount.h"
+#include "page_driver.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 
 #include "app/translations.h"
+
+#include <QCheckBox>
+
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -20,6 +25,7 @@
 #include "library/scalls.h"
 #include "library/vdir.h"
 #include "widgets/dir_filter_proxy_model.h"
+#include "widgets/drive_size_model.h"
 #include "library/thumbnail_cache.h"
 #include "library/tw_file_engine.h"
 #include "widgets/dialog_script.h"
@@ -28,12 +34,14 @@
 #include "widgets/url_label.h"
 #include "widgets/tree_model.h"
 #include "wizard/folder_page.h"
+#include "wizard/option_page.h"
 #include "wizard/recover_page.h"
 #include "wizard/recovery_final_page.h"
 #include "wizard/result_page.h"
 #include "wizard/save_page.h"
 #include "wizard/wizard.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QScrollBar>
@@ -90,6 +98,32 @@ struct ReadsUntilStopped {
 
 const auto quick_options = LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails;
 
+// Cancel on a page that holds the recovery's results, the question that
+// follows answered with Yes: they are discarded.
+void cancel_discarding_results(WizardPage& page)
+{
+    DialogScript::answer_box(QMessageBox::Yes);
+    page.cancelButton->click();
+}
+
+// The options an advanced recovery starts its options page with.
+constexpr int advanced_start = 0x53f;
+
+// The options page's check boxes as a user sees them: a name for a ticked
+// box, "-" before an unticked one, "(off)" after a disabled one.
+QString option_boxes(const OptionPage& page)
+{
+    const std::pair<const char*, QCheckBox*> boxes[] = {
+        {"auto", page.autosizeBox},       {"cache", page.cacheBox},  {"fast", page.fastreadBox},
+        {"fat", page.recoverfatBox},      {"thumbnails", page.thumbnailBox},
+        {"hide", page.filternothumbnailBox}, {"embedded", page.embeddedBox}, {"uniform", page.truncateuniformBox}};
+    QStringList shown;
+    for (const auto& [name, box] : boxes)
+        shown << (box->isChecked() ? QString() : QStringLiteral("-")) + QLatin1String(name)
+                     + (box->isEnabled() ? QString() : QStringLiteral("(off)"));
+    return shown.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class RecoveryPagesTest : public QObject {
@@ -100,9 +134,18 @@ private slots:
     void init();
     void cleanup();
 
+    void option_page_start_state_data();
+    void option_page_start_state();
+    void option_page_box_dependencies_data();
+    void option_page_box_dependencies();
+    void return_in_the_options_page_data();
+    void return_in_the_options_page();
+
     void recovery_runs_to_the_results();
     void cancelling_the_recovery_data();
     void cancelling_the_recovery();
+    void deep_recovery_question_data();
+    void deep_recovery_question();
     void refused_start_shows_a_box();
     void card_that_does_not_open();
     void read_errors_name_their_offset();
@@ -111,6 +154,9 @@ private slots:
     void leaving_during_a_walk_data();
     void leaving_during_a_walk();
     void folder_clicks_during_a_walk();
+    void leaving_the_results_asks_data();
+    void leaving_the_results_asks();
+    void stuck_results_page_ends_at_the_test_time_limit();
     void large_folder_shows_no_pending_thumbnail_after_its_walk();
     void rebuilt_view_starts_at_the_smallest_size();
     void scroll_handle_of_a_small_folder_data();
@@ -121,6 +167,8 @@ private slots:
     void destination_on_the_card_being_recovered();
     void destination_inside_the_card_image_being_recovered();
     void folder_page_returns_and_keeps_the_path();
+    void folder_page_asks_before_cancel_discards_data();
+    void folder_page_asks_before_cancel_discards();
 
     void copy_into_a_folder();
     void copy_into_a_folder_that_cannot_be_written();
@@ -242,6 +290,204 @@ int RecoveryPagesTest::run_copy(Window& window, SavePage& page, const QString& d
     return page.exec(QStringLiteral("Copying pictures"), QStringLiteral("Please wait"), calls);
 }
 
+void RecoveryPagesTest::option_page_start_state_data()
+{
+    QTest::addColumn<QString>("file_system");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<int>("options"); // returned after Next
+    QTest::newRow("FAT card") << "FAT16" << advanced_start << "auto cache fast fat thumbnails -hide embedded uniform"
+                              << 0x53f;
+    QTest::newRow("ext4 card") << "EXT4" << advanced_start
+                               << "auto cache fast -fat(off) thumbnails -hide embedded uniform" << 0x537;
+    QTest::newRow("hiding asked for") << "FAT16" << (advanced_start | 0x200)
+                                      << "auto cache fast fat thumbnails hide embedded uniform" << 0x73f;
+    QTest::newRow("hiding asked for without thumbnails")
+        << "FAT16" << ((advanced_start | 0x200) & ~0x20)
+        << "auto cache fast fat -thumbnails -hide(off) embedded uniform" << 0x51f;
+}
+
+// The boxes start from the options given, and Next without touching them
+// returns those options: no picture is hidden unless asked for.
+void RecoveryPagesTest::option_page_start_state()
+{
+    QFETCH(QString, file_system);
+    QFETCH(int, given);
+    QFETCH(QString, boxes);
+    QFETCH(int, options);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(given));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    const VDrive drive = test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, file_system);
+    // Entered twice going forward: the first time the user changes boxes,
+    // the second time the page starts again from the options given.
+    QStringList shown;
+    QList<int> returned;
+    for (int entry = 0; entry < 2; ++entry) {
+        if (entry > 0) {
+            QCOMPARE(wizard.exec(), &after);
+            wizard.select(page);
+        }
+        QCOMPARE(wizard.exec(), &page);
+        when_running(page, [&, entry] {
+            shown << option_boxes(page);
+            if (entry == 0) {
+                page.thumbnailBox->click();
+                page.filternothumbnailBox->click();
+            }
+            page.nextButton->click();
+        });
+        unsigned size = 0, fat_type = 0, cluster_size = 0;
+        returned << int(page.exec(drive, &size, &fat_type, &cluster_size));
+        QCOMPARE(size, 0u); // automatic sizes: none written
+    }
+    QCOMPARE(shown, (QStringList{boxes, boxes}));
+    QCOMPARE(returned.last(), options);
+}
+
+void RecoveryPagesTest::option_page_box_dependencies_data()
+{
+    QTest::addColumn<QStringList>("clicks"); // boxes clicked in turn, from the start state on a FAT card
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<bool>("fat_type"); // the FAT type box enabled (when sizes are given)
+    QTest::addColumn<bool>("manual");   // the manual sizes enabled
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<int>("options");
+    using L = QStringList;
+    QTest::newRow("nothing") << L{} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true
+                             << 0x53f;
+    QTest::newRow("thumbnails off") << L{"thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
+                                    << true << false << true << 0x51f;
+    QTest::newRow("thumbnails off and on")
+        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform" << true << false
+        << true << 0x73f;
+    QTest::newRow("hiding on then thumbnails off")
+        << L{"filternothumbnailBox", "thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
+        << true << false << true << 0x51f;
+    QTest::newRow("hiding on") << L{"filternothumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform"
+                               << true << false << true << 0x73f;
+    QTest::newRow("FAT off") << L{"recoverfatBox"} << "auto cache fast -fat thumbnails -hide embedded uniform" << false
+                             << false << true << 0x537;
+    QTest::newRow("FAT off and on") << L{"recoverfatBox", "recoverfatBox"}
+                                    << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true
+                                    << 0x53f;
+    QTest::newRow("automatic sizes off") << L{"autosizeBox"} << "-auto cache fast fat thumbnails -hide embedded uniform"
+                                         << true << true << false << 0x53e;
+    QTest::newRow("automatic sizes off and on")
+        << L{"autosizeBox", "autosizeBox"} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false
+        << true << 0x53f;
+    QTest::newRow("cache, fast read, embedded, uniform off")
+        << L{"cacheBox", "fastreadBox", "embeddedBox", "truncateuniformBox"}
+        << "auto -cache -fast fat thumbnails -hide -embedded -uniform" << true << false << true << 0x039;
+}
+
+void RecoveryPagesTest::option_page_box_dependencies()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, boxes);
+    QFETCH(bool, fat_type);
+    QFETCH(bool, manual);
+    QFETCH(bool, next);
+    QFETCH(int, options);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(advanced_start));
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    bool fat_type_enabled = false, manual_enabled = false, next_enabled = false;
+    int selected = 0;
+    when_running(page, [&] {
+        for (const QString& name : std::as_const(clicks)) {
+            auto* box = page.findChild<QCheckBox*>(name);
+            QVERIFY2(box, qPrintable(name));
+            box->click();
+        }
+        shown = option_boxes(page);
+        // Inside the manual sizes: enabled as far as its own setting goes.
+        fat_type_enabled = page.fattypeBox->isEnabledTo(page.manualsizeBox);
+        manual_enabled = page.manualsizeBox->isEnabled();
+        next_enabled = page.nextButton->isEnabled();
+        selected = int(page.selected_options());
+        page.cancelButton->click();
+    });
+    unsigned size = 0, type = 0, cluster_size = 0;
+    page.exec(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16")),
+              &size, &type, &cluster_size);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(fat_type_enabled, fat_type);
+    QCOMPARE(manual_enabled, manual);
+    QCOMPARE(next_enabled, next);
+    QCOMPARE(selected, options);
+}
+
+void RecoveryPagesTest::return_in_the_options_page_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("result"); // of the page after Return: 0 while it stays
+    QTest::addColumn<int>("size");   // units chosen
+    QTest::newRow("size typed") << "custom size" << 2 << 64;
+    QTest::newRow("size list open") << "size list" << 0 << 1; // its first row, the smallest card
+    QTest::newRow("check box") << "check box" << 2 << 0;
+}
+
+// Return where the options page has its input: a typed size is taken and
+// Next pressed; an open list takes the Return itself and the page stays; a
+// focused check box leaves it to Next.
+void RecoveryPagesTest::return_in_the_options_page()
+{
+    QFETCH(QString, where);
+    QFETCH(int, result);
+    QFETCH(int, size);
+    Window window;
+    OptionPage page(QFlags<LibTidewhistle::RecoveryOption>::fromInt(advanced_start));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    int result_after = -2;
+    unsigned chosen_after = 0;
+    when_running(page, [&] {
+        if (where != "check box")
+            page.autosizeBox->click();
+        if (where == "custom size") {
+            page.customsizeBox->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(page.customsizeBox, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(page.customsizeBox, QString::number(size));
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Return), QStringLiteral("customsizeBox"));
+        } else if (where == "size list") {
+            page.drivesizeBox->setFocus(Qt::TabFocusReason);
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Space), QStringLiteral("drivesizeBox"));
+            QVERIFY(ui_support::wait_until([] { return QApplication::activePopupWidget() != nullptr; }));
+            // The keys go to the open list.
+            QWidget* list = QApplication::activePopupWidget();
+            QWidget* focus = list->focusWidget() ? list->focusWidget() : list;
+            QTest::keyClick(focus, Qt::Key_Home);
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(ui_support::wait_until([] { return QApplication::activePopupWidget() == nullptr; }));
+        } else {
+            page.cacheBox->setFocus(Qt::TabFocusReason);
+            QCOMPARE(ui_support::press_key(&window.widget, Qt::Key_Return), QStringLiteral("cacheBox"));
+        }
+        result_after = page.result;
+        chosen_after = page.size_model->selected();
+        if (page.result == 0)
+            page.cancelButton->click();
+    });
+    unsigned drive_size = 0, fat_type = 0, cluster_size = 0;
+    page.exec(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true, QStringLiteral("FAT16")),
+              &drive_size, &fat_type, &cluster_size);
+    QCOMPARE(result_after, result);
+    if (where != "check box") {
+        QCOMPARE(chosen_after, unsigned(size));
+        if (result == 2)
+            QCOMPARE(drive_size, unsigned(size));
+    }
+    QVERIFY(DialogScript::boxes().isEmpty());
+}
+
 void RecoveryPagesTest::recovery_runs_to_the_results()
 {
     Window window;
@@ -312,6 +558,52 @@ void RecoveryPagesTest::cancelling_the_recovery()
         QCOMPARE(found, -1);
         QCOMPARE(wizard.status, -1);
     }
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::deep_recovery_question_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("found");
+    QTest::newRow("Yes skips it") << int(QMessageBox::Yes) << 0;
+    QTest::newRow("No runs it") << int(QMessageBox::No) << 2;
+}
+
+// "Skip deep recovery mode?" on a card whose two pictures start one sector
+// into their clusters, where only the deep recovery (shifted clusters)
+// finds them.
+void RecoveryPagesTest::deep_recovery_question()
+{
+    QFETCH(int, answer);
+    QFETCH(int, found);
+    test_support::CardImageBuilder shifted;
+    shifted.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4);
+    const auto built = shifted.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const fat_fixture::Geometry g = fat_fixture::minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 data_start = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+    const qint64 cluster_bytes = g.cluster_sectors * 512;
+    for (const int cluster : {40, 90}) {
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(test_support::CardImageBuilder::make_picture(QSize(300, 200), cluster).save(&jpeg, "JPG", 90));
+        QVERIFY(fat_fixture::patch(built.path, data_start + cluster * cluster_bytes + 512, jpeg.data()));
+    }
+
+    Window window;
+    RecoverPage page;
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    DialogScript::answer_box(QMessageBox::StandardButton(answer));
+    QCOMPARE(page.exec(drive_of(built.path), 0, 0, 0, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat), found);
+    QCOMPARE(wizard.status, 2);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("<b>Skip deep recovery mode?</b>"));
+    QCOMPARE(boxes.first().default_button, QMessageBox::Yes);
     lib->close_drive();
 }
 
@@ -409,7 +701,7 @@ void RecoveryPagesTest::leaving_during_a_walk_data()
     QTest::newRow("previous") << "previous" << int(QMessageBox::Yes) << 1 << true;
     QTest::newRow("next, satisfied") << "next" << int(QMessageBox::Yes) << 2 << true;
     QTest::newRow("next, not satisfied") << "next" << int(QMessageBox::No) << 1 << false;
-    QTest::newRow("cancel") << "cancel" << 0 << -1 << true;
+    QTest::newRow("cancel") << "cancel" << int(QMessageBox::Yes) << -1 << true;
 }
 
 void RecoveryPagesTest::leaving_during_a_walk()
@@ -448,6 +740,127 @@ void RecoveryPagesTest::leaving_during_a_walk()
     lib->close_drive();
 }
 
+void RecoveryPagesTest::leaving_the_results_asks_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("answer"); // to the question, 0 when none may come
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("window_stays");
+    for (const char* way : {"Cancel", "Escape", "window closed"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, No").arg(way))) << way << int(QMessageBox::No) << 2 << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, Yes").arg(way)))
+            << way << int(QMessageBox::Yes) << -1 << (QLatin1String(way) != QLatin1String("window closed"));
+    }
+    // The desktop's session manager ends the program this way.
+    QTest::newRow("session end") << "session end" << 0 << -1 << false;
+}
+
+// Cancel, Escape and closing the window throw an hour's recovery away only
+// after the user said so; No keeps the results, the ticks and the folder on
+// show, and the task goes on. The application's quit asks nothing.
+void RecoveryPagesTest::leaving_the_results_asks()
+{
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    QFETCH(int, status);
+    QFETCH(bool, window_stays);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    WizardPage before, after;
+    const QString folder = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QString shown_after;
+    int ticked_before = -1, ticked_after = -1, total_after = -1;
+    bool still_running = false;
+    {
+        Wizard wizard(window.stack);
+        wizard << before << page << after;
+        wizard.exec();
+        before.do_next();
+        QCOMPARE(wizard.exec(), &page);
+        when_running(page, [&] {
+            page.on_folderView_clicked(page.folder_model->mapFromSource(page.treemodel->index(folder)));
+            QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }, 30000));
+            page.treemodel->setData(page.treemodel->index(folder + QStringLiteral("/IMG_0101.JPG")), Qt::Unchecked,
+                                    Qt::CheckStateRole);
+            ticked_before = lib->get_checked_file_count();
+            if (answer)
+                DialogScript::answer_box(QMessageBox::StandardButton(answer));
+            if (way == "Cancel") {
+                page.cancelButton->click();
+            } else if (way == "Escape") {
+                window.widget.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else if (way == "window closed") {
+                window.widget.close();
+            } else {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+            if (answer != QMessageBox::No)
+                return;
+            // Escape presses Cancel a moment later; the question has been
+            // answered once it is recorded here, outside its loop.
+            QVERIFY(ui_support::wait_until([] { return DialogScript::boxes().size() == 1; }));
+            still_running = page.result == 0 && page.loop.isRunning();
+            shown_after = page.treemodel ? page.treemodel->tw_path(page.icon_model->mapToSource(page.ui.iconView->rootIndex()))
+                                         : QString();
+            ticked_after = lib->get_checked_file_count();
+            total_after = lib->get_total_file_count();
+            // The task goes on: Next, satisfied.
+            DialogScript::answer_box(QMessageBox::Yes);
+            page.nextButton->click();
+        });
+        page.exec(true, true);
+        QCOMPARE(wizard.status, status);
+    }
+    QCOMPARE(window.widget.isVisible(), window_stays);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    if (answer == 0) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), answer == QMessageBox::No ? 2 : 1);
+        const DialogScript::Box& question = boxes.first();
+        QCOMPARE(question.text,
+                 QStringLiteral("<b>If you end the recovery now, all recovery results will be discarded.</b>"));
+        QCOMPARE(question.informative_text, QStringLiteral("Do you want to continue?"));
+        QCOMPARE(question.default_button, QMessageBox::No);
+        QCOMPARE(question.escape_button, QMessageBox::No);
+        QVERIFY2(question.button_texts.contains(QStringLiteral("&Discard results")),
+                 qPrintable(question.button_texts.join(QLatin1Char('|'))));
+    }
+    if (answer == QMessageBox::No) {
+        QVERIFY(still_running);
+        QCOMPARE(shown_after, folder);
+        QCOMPARE(ticked_after, ticked_before);
+        QCOMPARE(total_after, card_files.size());
+    } else {
+        QCOMPARE(page.treemodel, nullptr);
+    }
+    lib->close_drive();
+}
+
+// A test whose plan never comes to pass still ends, without a question
+// that nobody would answer: its time limit ends the task as the session's
+// end would.
+void RecoveryPagesTest::stuck_results_page_ends_at_the_test_time_limit()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    test_support::PageDriver driver(window, 300);
+    driver.on("FolderPage", [](WizardPage&) {}); // never reached
+    ResultPage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    page.exec(true, true);
+    QVERIFY(driver.timed_out);
+    QCOMPARE(wizard.status, -1);
+    QVERIFY(DialogScript::boxes().isEmpty());
+    lib->close_drive();
+}
+
 void RecoveryPagesTest::folder_clicks_during_a_walk()
 {
     QVERIFY(recover(card_image, quick_options));
@@ -471,7 +884,7 @@ void RecoveryPagesTest::folder_clicks_during_a_walk()
         for (const char* path : {"tidewhistle:/DCIM/101TEST/IMG_0101.JPG", "tidewhistle:/DCIM/101TEST/IMG_0102.JPG"})
             if (page.treemodel->thumbtype(page.treemodel->index(QString(path))) != Rendered)
                 walking = false;
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QVERIFY(walking);
     QVERIFY(idle);
@@ -502,7 +915,7 @@ void RecoveryPagesTest::large_folder_shows_no_pending_thumbnail_after_its_walk()
             if (decoration.userType() == qMetaTypeId<VThumbnailType>() && decoration.value<VThumbnailType>() == NotRendered)
                 pending << page.icon_model->index(row, 0, shown).data().toString();
         }
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QVERIFY2(pending.isEmpty(), qPrintable(QStringLiteral("%1 still rendering, first %2").arg(pending.size()).arg(pending.value(0))));
     lib->close_drive();
@@ -516,7 +929,7 @@ void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
     const int smallest = page.ui.thumbnailSlider->minimum();
     run_results(window, page, [&] {
         page.ui.thumbnailSlider->setValue(300);
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QCOMPARE(page.ui.iconView->iconSize(), QSize(300, 300));
     // Left backwards: the models go; coming back builds them anew.
@@ -526,7 +939,7 @@ void RecoveryPagesTest::rebuilt_view_starts_at_the_smallest_size()
     run_results(window, page, [&] {
         slider = page.ui.thumbnailSlider->value();
         icons = page.ui.iconView->iconSize();
-        page.cancelButton->click();
+        cancel_discarding_results(page);
     });
     QCOMPARE(slider, smallest);
     QCOMPARE(icons, QSize(smallest, smallest));
@@ -604,6 +1017,7 @@ void RecoveryPagesTest::scroll_handle_of_a_small_folder()
             const QColor groove = drawn.pixelColor(free.center());
             looks.append({slider, contrast_ratio(handle, groove)});
         }
+        DialogScript::answer_box(QMessageBox::Yes); // discard the results
         page.cancelButton->click();
     });
     lib->close_drive();
@@ -759,6 +1173,55 @@ void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
     // Without a text the box stays hidden.
     FolderPage plain;
     QVERIFY(!plain.checkBox->isVisibleTo(&plain));
+}
+
+void RecoveryPagesTest::folder_page_asks_before_cancel_discards_data()
+{
+    QTest::addColumn<bool>("results"); // a recovery's results are held
+    QTest::addColumn<int>("answer");   // 0: no question may come
+    QTest::addColumn<int>("status");
+    QTest::newRow("results held, No") << true << int(QMessageBox::No) << 2;
+    QTest::newRow("results held, Yes") << true << int(QMessageBox::Yes) << -1;
+    QTest::newRow("no results") << false << 0 << -1;
+}
+
+// The destination page still holds the results the copy needs: Cancel
+// there ends the recovery only after the same question as on the results
+// page; No keeps the page and what the user typed.
+void RecoveryPagesTest::folder_page_asks_before_cancel_discards()
+{
+    QFETCH(bool, results);
+    QFETCH(int, answer);
+    QFETCH(int, status);
+    if (results)
+        QVERIFY(recover(card_image, quick_options));
+    Window window;
+    FolderPage page(QStringLiteral("Create folders"));
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << page << after;
+    QCOMPARE(wizard.exec(), &page);
+    QTemporaryDir chosen;
+    QString typed_after;
+    when_running(page, [&] {
+        page.folderEdit->setText(chosen.path());
+        if (answer)
+            DialogScript::answer_box(QMessageBox::StandardButton(answer));
+        page.cancelButton->click();
+        typed_after = page.folderEdit->text();
+        if (page.result == 0)
+            page.nextButton->click();
+    });
+    bool create = true;
+    const QString folder = page.exec(&create);
+    QCOMPARE(wizard.status, status);
+    QCOMPARE(folder, status == 2 ? chosen.path() : QString());
+    QCOMPARE(typed_after, chosen.path());
+    QCOMPARE(DialogScript::boxes().size(), answer ? 1 : 0);
+    if (answer)
+        QCOMPARE(DialogScript::boxes().first().text,
+                 QStringLiteral("<b>If you end the recovery now, all recovery results will be discarded.</b>"));
+    lib->close_drive();
 }
 
 void RecoveryPagesTest::copy_into_a_folder()

@@ -677,6 +677,7 @@ void ScreenshotTest::recovery_pages()
             when_running(page, [&] {
                 QTest::qWait(150);
                 check(page, QStringLiteral("page_folder"));
+                DialogScript::answer_box(QMessageBox::Yes); // discard the results
                 page.cancelButton->click();
             });
             bool create = true;

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the whole application: the interface language
 // from "-language:" or the user's languages (with Qt's own standard button
 // texts), the window position saved and restored, buttons pressed from the
-// command line, the library's fatal error, the message log, and fatal Qt
+// command line or with Return, the library's fatal error, the message log, and fatal Qt
 // messages, which end a process and so run in child processes.
 
 #include "app/application.h"
@@ -148,6 +148,8 @@ private slots:
     void card_on_the_command_line_data();
     void card_on_the_command_line();
     void command_line_card_serves_the_first_recovery_alone();
+    void return_presses_the_focused_menu_button_data();
+    void return_presses_the_focused_menu_button();
     void library_fatal_error_stops_and_tells();
     void window_goes_before_the_library();
     void process_endings_data();
@@ -472,6 +474,63 @@ void StartupTest::command_line_card_serves_the_first_recovery_alone()
     });
     set_drive_list_source({});
     QCOMPARE(pages, (QStringList{"RecoverPage", "DriveListPage", "DriveListPage"}));
+}
+
+void StartupTest::return_presses_the_focused_menu_button_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("first_page"); // empty: the program quits
+    QTest::newRow("Quick recovery") << "quickButton" << int(Qt::Key_Return) << 0 << "DriveListPage";
+    QTest::newRow("Advanced recovery") << "advancedButton" << int(Qt::Key_Return) << 0 << "DriveListPage";
+    QTest::newRow("Backup card") << "backupButton" << int(Qt::Key_Return) << 0 << "DriveListPage";
+    QTest::newRow("Tools") << "toolButton" << int(Qt::Key_Return) << 0 << "ToolPage";
+    QTest::newRow("Tools, keypad Enter") << "toolButton" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                         << "ToolPage";
+    QTest::newRow("Quit") << "quitButton" << int(Qt::Key_Return) << 0 << "";
+}
+
+// The main menu is no dialog: Return on the button that has the focus starts
+// its task as Space does.
+void StartupTest::return_presses_the_focused_menu_button()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, first_page);
+    offer_one_card();
+    QString shown_page;
+    QStringList clicked;
+    bool window_shown = true;
+    run_app({"tidewhistle"}, [&](TidewhistleForm& window) {
+        for (QPushButton* each : window.findChildren<QPushButton*>())
+            connect(each, &QAbstractButton::clicked, &window, [&clicked, each] { clicked << each->objectName(); });
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* focused = window.findChild<QPushButton*>(button);
+        QVERIFY(focused);
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        // The task runs its pages inside the key press: look at its first
+        // page from there, then close the window, which cancels the task.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &window, [&] {
+            auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
+            if (!page || !page->loop.isRunning() || !shown_page.isEmpty())
+                return;
+            shown_page = QString::fromLatin1(page->metaObject()->className());
+            window.close();
+        });
+        watch.start(5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        window_shown = window.isVisible();
+    });
+    set_drive_list_source({});
+    QCOMPARE(clicked, QStringList{button});
+    QCOMPARE(shown_page, first_page);
+    // Quit closes the window at once; a task's window closes when it has ended.
+    QVERIFY(!window_shown);
     QVERIFY(DialogScript::boxes().isEmpty());
 }
 

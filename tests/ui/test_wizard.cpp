@@ -1,7 +1,10 @@
 // The wizard framework driven by a flow over stub pages: every way of leaving
 // a page (Next, Previous, Cancel, a selection, closing the window, the
-// application's quit() and exit(), an exit() while a box is open) gives the
-// right wizard status, page order and order of unexec, and nothing hangs.
+// application's quit() and exit(), the session's end, an exit() while a box
+// is open) gives the right wizard status, page order and order of unexec,
+// and nothing hangs. A page that asks before Cancel keeps the window and
+// the task when the user says No to a close, and is not asked when the
+// application quits.
 
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
@@ -38,8 +41,21 @@ public:
         do_clicked_button();
     }
 
+    // With ask_on_cancel, Cancel (and so a close) asks first, unless the
+    // application quits; No keeps the page.
+    void cancelButton_clicked() override
+    {
+        if (ask_on_cancel && may_ask()
+            && !yes_no_box(QMessageBox::Warning, QStringLiteral("Leave?"), QString(), QMessageBox::No)) {
+            clicked = nullptr;
+            return;
+        }
+        do_clicked_button();
+    }
+
     const int number;
     bool ask_on_next = false;
+    bool ask_on_cancel = false;
     bool answer_was_yes = true;
 
 private:
@@ -71,32 +87,45 @@ FlowRun run_flow(QWidget& window, QStackedWidget& stack, const QString& flags, Q
         run.visits.append(QString::number(page->number));
         if (actions.isEmpty())
             qFatal("the flow ran out of actions on page %d", page->number);
-        const QString action = actions.takeFirst();
-        QTimer::singleShot(0, page, [page, action, &window] {
-            if (action == QLatin1String("next") || action.startsWith(QLatin1String("select")))
-                page->nextButton->click();
-            else if (action == QLatin1String("previous"))
-                page->previousButton->click();
-            else if (action == QLatin1String("cancel"))
-                page->cancelButton->click();
-            else if (action == QLatin1String("close"))
-                window.close();
-            else if (action == QLatin1String("quit"))
-                QCoreApplication::quit();
-            else if (action == QLatin1String("exit"))
-                QCoreApplication::exit(0);
-            else if (action == QLatin1String("box-exit")) {
-                page->ask_on_next = true;
-                DialogScript::answer_box([](QMessageBox&) {
+        const QString steps = actions.takeFirst();
+        // "a+b" takes a and then b on the same run of the page.
+        QTimer::singleShot(0, page, [page, steps, &window] {
+            for (const QString& action : steps.split(QLatin1Char('+'))) {
+                if (action == QLatin1String("asking"))
+                    page->ask_on_cancel = true;
+                else if (action == QLatin1String("close-no") || action == QLatin1String("close-yes")) {
+                    page->ask_on_cancel = true;
+                    DialogScript::answer_box(action.endsWith(QLatin1String("yes")) ? QMessageBox::Yes : QMessageBox::No);
+                    window.close();
+                } else if (action == QLatin1String("session-end")) {
+                    // What the session manager sends when the desktop logs out.
+                    QEvent quit(QEvent::Quit);
+                    QCoreApplication::sendEvent(qApp, &quit);
+                } else if (action == QLatin1String("next") || action.startsWith(QLatin1String("select")))
+                    page->nextButton->click();
+                else if (action == QLatin1String("previous"))
+                    page->previousButton->click();
+                else if (action == QLatin1String("cancel"))
+                    page->cancelButton->click();
+                else if (action == QLatin1String("close"))
+                    window.close();
+                else if (action == QLatin1String("quit"))
+                    QCoreApplication::quit();
+                else if (action == QLatin1String("exit"))
                     QCoreApplication::exit(0);
-                    return QMessageBox::NoButton;
-                });
-                page->nextButton->click();
+                else if (action == QLatin1String("box-exit")) {
+                    page->ask_on_next = true;
+                    DialogScript::answer_box([](QMessageBox&) {
+                        QCoreApplication::exit(0);
+                        return QMessageBox::NoButton;
+                    });
+                    page->nextButton->click();
+                }
             }
         });
         const int result = page->exec();
-        if (action.startsWith(QLatin1String("select")) && result == 2)
-            wizard->select(*pages[action.mid(6).toInt()]);
+        if (steps.startsWith(QLatin1String("select")) && result == 2)
+            wizard->select(*pages[steps.mid(6).toInt()]);
     }
     run.status = wizard->status;
     wizard.reset();
@@ -143,6 +172,14 @@ void WizardTest::flow_data()
     QTest::newRow("exit() mid-page") << "----" << L{"next", "exit"} << -1 << L{"0", "1"} << L{"1", "0"} << true;
     QTest::newRow("exit() while a box is open") << "----" << L{"next", "box-exit"} << -1 << L{"0", "1"}
                                                 << L{"1", "0"} << true;
+    QTest::newRow("closing the window, the page asks, No: the task goes on")
+        << "----" << L{"next", "close-no+next", "next", "next"} << 2 << L{"0", "1", "2", "3"} << L{} << true;
+    QTest::newRow("closing the window, the page asks, Yes")
+        << "----" << L{"next", "close-yes"} << -1 << L{"0", "1"} << L{"1", "0"} << false;
+    QTest::newRow("quit() on a page that would ask") << "----" << L{"next", "asking+quit"} << -1 << L{"0", "1"}
+                                                     << L{"1", "0"} << false;
+    QTest::newRow("the session's end on a page that would ask")
+        << "----" << L{"next", "asking+session-end"} << -1 << L{"0", "1"} << L{"1", "0"} << false;
 }
 
 void WizardTest::flow()
