@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 QStringList InterfaceLanguage::wanted(const QStringList& arguments, const QStringList& preferred)
@@ -46,12 +47,28 @@ InterfaceLanguage::InterfaceLanguage(const QStringList& languages)
             qt = nullptr;
         }
         use_for_system_messages(resource_language);
+        use_for_numbers(resource_language);
         return;
     }
     // English, chosen or left: the texts with a count need their English forms.
     install(QStringLiteral("en"));
-    if (!resource_language.isEmpty())
+    if (!resource_language.isEmpty()) {
         use_for_system_messages(resource_language);
+        use_for_numbers(resource_language);
+    }
+}
+
+void InterfaceLanguage::use_for_numbers(const QString& code)
+{
+    // Numbers, dates and times in the language of the sentences around them
+    // ("2 883 584 octets", not "2,883,584 octets"); a system locale of that
+    // language keeps its own country's forms.
+    const QLocale interface(code);
+    if (QLocale().language() == interface.language())
+        return;
+    old_locale = QLocale();
+    QLocale::setDefault(interface);
+    locale_set = true;
 }
 
 bool InterfaceLanguage::install(const QString& code)
@@ -87,4 +104,6 @@ InterfaceLanguage::~InterfaceLanguage()
     delete qt;
     if (language_set)
         set_message_languages(old_language);
+    if (locale_set)
+        QLocale::setDefault(old_locale);
 }

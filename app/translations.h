@@ -4,9 +4,11 @@
 // the singular and plural of the texts with a count; another language loads
 // our translation and, when installed, Qt's own (standard buttons, file
 // dialogs, context menus). The C library's messages (the system's error
-// texts) follow the chosen language too, where the system has them.
+// texts) follow the chosen language too, where the system has them, and so
+// do numbers, dates and times when the system's locale speaks another one.
 
 #include <QByteArray>
+#include <QLocale>
 #include <QStringList>
 
 class QTranslator;
@@ -27,9 +29,12 @@ public:
 private:
     bool install(const QString& code);
     void use_for_system_messages(const QString& code);
+    void use_for_numbers(const QString& code);
 
     QTranslator* ours = nullptr;
     QTranslator* qt = nullptr;
     bool language_set = false;
     QByteArray old_language; // null when LANGUAGE was not set
+    bool locale_set = false;
+    QLocale old_locale;
 };

@@ -451,6 +451,7 @@ void TranslationsTest::no_english_left_data()
         {"size of 64 MB", {"64 MB", "64 MB", "64 Mo"}},
         {"size of 32 GB", {"32 GB", "32 GB", "32 Go"}},
         {"speed of nothing", {"0 bytes/s", "0 Byte/s", "0 octet/s"}},
+        {"exact bytes", {"2,883,584 bytes", "2.883.584 Byte", "2\u202f883\u202f584 octets"}},
         {"unit of the size boxes", {" MB", " MB", " Mo"}},
         {"read error line",
          {"Read error at 0007d000: Input/output error", "Lesefehler an Position 0007d000: Ein-/Ausgabefehler",
@@ -488,6 +489,9 @@ void TranslationsTest::no_english_left()
         {"size of 64 MB", [] { return LibTidewhistle::str_size(64'000'000); }},
         {"size of 32 GB", [] { return LibTidewhistle::str_size(32'000'000'000); }},
         {"speed of nothing", [] { return speed_text(0); }},
+        // Digits grouped as the sentence's language groups them, whatever
+        // the system's locale.
+        {"exact bytes", [] { return LibTidewhistle::str_bytes(2'883'584); }},
         {"unit of the size boxes",
          [] {
              const OptionPage page(LibTidewhistle::AutoSize);
