@@ -41,8 +41,10 @@ int WizardPage::exec()
         }
     }
     clicked = nullptr;
-    if (result == 0)
+    if (result == 0) {
+        ++runs;
         loop.exec();
+    }
     if (result == 0) {
         // The loop was ended from outside: after the application's exit()
         // no loop runs again, so nobody could answer this page.

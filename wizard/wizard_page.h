@@ -58,6 +58,9 @@ public:
     QPointer<Wizard> wizard;
     QFlags<WizardFlag> flags;
     QEventLoop loop;
+    // Loops run so far: tells one run of the page from the next, also when
+    // the page is shown again without another page in between.
+    int runs = 0;
     int result = 0;
     bool final = false;
 

@@ -77,9 +77,10 @@ private:
             return;
         }
         auto* page = qobject_cast<WizardPage*>(stack->currentWidget());
-        // One step per run of a page: wait until the page acted on has left.
+        // One step per run of a page: wait until the run acted on has ended
+        // (the same page may run again at once, as after a refused question).
         if (last) {
-            if (page == last && last->loop.isRunning())
+            if (page == last && last->runs == last_run && last->loop.isRunning())
                 return;
             last = nullptr;
         }
@@ -89,6 +90,7 @@ private:
             return;
         const Step step = steps.takeFirst();
         last = page;
+        last_run = page->runs;
         acted << step.page;
         step.act(*page);
     }
@@ -98,6 +100,7 @@ private:
     qint64 allowed;
     QList<Step> steps;
     QPointer<WizardPage> last;
+    int last_run = 0;
     QTimer timer;
     QElapsedTimer clock;
 };
