@@ -4,8 +4,9 @@
 // library (the FAT and the signature scan, no thumbnails), ticks everything
 // and copies it the way the copy page does (a tree walk of the save call,
 // "Create folders" on), then copies the copied tree again with `cp -r` and
-// prints one line per case: the files copied, the copy's seconds and
-// seconds per file, `cp -r`'s seconds and the ratio of the two. Cases:
+// prints one line per case: the files copied, the walk's start (the worker
+// threads' fixed handshake pause), the copy's seconds after it and per file,
+// `cp -r`'s seconds and the ratio of the two copies. Cases:
 //   --one-folder N  N files of distinct names in one FAT folder (up to
 //                   65,534), made by make_big_folder beside this program;
 //   --same-name N   the same with every entry named IMG_0001.JPG, as a
@@ -142,11 +143,17 @@ int run_case(LibTidewhistle& lib, const Case& c, const QString& work)
     const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {copied, true})};
     QElapsedTimer clock;
     clock.start();
-    if (!lib.visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly) || !wait_for(loop, walked)) {
-        std::fprintf(stderr, "copy_bench: the copy did not run\n");
+    if (!lib.visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly)) {
+        std::fprintf(stderr, "copy_bench: the copy did not start\n");
         return 1;
     }
-    const double copy_seconds = clock.nsecsElapsed() / 1e9;
+    // The walk's thread starts with a fixed handshake pause.
+    const double start_seconds = clock.nsecsElapsed() / 1e9;
+    if (!wait_for(loop, walked)) {
+        std::fprintf(stderr, "copy_bench: the copy did not end\n");
+        return 1;
+    }
+    const double copy_seconds = clock.nsecsElapsed() / 1e9 - start_seconds;
     QCoreApplication::processEvents(); // the last file_visited signals
     QObject::disconnect(counting);
     QObject::disconnect(errors);
@@ -164,9 +171,10 @@ int run_case(LibTidewhistle& lib, const Case& c, const QString& work)
     const double cp_seconds = clock.nsecsElapsed() / 1e9;
 
     const int files = visited;
-    std::printf("%-10s %7d files: copy %9.3f s (%8.1f us/file), cp -r %7.3f s, ratio %7.1f, failures %d\n",
-                kind_name(c.kind), files, copy_seconds, files > 0 ? copy_seconds / files * 1e6 : 0.0, cp_seconds,
-                cp_seconds > 0 ? copy_seconds / cp_seconds : 0.0, failed);
+    std::printf("%-10s %7d files: start %.3f s, copy %9.3f s (%8.1f us/file), cp -r %7.3f s, ratio %7.1f, "
+                "failures %d\n",
+                kind_name(c.kind), files, start_seconds, copy_seconds, files > 0 ? copy_seconds / files * 1e6 : 0.0,
+                cp_seconds, cp_seconds > 0 ? copy_seconds / cp_seconds : 0.0, failed);
     std::fflush(stdout);
 
     QDir(copied).removeRecursively();
