@@ -62,13 +62,38 @@ QString extension_of(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+bool is_direction_control(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
+}
+
+QString shown_file_name(const QString& name)
+{
+    if (std::none_of(name.begin(), name.end(), is_direction_control))
+        return name;
+    QString out;
+    out.reserve(name.size() + 16);
+    for (const QChar c : name) {
+        if (!is_direction_control(c)) {
+            out += c;
+            continue;
+        }
+        const QString code = QString::number(c.unicode(), 16).toUpper();
+        out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+    }
+    return out;
+}
+
 QString sanitize_file_name(const QString& name, int limit)
 {
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control)
+        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control ||
+            is_direction_control(c))
             out += QLatin1Char('_');
         else
             out += c;

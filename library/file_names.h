@@ -17,9 +17,19 @@ QString extension_of(const QString& name);
 // Bytes a name may take on the destination's file system.
 constexpr int max_name_bytes = 255;
 
-// One safe path component for the name: "/", "\", NUL and control
-// characters become "_"; an empty name and one made only of dots (".",
-// "..") become "UNNAMED"; a name longer than `limit` bytes in UTF-8 is
+// Whether the character changes the direction of the text around it
+// (U+202A-U+202E, U+2066-U+2069, U+200E, U+200F, U+061C): a name holding one
+// can show "IMG_exe.jpg" for a file ending in ".exe".
+bool is_direction_control(QChar c);
+
+// The name as the interface shows it: direction controls are spelled out as
+// "<U+202E>", so the name reads as the characters it holds. Plain text: rich
+// text still needs escaping.
+QString shown_file_name(const QString& name);
+
+// One safe path component for the name: "/", "\", NUL, control characters
+// and direction controls become "_"; an empty name and one made only of dots
+// (".", "..") become "UNNAMED"; a name longer than `limit` bytes in UTF-8 is
 // shortened, keeping its extension, without splitting a character.
 QString sanitize_file_name(const QString& name, int limit = max_name_bytes);
 

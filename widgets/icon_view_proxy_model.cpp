@@ -1,5 +1,6 @@
 #include "widgets/icon_view_proxy_model.h"
 
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vfile.h"
 #include "widgets/list_view.h"
@@ -58,7 +59,7 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
     const QString path = tree->tw_path(source);
     const VFile file(path);
     // Every text that comes from the card is escaped.
-    QString text = QStringLiteral("<table>") + line(word("File"), file.fat_filename().toHtmlEscaped()) +
+    QString text = QStringLiteral("<table>") + line(word("File"), shown_file_name(file.fat_filename()).toHtmlEscaped()) +
                    line(word("Size"), file.str_size().toHtmlEscaped());
     const QDateTime date = QFileInfo(path).lastModified();
     if (!date.isNull())

@@ -1,5 +1,6 @@
 #include "wizard/save_page.h"
 
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
@@ -138,7 +139,7 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
     if (name.isEmpty())
         name = destination;
     const int button = message_box(
-        QMessageBox::Critical, tr("Tidewhistle couldn't create %1 . Do you want to continue?").arg(name.toHtmlEscaped()),
+        QMessageBox::Critical, tr("Tidewhistle couldn't create %1 . Do you want to continue?").arg(shown_file_name(name).toHtmlEscaped()),
         message, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Cancel);
     // A stop meanwhile has answered the question itself.
     if (stopping || result != 0)

@@ -219,6 +219,12 @@ void RecoveredCopyTest::sanitised_names_data()
     QTest::newRow("control characters") << QString("a\x01" "b\x1f" "c\x7f") << "a_b_c_";
     QTest::newRow("NUL") << QString(QChar(0)) + "x" << "_x";
     QTest::newRow("dot file stays a name") << ".hidden" << ".hidden";
+    // Characters that turn the text around: "IMG_<U+202E>gpj.exe" reads as
+    // "IMG_exe.jpg".
+    QTest::newRow("direction controls")
+        << QString::fromUtf16(u"IMG_\u202Egpj.exe \u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C")
+        << "IMG__gpj.exe ___________";
+    QTest::newRow("other format characters stay") << QString::fromUtf16(u"a\u200Db\u00ADc") << QString::fromUtf16(u"a\u200Db\u00ADc");
 }
 
 void RecoveredCopyTest::sanitised_names()
