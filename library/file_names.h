@@ -37,11 +37,12 @@ QString sanitize_file_name(const QString& name, int limit = max_name_bytes);
 constexpr int max_unique_names = 10000;
 
 // Where the numbered variants of each name got to in each folder, for one
-// copy: the thousandth file of one name then starts at "base (999).ext"
-// instead of trying the 999 names before it again. While one exists on a
-// thread, unique_file_name on that thread uses the newest one. It only ever
-// skips names this copy has taken itself, so the names stay those found by
-// trying from the start, unless something else frees a name meanwhile.
+// copy (a tree walk opens one): the thousandth file of one name then starts
+// at "base (999).ext" instead of trying the 999 names before it again. While
+// one exists on a thread, unique_file_name on that thread uses the newest
+// one. It only skips names the copy has already found taken, so the names
+// are those that trying from the start would give, unless something else
+// frees a name during the copy.
 class UniqueNameMemory {
 public:
     UniqueNameMemory();
