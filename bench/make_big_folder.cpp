@@ -1,10 +1,11 @@
 // Fixture maker for the structure benchmark (a development tool):
-//   make_big_folder IMAGE ENTRIES
+//   make_big_folder IMAGE ENTRIES [--same-name]
 // Formats a 48 MiB FAT32 card image with mkfs.fat (512-byte clusters) and
 // writes a folder BIG into its root holding ENTRIES short-name files
 // (F0000001.TXT ...), each of 100 bytes in a cluster of its own, straight
 // into the folder's directory clusters and both FATs, the way a camera that
-// never deletes fills a folder. A FAT folder holds at most 65,534 such
+// never deletes fills a folder; with --same-name every entry is called
+// IMG_0001.JPG, as a damaged card can give. A FAT folder holds at most 65,534 such
 // entries beside "." and "..". Then:
 //   recover_bench --no-copy --no-plain-read IMAGE OUT   (structure_seconds)
 
@@ -55,10 +56,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    bool ok = args.size() == 2;
+    const bool same_name = args.size() == 3 && args[2] == QLatin1String("--same-name");
+    bool ok = args.size() == 2 || same_name;
     const int entries = ok ? args[1].toInt(&ok) : 0;
     if (!ok || entries < 1 || entries > max_entries) {
-        std::fprintf(stderr, "usage: make_big_folder IMAGE ENTRIES (1 to %d)\n", max_entries);
+        std::fprintf(stderr, "usage: make_big_folder IMAGE ENTRIES [--same-name] (1 to %d entries)\n", max_entries);
         return 2;
     }
     const QString image = args[0];
@@ -109,13 +111,23 @@ int main(int argc, char** argv)
     directory += short_entry("..         ", 0x10, 0, 0);
     char name[12];
     for (int i = 0; i < entries; ++i) {
-        std::snprintf(name, sizeof name, "F%07dTXT", i + 1);
+        if (same_name)
+            std::memcpy(name, "IMG_0001JPG", sizeof name);
+        else
+            std::snprintf(name, sizeof name, "F%07dTXT", i + 1);
         directory += short_entry(name, 0x20, first_file + quint32(i), 100);
     }
     directory.append(QByteArray(int(folder_clusters * sector) - directory.size(), '\0'));
     file.seek(cluster_at(folder));
     file.write(directory);
-    const QByteArray contents(100, 'x');
+    QByteArray contents(100, 'x');
+    if (same_name) {
+        // A JPEG's start and end, so the entries pass the content check of
+        // their extension.
+        const QByteArray start = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
+        contents.replace(0, start.size(), start);
+        contents.replace(contents.size() - 2, 2, QByteArray::fromHex("ffd9"));
+    }
     for (int i = 0; i < entries; ++i) {
         file.seek(cluster_at(first_file + quint32(i)));
         file.write(contents);

@@ -54,21 +54,22 @@ struct CopyTotals {
     long long unreadable_sectors = 0;
 };
 
-// Copies one file as the library's save does: a safe, free name in the
-// folder, filled in one step. False when it was not copied whole.
-bool copy_one(const dir_t& node, QDir folder, CopyTotals& totals)
+// Copies one file as the library's save does: the finished copy takes the
+// first free, safe name in the folder in one rename. False when it was not
+// copied whole.
+bool copy_one(const dir_t& node, const QDir& folder, CopyTotals& totals)
 {
     QString name = sanitize_file_name(QString::fromStdString(node.lfn()));
-    int error = 0;
-    if (unique_file_name(folder, name, &error).isNull()) {
-        std::fprintf(stderr, "recover_bench: no free name for %s: %s\n", node.lfn().c_str(), std::strerror(error));
-        return false;
-    }
+    const choose_name_fn choose = [&](const take_name_fn& take) {
+        int error = 0;
+        unique_file_name(folder, name, &error, [&](const QByteArray& candidate) { return take(candidate.constData()); });
+        return error;
+    };
     std::int64_t unreadable = 0;
     const QByteArray native_folder = QFile::encodeName(folder.path());
-    if (!copy_file_into(node.size(), node.fat(), node.fat_copy, node.shift, native_folder.constData(),
-                        QFile::encodeName(name).constData(), true, &unreadable)) {
-        folder.remove(name);
+    if (!copy_file_to_free_name(node.size(), node.fat(), node.fat_copy, node.shift, native_folder.constData(),
+                                QFile::encodeName(name).constData(), choose, &unreadable)) {
+        std::fprintf(stderr, "recover_bench: %s not copied: %s\n", node.lfn().c_str(), std::strerror(GetLastError()));
         return false;
     }
     totals.unreadable_sectors += unreadable;
@@ -82,6 +83,7 @@ void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTota
         QString folder;
     };
     std::vector<Pending> pending{{&top, destination}};
+    const UniqueNameMemory names;
     while (!pending.empty()) {
         const Pending current = pending.back();
         pending.pop_back();

@@ -1,8 +1,9 @@
 // How the results page copes with a card of many small recovered files (a
 // development tool, not a test):
 //   results_bench [--files N] [WORK_FOLDER]
-// Makes a FAT16 card image holding N small pictures (20,000 by default) that
-// only the signature scan finds, recovers it with thumbnails, then shows
+// Makes a card image (FAT16; FAT32 from about 57,000 files) holding N small
+// pictures (20,000 by default) that only the signature scan finds, recovers
+// it with thumbnails, then shows
 // the results page offscreen and prints, one "name: value" per line:
 // recover_seconds, show_seconds (from entering the page to the recovered
 // files painted), longest_stall_ms (the longest the interface thread went
@@ -75,8 +76,10 @@ int main(int argc, char** argv)
     const QString work = args.isEmpty() ? scratch.path() : args[0];
 
     test_support::CardImageBuilder card;
-    // Clusters of 2 KB hold one small picture each.
-    card.set_size(qint64(files) * 2048 + (16 << 20)).set_fat(16).set_sectors_per_cluster(4);
+    // Clusters of 2 KB hold one small picture each. FAT16 holds at most
+    // 65,524 clusters; FAT32 needs more than that.
+    const qint64 card_bytes = qint64(files) * 2048 + (16 << 20);
+    card.set_size(card_bytes).set_fat(card_bytes / 2048 > 65524 ? 32 : 16).set_sectors_per_cluster(4);
     const auto built = card.build(work + QStringLiteral("/many-files.img"));
     if (!built.ok()) {
         std::fprintf(stderr, "results_bench: %s\n", qPrintable(built.error));

@@ -3,9 +3,10 @@
 #include "engine/output/safe_file_writer.h"
 
 #include <QFile>
-#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,13 +62,38 @@ QString extension_of(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+bool is_direction_control(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
+}
+
+QString shown_file_name(const QString& name)
+{
+    if (std::none_of(name.begin(), name.end(), is_direction_control))
+        return name;
+    QString out;
+    out.reserve(name.size() + 16);
+    for (const QChar c : name) {
+        if (!is_direction_control(c)) {
+            out += c;
+            continue;
+        }
+        const QString code = QString::number(c.unicode(), 16).toUpper();
+        out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+    }
+    return out;
+}
+
 QString sanitize_file_name(const QString& name, int limit)
 {
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control)
+        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control ||
+            is_direction_control(c))
             out += QLatin1Char('_');
         else
             out += c;
@@ -85,26 +111,64 @@ QString sanitize_file_name(const QString& name, int limit)
     return out;
 }
 
-QString unique_file_name(const QDir& folder, QString& name, int* error)
+namespace {
+
+thread_local UniqueNameMemory* newest_memory = nullptr;
+
+} // namespace
+
+UniqueNameMemory::UniqueNameMemory() : outer(newest_memory)
+{
+    newest_memory = this;
+}
+
+UniqueNameMemory::~UniqueNameMemory()
+{
+    newest_memory = outer;
+}
+
+UniqueNameMemory* UniqueNameMemory::current()
+{
+    return newest_memory;
+}
+
+int UniqueNameMemory::next_number(FolderId folder, const QString& name) const
+{
+    const auto names = next.constFind(folder);
+    return names == next.constEnd() ? 0 : names->value(name, 0);
+}
+
+void UniqueNameMemory::taken(FolderId folder, const QString& name, int number)
+{
+    next[folder].insert(name, number + 1);
+}
+
+QString unique_file_name(const QDir& folder, QString& name, int* error, const TakeFileName& take)
 {
     if (error)
         *error = 0;
-    QSet<QString> taken;
-    const QStringList listing =
-        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : listing)
-        taken.insert(entry);
+    const QByteArray where = QFile::encodeName(folder.path());
+    UniqueNameMemory* memory = UniqueNameMemory::current();
+    UniqueNameMemory::FolderId id;
+    struct stat st;
+    if (memory && ::stat(where.constData(), &st) == 0)
+        id = {quint64(st.st_dev), quint64(st.st_ino)};
+    else
+        memory = nullptr;
 
     QString base, extension;
     split_name(name, &base, &extension);
-    const QByteArray where = QFile::encodeName(folder.path());
-    for (int n = 0; n <= max_unique_names; ++n) {
+    // Each try is one exclusive creation or rename: its cost does not grow
+    // with the folder, and a name folding onto a taken one is met too.
+    const int first = memory ? memory->next_number(id, name) : 0;
+    for (int n = first; n <= first + max_unique_names; ++n) {
         const QString candidate =
             n == 0 ? name : fit_name(base, QStringLiteral(" (%1)").arg(n), extension, max_name_bytes);
-        if (taken.contains(candidate))
-            continue;
-        const int result = reserve_file_name(where.constData(), QFile::encodeName(candidate).constData());
+        const QByteArray encoded = QFile::encodeName(candidate);
+        const int result = take ? take(encoded) : reserve_file_name(where.constData(), encoded.constData());
         if (result == 0) {
+            if (memory)
+                memory->taken(id, name, n);
             name = candidate;
             return candidate;
         }
@@ -114,7 +178,6 @@ QString unique_file_name(const QDir& folder, QString& name, int* error)
             errno = result;
             return QString();
         }
-        taken.insert(candidate);
     }
     if (error)
         *error = EEXIST;

@@ -3,8 +3,13 @@
 // from a card is made into one harmless path component before use, and a
 // free name is found in the destination without ever replacing anything.
 
+#include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 // The text after the last "." of the name; a null string when it has none.
 QString extension_of(const QString& name);
@@ -12,22 +17,68 @@ QString extension_of(const QString& name);
 // Bytes a name may take on the destination's file system.
 constexpr int max_name_bytes = 255;
 
-// One safe path component for the name: "/", "\", NUL and control
-// characters become "_"; an empty name and one made only of dots (".",
-// "..") become "UNNAMED"; a name longer than `limit` bytes in UTF-8 is
+// Whether the character changes the direction of the text around it
+// (U+202A-U+202E, U+2066-U+2069, U+200E, U+200F, U+061C): a name holding one
+// can show "IMG_exe.jpg" for a file ending in ".exe".
+bool is_direction_control(QChar c);
+
+// The name as the interface shows it: direction controls are spelled out as
+// "<U+202E>", so the name reads as the characters it holds. Plain text: rich
+// text still needs escaping.
+QString shown_file_name(const QString& name);
+
+// One safe path component for the name: "/", "\", NUL, control characters
+// and direction controls become "_"; an empty name and one made only of dots
+// (".", "..") become "UNNAMED"; a name longer than `limit` bytes in UTF-8 is
 // shortened, keeping its extension, without splitting a character.
 QString sanitize_file_name(const QString& name, int limit = max_name_bytes);
 
-// How many numbered variants unique_file_name tries before it gives up.
+// How many names one call of unique_file_name tries before it gives up.
 constexpr int max_unique_names = 10000;
 
-// Finds a free name in the folder and reserves it by creating it empty,
-// exclusively and without following a link, so no other writer can take it
-// in between. The name (already sanitised) is tried first, then
-// "base (1).ext", "base (2).ext" ..., each shortened to fit. Taken names are
-// seeded from one listing of the folder; a name taken since (or differing
-// only in case on a case-blind file system) is skipped when its creation
-// fails. Stores the name taken into `name` and returns it; a null string on
-// failure with `error` (when given) set to the error number. The caller
-// fills the reservation (replacing it in one rename) or removes it.
-QString unique_file_name(const QDir& folder, QString& name, int* error = nullptr);
+// Where the numbered variants of each name got to in each folder, for one
+// copy (a tree walk opens one): the thousandth file of one name then starts
+// at "base (999).ext" instead of trying the 999 names before it again. While
+// one exists on a thread, unique_file_name on that thread uses the newest
+// one. It only skips names the copy has already found taken, so the names
+// are those that trying from the start would give, unless something else
+// frees a name during the copy.
+class UniqueNameMemory {
+public:
+    UniqueNameMemory();
+    ~UniqueNameMemory();
+    UniqueNameMemory(const UniqueNameMemory&) = delete;
+    UniqueNameMemory& operator=(const UniqueNameMemory&) = delete;
+
+    // A folder by device and inode: a path may come to name another folder.
+    using FolderId = std::pair<quint64, quint64>;
+
+    // The next number to try for the name in the folder (0: the name itself).
+    int next_number(FolderId folder, const QString& name) const;
+    // Notes the number just taken for the name.
+    void taken(FolderId folder, const QString& name, int number);
+
+    // The newest memory of the calling thread; null when it has none.
+    static UniqueNameMemory* current();
+
+private:
+    UniqueNameMemory* outer;
+    QHash<FolderId, QHash<QString, int>> next;
+};
+
+// Takes one name in a folder: 0 when taken, EEXIST when the name is in use,
+// another error number to give up.
+using TakeFileName = std::function<int(const QByteArray& name)>;
+
+// Finds a free name in the folder and takes it: by default by creating it
+// empty, exclusively and without following a link (a reservation the caller
+// fills by replacing it in one rename, or removes), or by `take` (such as a
+// finished copy's rename that never replaces). Either way the file system
+// itself says which names are in use, also a name differing only in case on
+// a case-blind file system, and no listing of the folder is made. The name
+// (already sanitised) is tried first, then "base (1).ext", "base (2).ext"
+// ..., each shortened to fit, from where the thread's UniqueNameMemory (if
+// any) says this name got to. Stores the name taken into `name` and returns
+// it; a null string on failure with `error` (when given) set to the error
+// number.
+QString unique_file_name(const QDir& folder, QString& name, int* error = nullptr, const TakeFileName& take = {});

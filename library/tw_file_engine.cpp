@@ -229,19 +229,22 @@ auto with_name_index(const dir_t* folder, Use use)
 {
     NameIndexes& all = name_indexes();
     QMutexLocker lock(&all.mutex);
-    const std::vector<dir_t*> kids = folder->children();
-    const dir_t* first = kids.empty() ? nullptr : kids.front();
+    // Checked without copying the children: a lookup in a folder of 60,000
+    // files must not cost 60,000 steps.
+    const std::size_t count = folder->child_count();
+    const dir_t* first = folder->child(0);
     for (auto it = all.recent.begin(); it != all.recent.end(); ++it) {
-        if (it->folder == folder && it->count == kids.size() && it->first == first &&
+        if (it->folder == folder && it->count == count && it->first == first &&
             it->found_folder == recovery_dir && it->generation == all.generation) {
             all.recent.splice(all.recent.begin(), all.recent, it);
             return use(all.recent.front());
         }
     }
+    const std::vector<dir_t*> kids = folder->children();
     NameIndex index;
     index.folder = folder;
     index.count = kids.size();
-    index.first = first;
+    index.first = kids.empty() ? nullptr : kids.front();
     index.found_folder = recovery_dir;
     index.generation = all.generation;
     index.by_name.reserve(static_cast<qsizetype>(kids.size()));

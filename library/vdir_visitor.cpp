@@ -1,10 +1,13 @@
 #include "library/vdir_visitor.h"
 
+#include "library/file_names.h"
 #include "library/vfile.h"
 #include "platform/pause_gate.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
+
+#include <optional>
 
 VDirVisitor::VProtectedBool::VProtectedBool(QObject* owner, bool value_) : QObject(owner), value(value_) {}
 
@@ -39,13 +42,14 @@ VDirVisitor::TargetFactory VDirVisitor::default_targets()
 
 VDirVisitor::VDirVisitor(const VDir* dir_, const SCalls<IDirFile>& calls_, QFlags<LibTidewhistle::VisitOption> options_,
                          TargetFactory targets_)
-    : dir(dir_), cancel(new VProtectedBool(this, false)), calls(calls_), options(options_), targets(std::move(targets_))
+    : dir(dir_), cancel(new VProtectedBool(this, false)), calls(calls_), options(options_), targets(std::move(targets_)),
+      walk_root(true)
 {
 }
 
 VDirVisitor::VDirVisitor(VDirVisitor* parent, const VDir* dir_)
     : QObject(parent), dir(dir_), cancel(parent->cancel), calls(parent->calls), options(parent->options),
-      targets(parent->targets)
+      targets(parent->targets), walk_root(false)
 {
 }
 
@@ -57,6 +61,11 @@ void VDirVisitor::terminate_visit()
 
 int VDirVisitor::visit()
 {
+    // A walk that copies many files of one name into one folder numbers each
+    // from where the last one got to.
+    std::optional<UniqueNameMemory> names;
+    if (walk_root)
+        names.emplace();
     const bool checked_only = options.testFlag(LibTidewhistle::CheckedOnly);
     for (const QFileInfo& entry : dir->fat_entryInfoList()) {
         pause_point();

@@ -54,4 +54,6 @@ private:
     SCalls<IDirFile> calls;
     QFlags<LibTidewhistle::VisitOption> options;
     TargetFactory targets;
+    // The visitor that starts the walk (the others are made for sub-folders).
+    bool walk_root;
 };

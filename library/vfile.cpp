@@ -73,9 +73,15 @@ dir_t* tree_node_of(dir_t* node)
     return same ? original : node;
 }
 
-void remove_reservation(const QDir& folder, const QString& name)
+// Names a finished copy with the first free variant of `name` in the folder
+// (stored into `name`).
+choose_name_fn free_name_in(const QDir& folder, QString& name)
 {
-    QFile::remove(folder.filePath(name));
+    return [&folder, &name](const take_name_fn& take) {
+        int error = 0;
+        unique_file_name(folder, name, &error, [&take](const QByteArray& candidate) { return take(candidate.constData()); });
+        return error;
+    };
 }
 
 int report_save_error(const QString& message, const QString& data)
@@ -233,16 +239,12 @@ int VFile::save(const QVariant& args)
     QString name = sanitize_file_name(fat_filename());
     if (!entry || is_dir_entry(entry.get()))
         return report_save_error(system_error_text(ENOENT), name);
-    int error = 0;
-    if (unique_file_name(target, name, &error).isNull())
-        return report_save_error(system_error_text(error), name);
-    // The reserved name is replaced in one step by the finished copy.
+    // The finished copy takes the first free name in one rename.
     const QByteArray folder = QFile::encodeName(target.path());
     std::int64_t unreadable = 0;
-    if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                        QFile::encodeName(name).constData(), true, &unreadable)) {
+    if (!copy_file_to_free_name(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
+                                QFile::encodeName(name).constData(), free_name_in(target, name), &unreadable)) {
         const int copy_error = GetLastError();
-        remove_reservation(target, name);
         return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
     }
     // The copy holds every byte that could be read; the rest are zeros, and
@@ -324,13 +326,10 @@ int VFile::save_thumbnail(const QVariant& args)
                                  wanted);
 
     QString name = wanted;
-    int error = 0;
-    if (unique_file_name(target, name, &error).isNull())
-        return report_save_error(system_error_text(error), wanted);
-    if (!write_file_into(QFile::encodeName(target.path()).constData(), QFile::encodeName(name).constData(),
-                         reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), true)) {
+    if (!write_file_to_free_name(QFile::encodeName(target.path()).constData(), QFile::encodeName(name).constData(),
+                                 free_name_in(target, name), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                 bytes.size())) {
         const int write_error = GetLastError();
-        remove_reservation(target, name);
         return report_save_error(system_error_text(write_error ? write_error : EIO), name);
     }
     return count_saved();

@@ -1,6 +1,7 @@
 #include "widgets/icon_view_proxy_model.h"
 
 #include "engine/formats/file_types.h"
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vfile.h"
 #include "widgets/list_view.h"
@@ -64,7 +65,7 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
     const VFile file(path);
     // Every text that comes from the card is escaped.
     QString text = QStringLiteral("<table>")
-        + line(QT_TRANSLATE_NOOP("LibTidewhistle", "File"), file.fat_filename().toHtmlEscaped())
+        + line(QT_TRANSLATE_NOOP("LibTidewhistle", "File"), shown_file_name(file.fat_filename()).toHtmlEscaped())
         + line(QT_TRANSLATE_NOOP("LibTidewhistle", "Size"), file.str_size().toHtmlEscaped());
     const QDateTime date = QFileInfo(path).lastModified();
     if (!date.isNull())

@@ -3,6 +3,7 @@
 #include "engine/fat/dir_node.h"
 #include "engine/io/drive.h"
 #include "library/dir_icon.h"
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/tree_reset.h"
 #include "library/tw_file_engine.h"
@@ -79,7 +80,7 @@ QVariant VTreeModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             return drive && LibTidewhistle::lib ? LibTidewhistle::lib->get_current_drive().nice_name()
-                                                : dir_display_name(entry);
+                                                : shown_file_name(dir_display_name(entry));
         case Qt::DecorationRole:
             return drive && LibTidewhistle::lib ? LibTidewhistle::lib->get_current_drive().icon() : dir_icon(entry);
         case Qt::CheckStateRole:

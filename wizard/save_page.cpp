@@ -1,5 +1,6 @@
 #include "wizard/save_page.h"
 
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
@@ -131,7 +132,7 @@ QString SavePage::question_text(const QVariant& arg, const QString& fallback_nam
     // A folder's report may name none: the destination then.
     if (name.isEmpty())
         name = fallback_name;
-    const QString shown = name.toHtmlEscaped();
+    const QString shown = shown_file_name(name).toHtmlEscaped();
     if (zeroed) {
         // Written, whole but for the sectors the card could not give.
         const int sectors = int(std::min<qint64>(arg.value<CopiedWithZeros>().sectors, INT_MAX));

@@ -68,18 +68,20 @@ int publish(int dir_fd, const std::string& temp, const char* name, bool replace)
     return ::renameat(dir_fd, temp.c_str(), dir_fd, name) == 0 ? 0 : errno;
 }
 
-// Runs `fill` on a new temporary file in `folder` and publishes it as `name`.
-bool write_through_temporary(const char* folder, const char* name, bool replace,
-                             const std::function<int(int)>& fill)
+// Runs `fill` on a new temporary file in `folder` and gives it its name
+// through `name_it` (0 or the error number). `shown` names the file in the
+// error message.
+bool write_through_temporary(const char* folder, const char* shown_name, const std::function<int(int)>& fill,
+                             const std::function<int(int dir_fd, const std::string& temp)>& name_it)
 {
-    const std::string shown = std::string(folder ? folder : "") + "/" + (name ? name : "");
+    const std::string shown = std::string(folder ? folder : "") + "/" + (shown_name ? shown_name : "");
     auto fail = [&](int error, bool say) {
         SetLastError(error);
         if (say)
             msgbox(INTS("File %s: write error %d"), shown.c_str(), error);
         return false;
     };
-    if (!folder || !is_one_component(name))
+    if (!folder || !is_one_component(shown_name))
         return fail(EINVAL, true);
     const int dir_fd = open_folder(folder);
     if (dir_fd < 0)
@@ -102,7 +104,7 @@ bool write_through_temporary(const char* folder, const char* name, bool replace,
     if (::close(fd) != 0 && !error)
         error = errno;
     if (!error)
-        error = publish(dir_fd, temp, name, replace);
+        error = name_it(dir_fd, temp);
     if (error)
         ::unlinkat(dir_fd, temp.c_str(), 0);
     ::close(dir_fd);
@@ -111,21 +113,56 @@ bool write_through_temporary(const char* folder, const char* name, bool replace,
     return true;
 }
 
+// Names the temporary `name`, or, through `choose`, the first free name.
+std::function<int(int, const std::string&)> naming(const char* name, bool replace)
+{
+    return [name, replace](int dir_fd, const std::string& temp) {
+        return is_one_component(name) ? publish(dir_fd, temp, name, replace) : EINVAL;
+    };
+}
+
+std::function<int(int, const std::string&)> naming(const choose_name_fn& choose)
+{
+    return [&choose](int dir_fd, const std::string& temp) {
+        return choose([&](const char* name) {
+            return is_one_component(name) ? publish(dir_fd, temp, name, false) : EINVAL;
+        });
+    };
+}
+
 } // namespace
 
 bool copy_file_into(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift, const char* folder,
                     const char* name, bool replace, std::int64_t* unreadable)
 {
-    return write_through_temporary(folder, name, replace, [&](int fd) {
-        return stream_file_data(fd, size, first, fat_copy, shift, nullptr, unreadable);
-    });
+    return write_through_temporary(
+        folder, name, [&](int fd) { return stream_file_data(fd, size, first, fat_copy, shift, nullptr, unreadable); },
+        naming(name, replace));
 }
 
 bool write_file_into(const char* folder, const char* name, const unsigned char* data, std::int64_t length,
                      bool replace)
 {
-    return write_through_temporary(folder, name, replace,
-                                   [&](int fd) { return data || length == 0 ? write_all(fd, data, length) : EINVAL; });
+    return write_through_temporary(
+        folder, name, [&](int fd) { return data || length == 0 ? write_all(fd, data, length) : EINVAL; },
+        naming(name, replace));
+}
+
+bool copy_file_to_free_name(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift,
+                            const char* folder, const char* wanted, const choose_name_fn& choose,
+                            std::int64_t* unreadable)
+{
+    return write_through_temporary(
+        folder, wanted, [&](int fd) { return stream_file_data(fd, size, first, fat_copy, shift, nullptr, unreadable); },
+        naming(choose));
+}
+
+bool write_file_to_free_name(const char* folder, const char* wanted, const choose_name_fn& choose,
+                             const unsigned char* data, std::int64_t length)
+{
+    return write_through_temporary(
+        folder, wanted, [&](int fd) { return data || length == 0 ? write_all(fd, data, length) : EINVAL; },
+        naming(choose));
 }
 
 int reserve_file_name(const char* folder, const char* name)

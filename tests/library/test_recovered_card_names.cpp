@@ -1,7 +1,8 @@
 // Names patched by hand into the directory entries of a card image made by
 // mtools: short names full of "\" and ".." that the directory parser still
 // accepts. Copied out with "Create folders", every file and folder stays
-// inside the destination with the card's bytes.
+// inside the destination with the card's bytes. Long names holding
+// characters that turn the text around never reach a written name.
 
 #include "recovered_card_fixture.h"
 
@@ -58,6 +59,8 @@ class RecoveredCardNamesTest : public QObject {
 
 private slots:
     void patched_names_stay_inside();
+    void direction_controls_never_reach_written_names_data();
+    void direction_controls_never_reach_written_names();
 };
 
 void RecoveredCardNamesTest::patched_names_stay_inside()
@@ -110,6 +113,46 @@ void RecoveredCardNamesTest::patched_names_stay_inside()
 
     root.clear_children();
     reset_volume();
+}
+
+void RecoveredCardNamesTest::direction_controls_never_reach_written_names_data()
+{
+    QTest::addColumn<int>("code");
+    for (const int code : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F,
+                           0x061C})
+        QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper())) << code;
+}
+
+void RecoveredCardNamesTest::direction_controls_never_reach_written_names()
+{
+    QFETCH(int, code);
+    install_tw_file_engine();
+    const QString c = QChar(char16_t(code));
+    // mtools takes long names in the locale's encoding.
+    qputenv("LC_ALL", "C.UTF-8");
+    test_support::CardImageBuilder card;
+    card.set_size(2 << 20).set_fat(12)
+        .add_file("DCIM" + c + "X/IMG_" + c + "gpj.exe", "not a picture")
+        .add_file(c + "A.TXT", "root bytes");
+    recovered_card::ErrorSink sink;
+    recovered_card::Volume volume;
+    const QString error = volume.open(card);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The card holds the names as they were written.
+    QVERIFY(recovered_card::child_named(&root, ("DCIM" + c + "X").toStdString()));
+
+    QTemporaryDir work;
+    const QString dest = work.filePath("out");
+    QCOMPARE(VDir().save_files(dest, true), 0);
+    QVERIFY2(sink.errors.isEmpty(), qPrintable(sink.errors.value(0).message));
+    QStringList found;
+    QDirIterator it(dest, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(dest).relativeFilePath(it.next());
+    found.sort();
+    QCOMPARE(found, QStringList({"DCIM_X", "DCIM_X/IMG__gpj.exe", "_A.TXT"}));
+    QCOMPARE(read_all(dest + "/DCIM_X/IMG__gpj.exe"), QByteArray("not a picture"));
+    QCOMPARE(read_all(dest + "/_A.TXT"), QByteArray("root bytes"));
 }
 
 QTEST_GUILESS_MAIN(RecoveredCardNamesTest)

@@ -6,6 +6,7 @@
 #include "recovered_card_fixture.h"
 
 #include "engine/core/shared_state.h"
+#include "engine/output/safe_file_writer.h"
 #include "library/file_names.h"
 #include "library/scalls.h"
 #include "library/target_path.h"
@@ -84,6 +85,8 @@ private slots:
     void failing_destination_reports_once();
     void failed_copy_leaves_nothing();
     void unique_names_are_bounded();
+    void numbering_goes_on_from_where_it_got();
+    void many_same_names_copy_through_a_walk();
     void contiguous_entries_copy_in_one_piece();
     void save_files_walks_a_folder();
 
@@ -216,6 +219,12 @@ void RecoveredCopyTest::sanitised_names_data()
     QTest::newRow("control characters") << QString("a\x01" "b\x1f" "c\x7f") << "a_b_c_";
     QTest::newRow("NUL") << QString(QChar(0)) + "x" << "_x";
     QTest::newRow("dot file stays a name") << ".hidden" << ".hidden";
+    // Characters that turn the text around: "IMG_<U+202E>gpj.exe" reads as
+    // "IMG_exe.jpg".
+    QTest::newRow("direction controls")
+        << QString::fromUtf16(u"IMG_\u202Egpj.exe \u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C")
+        << "IMG__gpj.exe ___________";
+    QTest::newRow("other format characters stay") << QString::fromUtf16(u"a\u200Db\u00ADc") << QString::fromUtf16(u"a\u200Db\u00ADc");
 }
 
 void RecoveredCopyTest::sanitised_names()
@@ -401,6 +410,99 @@ void RecoveredCopyTest::unique_names_are_bounded()
     QString missing = "X";
     QVERIFY(unique_file_name(QDir(dest + "/nowhere"), missing, &error).isNull());
     QCOMPARE(error, ENOENT);
+}
+
+void RecoveredCopyTest::numbering_goes_on_from_where_it_got()
+{
+    const QString dest = fresh_destination();
+    const QDir folder(dest);
+    // Names in the folder before the copy, not made by it.
+    QFile stranger(dest + "/IMG (3).JPG");
+    QVERIFY(stranger.open(QIODevice::WriteOnly));
+    stranger.write("keep");
+    stranger.close();
+    QVERIFY(folder.mkdir("IMG (5).JPG"));
+
+    // Every name tried, through a take that creates it as the default does.
+    int tries = 0;
+    const TakeFileName take = [&](const QByteArray& name) {
+        ++tries;
+        return reserve_file_name(QFile::encodeName(dest).constData(), name.constData());
+    };
+    const UniqueNameMemory memory;
+    QStringList names;
+    for (int i = 0; i < 300; ++i) {
+        QString name = "IMG.JPG";
+        names << unique_file_name(folder, name, nullptr, take);
+        // A name the copy is about to reach is taken meanwhile by another.
+        if (i == 100)
+            QVERIFY(QFile(dest + "/IMG (103).JPG").open(QIODevice::WriteOnly));
+    }
+    QStringList expected{"IMG.JPG", "IMG (1).JPG", "IMG (2).JPG", "IMG (4).JPG"};
+    for (int n = 6; expected.size() < 300; ++n)
+        if (n != 103)
+            expected << QStringLiteral("IMG (%1).JPG").arg(n);
+    QCOMPARE(names, expected);
+    // One try per name, and one more for each name found taken: the 300th
+    // file does not try the 299 names before it again.
+    QCOMPARE(tries, 300 + 3);
+    QCOMPARE(read_all(dest + "/IMG (3).JPG"), QByteArray("keep"));
+    // Other names keep their own numbering.
+    QString other = "IMG.jpg";
+    QCOMPARE(unique_file_name(folder, other, nullptr, take), QStringLiteral("IMG.jpg"));
+    other = "IMG.jpg";
+    QCOMPARE(unique_file_name(folder, other, nullptr, take), QStringLiteral("IMG (1).jpg"));
+
+    // More files of one name than one search may try: the numbering goes on.
+    QSet<QString> taken_names;
+    const TakeFileName in_memory = [&](const QByteArray& name) {
+        return taken_names.contains(QString::fromUtf8(name)) ? EEXIST : (taken_names.insert(QString::fromUtf8(name)), 0);
+    };
+    QString last;
+    for (int i = 0; i <= max_unique_names + 1; ++i) {
+        QString name = "MANY.JPG";
+        last = unique_file_name(folder, name, nullptr, in_memory);
+    }
+    QCOMPARE(last, QStringLiteral("MANY (%1).JPG").arg(max_unique_names + 1));
+}
+
+void RecoveredCopyTest::many_same_names_copy_through_a_walk()
+{
+    // A damaged card: 120 entries of one name in one folder.
+    const dir_t* source = child_named(&root, "IMG.JPG");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* folder = renamed_copy(hostile, child_named(&root, "EMPTY"), "100CANON");
+    for (int i = 0; i < 120; ++i)
+        renamed_copy(folder, source, "IMG.JPG");
+    const QString dest = fresh_destination();
+    QVERIFY(QDir().mkpath(dest + "/HOSTILE/100CANON"));
+    QFile stranger(dest + "/HOSTILE/100CANON/IMG (2).JPG");
+    QVERIFY(stranger.open(QIODevice::WriteOnly));
+    stranger.write("keep");
+    stranger.close();
+
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    // The 120 copies and the file that was there.
+    QStringList expected{"HOSTILE", "HOSTILE/100CANON", "HOSTILE/100CANON/IMG.JPG"};
+    for (int n = 1; n <= 120; ++n)
+        expected << QStringLiteral("HOSTILE/100CANON/IMG (%1).JPG").arg(n);
+    expected.sort();
+    QCOMPARE(tree_of(dest), expected);
+    QCOMPARE(read_all(dest + "/HOSTILE/100CANON/IMG (2).JPG"), QByteArray("keep"));
+    QCOMPARE(read_all(dest + "/HOSTILE/100CANON/IMG (1).JPG"), card.contents("IMG.JPG"));
+    QCOMPARE(read_all(dest + "/HOSTILE/100CANON/IMG (120).JPG"), card.contents("IMG.JPG"));
+
+    // A second copy into the same folder goes on after the first.
+    hostile->clear_children();
+    folder = renamed_copy(hostile, child_named(&root, "EMPTY"), "100CANON");
+    renamed_copy(folder, source, "IMG.JPG");
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY(QFileInfo::exists(dest + "/HOSTILE/100CANON/IMG (121).JPG"));
+    QCOMPARE(tree_of(dest).size(), expected.size() + 1);
 }
 
 void RecoveredCopyTest::contiguous_entries_copy_in_one_piece()

@@ -211,14 +211,18 @@ QString CardImageBuilder::write_unlisted_pictures(const QString& image, qint64 v
     if (boot.size() != 512)
         return QStringLiteral("no boot sector in %1").arg(image);
     auto u16 = [&](int at) { return qint64(quint8(boot[at])) | qint64(quint8(boot[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
     const qint64 sector = u16(11);
     const qint64 cluster = sector * quint8(boot[13]);
-    const qint64 fat_sectors = u16(22);
+    // FAT32 keeps its FAT size in 32 bits and its root folder in the data
+    // area: the pictures go after the root folder's cluster.
+    const bool fat32 = u16(22) == 0;
+    const qint64 fat_sectors = fat32 ? u32(36) : u16(22);
     if (sector == 0 || cluster == 0 || fat_sectors == 0)
-        return QStringLiteral("not a FAT12 or FAT16 volume");
+        return QStringLiteral("not a FAT volume");
     const qint64 root_bytes = (u16(17) * 32 + sector - 1) / sector * sector;
     const qint64 data = volume_offset + (u16(14) + quint8(boot[16]) * fat_sectors) * sector + root_bytes;
-    qint64 at = data;
+    qint64 at = fat32 ? data + (u32(44) - 1) * cluster : data;
     for (int i = 0; i < count; ++i) {
         QByteArray bytes;
         QBuffer buffer(&bytes);

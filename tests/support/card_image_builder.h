@@ -70,11 +70,11 @@ public:
     // test by tw_add_test); empty with `error` set when neither leads to it.
     static QString script_path(QString* error = nullptr);
     static QImage make_picture(QSize size, int seed);
-    // Writes `count` JPEG pictures straight into the data area of the FAT12
-    // or FAT16 volume at `volume_offset` of a built image, each from the
-    // start of a cluster, listed in no folder: the signature scan finds them
-    // as a camera card holds pictures after a quick format. The image must
-    // hold no files where they go. Returns an error text, empty on success.
+    // Writes `count` JPEG pictures straight into the data area of the FAT
+    // volume at `volume_offset` of a built image (on FAT32 after the root
+    // folder's cluster), each from the start of a cluster, listed in no
+    // folder: the signature scan finds them as a camera card holds pictures
+    // after a quick format. The image must hold no files where they go. Returns an error text, empty on success.
     static QString write_unlisted_pictures(const QString& image, qint64 volume_offset, int count, QSize size,
                                            int quality = 60);
 

@@ -172,6 +172,7 @@ private slots:
 
     void copy_into_a_folder();
     void copy_into_a_folder_that_cannot_be_written();
+    void copy_question_spells_out_direction_controls();
     void copy_of_a_card_that_cannot_be_read();
     void stopping_a_copy_data();
     void stopping_a_copy();
@@ -1265,6 +1266,30 @@ void RecoveryPagesTest::copy_into_a_folder_that_cannot_be_written()
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text,
              QStringLiteral("<b>Tidewhistle couldn't create %1. Do you want to continue?</b>").arg(destination));
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::copy_question_spells_out_direction_controls()
+{
+    // A folder whose name turns the text around ("Trip", U+202E, "X").
+    qputenv("LC_ALL", "C.UTF-8"); // mtools takes long names in the locale's encoding
+    test_support::CardImageBuilder turned;
+    turned.set_size(4 << 20).set_fat(12).add_file(QString::fromUtf16(u"Trip\u202EX/NOTES.TXT"), "notes");
+    const auto built = turned.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(recover(built.path, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    // Its folder cannot be made: a file has the name it is written under.
+    QTemporaryDir destination;
+    QFile blocker(destination.filePath(QStringLiteral("Trip_X")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Window window;
+    SavePage page;
+    DialogScript::answer_box(QMessageBox::Yes);
+    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    QCOMPARE(DialogScript::boxes().first().text,
+             QStringLiteral("<b>Tidewhistle couldn't create Trip&lt;U+202E&gt;X. Do you want to continue?</b>"));
     lib->close_drive();
 }
 

@@ -3,7 +3,8 @@
 // hides a failed picture), ticks and the ticked-file count as a table of
 // starting states and actions, tree paths that survive same-named siblings,
 // thumbnails reaching one cell, closing the drive resetting the model, the
-// icon view's decorations and tool tips.
+// icon view's decorations and tool tips, names that would turn the text
+// around shown with their direction controls spelled out.
 
 #include "../library/tree_builder.h"
 #include "ui_support.h"
@@ -67,6 +68,8 @@ private slots:
     void icon_decorations();
     void hidden_pictures_leave_the_icon_view();
     void tool_tips_escape_card_texts();
+    void direction_controls_are_spelled_out_data();
+    void direction_controls_are_spelled_out();
 
 private:
     // root: DCIM/ (B/ with a.jpg b.jpg c.jpg, B/ again with d.jpg, e.txt),
@@ -451,6 +454,46 @@ void TreeModelsTest::tool_tips_escape_card_texts()
     QVERIFY(tip.contains(QStringLiteral("20 bytes")));
     // Folders have none.
     QVERIFY(icons->data(icons->mapFromSource(tree.index(tw_path_of(named("B")))), Qt::ToolTipRole).isNull());
+}
+
+void TreeModelsTest::direction_controls_are_spelled_out_data()
+{
+    QTest::addColumn<int>("code");
+    for (const int code : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F,
+                           0x061C})
+        QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper())) << code;
+}
+
+void TreeModelsTest::direction_controls_are_spelled_out()
+{
+    QFETCH(int, code);
+    const QString c = QChar(char16_t(code));
+    const QString spelled = QStringLiteral("<U+%1>").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    dir_t* folder = add(named("DCIM"), ("Trip" + c + "X").toStdString(), true, 6);
+    dir_t* file = add(folder, ("IMG_" + c + "gpj.exe").toStdString(), false, 16, 30);
+
+    QListView view;
+    VTreeModel tree;
+    auto* icons = new IconViewProxyModel(&view);
+    icons->setSourceModel(&tree);
+    // The tree paths keep the card's names: both rows are found again.
+    const QModelIndex folder_row = tree.index(tw_path_of(folder));
+    const QModelIndex file_row = tree.index(tw_path_of(file));
+    QVERIFY(folder_row.isValid() && file_row.isValid());
+    QCOMPARE(tree.index(tree.tw_path(file_row)), file_row);
+
+    QCOMPARE(folder_row.data(Qt::DisplayRole).toString(), "Trip" + spelled + "X");
+    QCOMPARE(file_row.data(Qt::DisplayRole).toString(), "IMG_" + spelled + "gpj.exe");
+    // The folder view and the icon view show the same.
+    QTreeView folders;
+    auto* folder_model = new VDirFilterProxyModel(&folders);
+    folder_model->setSourceModel(&tree);
+    QCOMPARE(folder_model->mapFromSource(folder_row).data().toString(), "Trip" + spelled + "X");
+    const QModelIndex icon = icons->mapFromSource(file_row);
+    QCOMPARE(icon.data(Qt::DisplayRole).toString(), "IMG_" + spelled + "gpj.exe");
+    const QString tip = icon.data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains("IMG_" + spelled.toHtmlEscaped() + "gpj.exe"), qPrintable(tip));
+    QVERIFY(!tip.contains(c));
 }
 
 QTEST_MAIN(TreeModelsTest)

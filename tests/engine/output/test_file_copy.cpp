@@ -1,11 +1,14 @@
 // Reading and copying recovered files out of a card image built by mtools:
-// chained and contiguous files, files over one copy block, broken chains.
+// chained and contiguous files, files over one copy block, broken chains; a
+// finished copy taking the first free name without replacing anything.
 
 #include "fat_volume_fixture.h"
 
+#include "engine/core/engine_utils.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/output/file_copier.h"
+#include "engine/output/safe_file_writer.h"
 #include "engine/fat/file_reader.h"
 #include "engine/fat/volume_search.h"
 #include "engine/fat/volume_state.h"
@@ -33,6 +36,7 @@ private slots:
     void contiguous_file_past_the_card_end();
     void unwritable_destination();
     void write_file_reports_failures();
+    void finished_copies_take_a_free_name();
 
 private:
     const lfn_t* entry(const QString& name) const;
@@ -181,6 +185,55 @@ void FileCopyTest::write_file_reports_failures()
     sink->messages.clear();
     QVERIFY(!write_file("/dev/full", reinterpret_cast<const unsigned char*>(data.constData()), data.size()));
     QCOMPARE(sink->messages, QStringList{QString("File /dev/full: write error %1").arg(ENOSPC)});
+}
+
+void FileCopyTest::finished_copies_take_a_free_name()
+{
+    const lfn_t* e = entry("FRAG.JPG");
+    QVERIFY(e);
+    QTemporaryDir folder;
+    const QByteArray where = QFile::encodeName(folder.path());
+    QFile taken(folder.filePath("FRAG.JPG"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("keep");
+    taken.close();
+    // The names tried in turn, until one is free.
+    QStringList tried;
+    const choose_name_fn first_free = [&](const take_name_fn& take) {
+        for (const char* name : {"FRAG.JPG", "frag/..", "FRAG (1).JPG"}) {
+            tried << name;
+            const int result = take(name);
+            if (result != EEXIST && result != EINVAL)
+                return result;
+        }
+        return EEXIST;
+    };
+    QVERIFY(copy_file_to_free_name(e->size(), e->fat(), 0, 0, where.constData(), "FRAG.JPG", first_free));
+    QCOMPARE(tried, QStringList({"FRAG.JPG", "frag/..", "FRAG (1).JPG"}));
+    QCOMPARE(read_all(folder.filePath("FRAG.JPG")), QByteArray("keep"));
+    QCOMPARE(read_all(folder.filePath("FRAG (1).JPG")), card.contents("FRAG.JPG"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"FRAG (1).JPG", "FRAG.JPG"}));
+
+    // No free name: the copy is dropped and nothing new is left; the name
+    // found taken is not a write error to tell.
+    sink->messages.clear();
+    const QByteArray data("bytes");
+    const choose_name_fn none = [](const take_name_fn& take) { return take("FRAG.JPG"); };
+    QVERIFY(!write_file_to_free_name(where.constData(), "FRAG.JPG", none,
+                                     reinterpret_cast<const unsigned char*>(data.constData()), data.size()));
+    QCOMPARE(GetLastError(), EEXIST);
+    QVERIFY(sink->messages.isEmpty());
+    // A copy that cannot be read takes no name.
+    bool asked = false;
+    const choose_name_fn any = [&](const take_name_fn& take) {
+        asked = true;
+        return take("NEVER.JPG");
+    };
+    QVERIFY(!copy_file_to_free_name(200000, e->fat(), 0, 0, where.constData(), "NEVER.JPG", any));
+    QVERIFY(!asked);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"FRAG (1).JPG", "FRAG.JPG"}));
 }
 
 QTEST_GUILESS_MAIN(FileCopyTest)
