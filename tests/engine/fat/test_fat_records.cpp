@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,9 @@ private slots:
     void check_state_from_children_data();
     void check_state_from_children();
     void copies_are_deep();
+    void node_in_place_data();
+    void node_in_place();
+    void copies_find_their_node_while_the_tree_is_dropped();
 };
 
 void FatRecordsTest::init()
@@ -455,6 +460,100 @@ void FatRecordsTest::copies_are_deep()
     QCOMPARE(copy.child(0)->long_name(), std::string("photo.jpg"));
     folder.clear_children();
     QCOMPARE(copy.child_count(), std::size_t(1));
+}
+
+void FatRecordsTest::node_in_place_data()
+{
+    QTest::addColumn<QString>("subject");   // "tree node", "copy" or "copy of a copy"
+    QTest::addColumn<QString>("meanwhile"); // what happened to the tree since
+    QTest::addColumn<QString>("found");     // "itself", "original", "new entry" or "none"
+    QTest::newRow("a tree node") << "tree node" << "nothing" << "itself";
+    QTest::newRow("a queued copy") << "copy" << "nothing" << "original";
+    QTest::newRow("a copy of a queued copy") << "copy of a copy" << "nothing" << "original";
+    QTest::newRow("another folder dropped") << "copy" << "other folder dropped" << "original";
+    QTest::newRow("its folder dropped") << "copy" << "folder dropped" << "none";
+    QTest::newRow("the whole tree dropped") << "copy of a copy" << "tree dropped" << "none";
+    QTest::newRow("its folder emptied") << "copy" << "folder emptied" << "none";
+    QTest::newRow("its folder filled again") << "copy" << "folder filled again" << "new entry";
+}
+
+void FatRecordsTest::node_in_place()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, found);
+    dir_t* folder = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+    folder->add_entry(lfn_t(entry("FIRST   JPG", ATTR_ARCHIVE, 4, 10), ""), 0);
+    dir_t* file = folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 5, 10), ""), 0);
+    dir_t* other = root.add_entry(lfn_t(entry("B          ", ATTR_DIRECTORY, 6), ""), 0);
+    other->add_entry(lfn_t(entry("OTHER   JPG", ATTR_ARCHIVE, 7, 10), ""), 0);
+
+    std::unique_ptr<dir_t> copy;
+    if (subject != QLatin1String("tree node")) {
+        copy = std::make_unique<dir_t>(*file);
+        if (subject == QLatin1String("copy of a copy"))
+            copy = std::make_unique<dir_t>(dir_t(*copy));
+    }
+    const dir_t* asked = copy ? copy.get() : file;
+
+    dir_t* refilled = nullptr;
+    if (meanwhile == QLatin1String("other folder dropped")) {
+        root.remove_last_child();
+    } else if (meanwhile == QLatin1String("folder dropped")) {
+        root.remove_last_child();
+        root.remove_last_child();
+    } else if (meanwhile == QLatin1String("tree dropped")) {
+        root.clear_children();
+    } else if (meanwhile == QLatin1String("folder emptied")) {
+        folder->clear_children();
+    } else if (meanwhile == QLatin1String("folder filled again")) {
+        folder->clear_children();
+        folder->add_entry(lfn_t(entry("NEW1    JPG", ATTR_ARCHIVE, 8, 10), ""), 0);
+        refilled = folder->add_entry(lfn_t(entry("NEW2    JPG", ATTR_ARCHIVE, 9, 10), ""), 0);
+    }
+
+    // A dropped folder is never followed: the sanitizer run would report
+    // the freed node read.
+    dir_t* placed = nullptr;
+    const bool any = asked->with_node_in_place([&placed](dir_t& node) { placed = &node; });
+    QCOMPARE(any, found != QLatin1String("none"));
+    if (found == QLatin1String("itself") || found == QLatin1String("original"))
+        QCOMPARE(placed, file);
+    else if (found == QLatin1String("new entry"))
+        QCOMPARE(placed, refilled);
+    else
+        QCOMPARE(placed, nullptr);
+}
+
+void FatRecordsTest::copies_find_their_node_while_the_tree_is_dropped()
+{
+    // Copies made from the first tree; the tree is dropped and built again
+    // while they look for their nodes.
+    dir_t* folder = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+    std::vector<dir_t> copies;
+    for (int i = 0; i < 8; ++i)
+        copies.emplace_back(*folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0));
+    std::atomic<bool> done{false};
+    std::atomic<long> reached{0};
+    std::thread reader([&] {
+        while (!done) {
+            for (const dir_t& copy : copies) {
+                copy.with_node_in_place([&reached](dir_t& node) {
+                    node.hidden = 1;
+                    reached += node.fat();
+                });
+            }
+        }
+    });
+    for (int round = 0; round < 500; ++round) {
+        root.clear_children();
+        dir_t* again = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+        for (int i = 0; i < 8; ++i)
+            again->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0);
+    }
+    done = true;
+    reader.join();
+    QVERIFY(reached >= 0);
 }
 
 QTEST_APPLESS_MAIN(FatRecordsTest)
