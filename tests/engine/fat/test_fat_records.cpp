@@ -74,7 +74,7 @@ private slots:
     void copies_are_deep();
     void node_in_place_data();
     void node_in_place();
-    void copies_find_their_node_while_the_tree_is_dropped();
+    void copies_find_their_node_while_the_folder_is_refilled();
 };
 
 void FatRecordsTest::init()
@@ -525,35 +525,39 @@ void FatRecordsTest::node_in_place()
         QCOMPARE(placed, nullptr);
 }
 
-void FatRecordsTest::copies_find_their_node_while_the_tree_is_dropped()
+void FatRecordsTest::copies_find_their_node_while_the_folder_is_refilled()
 {
-    // Copies made from the first tree; the tree is dropped and built again
-    // while they look for their nodes.
+    // Copies of the files of a folder look for their nodes while the folder
+    // is emptied and filled again: a node is never dropped while in use.
     dir_t* folder = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+    const auto fill = [folder] {
+        for (int i = 0; i < 8; ++i)
+            folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0);
+    };
+    fill();
     std::vector<dir_t> copies;
     for (int i = 0; i < 8; ++i)
-        copies.emplace_back(*folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0));
+        copies.emplace_back(*folder->child(std::size_t(i)));
     std::atomic<bool> done{false};
     std::atomic<long> reached{0};
     std::thread reader([&] {
         while (!done) {
             for (const dir_t& copy : copies) {
                 copy.with_node_in_place([&reached](dir_t& node) {
+                    // Long enough to meet a drop that would not wait for it.
                     node.hidden = 1;
-                    reached += node.fat();
+                    reached += node.fat() + long(node.lfn().size()) + long(node.get_ext().size());
                 });
             }
         }
     });
-    for (int round = 0; round < 500; ++round) {
-        root.clear_children();
-        dir_t* again = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
-        for (int i = 0; i < 8; ++i)
-            again->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0);
+    for (int round = 0; round < 2000; ++round) {
+        folder->clear_children();
+        fill();
     }
     done = true;
     reader.join();
-    QVERIFY(reached >= 0);
+    QVERIFY(reached > 0);
 }
 
 QTEST_APPLESS_MAIN(FatRecordsTest)
