@@ -263,13 +263,26 @@ dir_t* dir_t::add_unique_entry(const lfn_t& entry, unsigned long shift_, int fat
 void dir_t::update_checked_from_children()
 {
     std::shared_lock lock(tree_mutex());
-    if (kids.empty())
+    const std::size_t count = kids.size();
+    if (count == 0)
         return;
-    int state = kids.front()->check_state.load();
-    for (const auto& kid : kids) {
-        if (kid->check_state.load() != state || state == 1) {
-            state = 1;
-            break;
+    const int first = kids.front()->check_state.load();
+    int state = first;
+    if (first == 1) {
+        state = 1;
+    } else {
+        // Files unticked one after another (a walk hiding the pictures that
+        // fail) would have every update scan the run unticked so far: the
+        // search starts at the child that differed last time and goes round.
+        std::size_t at = differing_child.load(std::memory_order_relaxed);
+        if (at >= count)
+            at = 0;
+        for (std::size_t seen = 0; seen < count; ++seen, at = at + 1 < count ? at + 1 : 0) {
+            if (kids[at]->check_state.load() != first) {
+                state = 1;
+                differing_child.store(at, std::memory_order_relaxed);
+                break;
+            }
         }
     }
     check_state = state;

@@ -107,6 +107,8 @@ private:
     std::unique_ptr<child_index> index;
     // Among the live parents: left when the node is destroyed.
     bool listed_parent = false;
+    // Where the last check-state update found a child that differs.
+    mutable std::atomic<std::size_t> differing_child{0};
 };
 
 // The tree of recovered files and folders.
