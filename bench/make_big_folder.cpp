@@ -1,13 +1,19 @@
 // Fixture maker for the structure benchmark (a development tool):
-//   make_big_folder IMAGE ENTRIES [--same-name]
+//   make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N]
 // Formats a 48 MiB FAT32 card image with mkfs.fat (512-byte clusters) and
 // writes a folder BIG into its root holding ENTRIES short-name files
 // (F0000001.TXT ...), each of 100 bytes in a cluster of its own, straight
 // into the folder's directory clusters and both FATs, the way a camera that
 // never deletes fills a folder; with --same-name every entry is called
-// IMG_0001.JPG, as a damaged card can give. A FAT folder holds at most 65,534 such
+// IMG_0001.JPG, as a damaged card can give; with --pictures the entries are
+// IMG00001.JPG ... . The JPG entries hold a JPEG's start and end around
+// garbage: they look like pictures but never decode. With --folders N the
+// entries are shared out among the folders BIG01 ... BIGnn (up to 16), as a
+// camera fills one folder after another. A FAT folder holds at most 65,534
 // entries beside "." and "..". Then:
 //   recover_bench --no-copy --no-plain-read IMAGE OUT   (structure_seconds)
+//   recover_bench --options 0x72d --no-copy --no-plain-read IMAGE OUT
+//                                     (thumbnail_seconds, failed pictures hidden)
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +29,8 @@ namespace {
 constexpr qint64 image_bytes = 48LL << 20;
 constexpr qint64 sector = 512;
 constexpr int max_entries = 65534;
+// What the root folder's one cluster holds.
+constexpr int max_folders = 16;
 constexpr quint32 end_of_chain = 0x0FFFFFFF;
 
 QByteArray short_entry(const char name[11], quint8 attr, quint32 cluster, quint32 size)
@@ -56,11 +64,27 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const bool same_name = args.size() == 3 && args[2] == QLatin1String("--same-name");
-    bool ok = args.size() == 2 || same_name;
+    bool same_name = false;
+    bool pictures = false;
+    int folders = 1;
+    bool ok = args.size() >= 2;
+    for (int i = 2; ok && i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--same-name"))
+            same_name = true;
+        else if (args[i] == QLatin1String("--pictures"))
+            pictures = true;
+        else if (args[i] == QLatin1String("--folders") && i + 1 < args.size())
+            folders = args[++i].toInt(&ok);
+        else
+            ok = false;
+    }
     const int entries = ok ? args[1].toInt(&ok) : 0;
-    if (!ok || entries < 1 || entries > max_entries) {
-        std::fprintf(stderr, "usage: make_big_folder IMAGE ENTRIES [--same-name] (1 to %d entries)\n", max_entries);
+    if (!ok || (same_name && pictures) || folders < 1 || folders > max_folders || entries < folders ||
+        (entries + folders - 1) / folders > max_entries) {
+        std::fprintf(stderr,
+                     "usage: make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N]\n"
+                     "       (1 to %d folders, 1 to %d entries in each)\n",
+                     max_folders, max_entries);
         return 2;
     }
     const QString image = args[0];
@@ -81,61 +105,83 @@ int main(int argc, char** argv)
     const qint64 data = (reserved + fats * fat_bytes / sector) * sector;
     const auto cluster_at = [&](quint32 cluster) { return data + (qint64(cluster) - 2) * sector; };
 
-    // The folder's clusters follow the root's, then one cluster per file.
-    const quint32 folder = root_cluster + 1;
-    const quint32 folder_clusters = quint32(((qint64(entries) + 2) * 32 + sector - 1) / sector);
-    const quint32 first_file = folder + folder_clusters;
-    if (cluster_at(first_file + quint32(entries)) > image_bytes) {
-        std::fprintf(stderr, "make_big_folder: %d entries do not fit\n", entries);
-        return 1;
-    }
-
     QByteArray fat(int(fat_bytes), '\0');
     file.seek(reserved * sector);
     fat = file.read(fat_bytes);
     const auto chain = [&](quint32 cluster, quint32 next) { qToLittleEndian(next, fat.data() + 4 * cluster); };
-    for (quint32 c = folder; c < folder + folder_clusters; ++c)
-        chain(c, c + 1 < folder + folder_clusters ? c + 1 : end_of_chain);
-    for (quint32 c = first_file; c < first_file + quint32(entries); ++c)
-        chain(c, end_of_chain);
-    for (int copy = 0; copy < fats; ++copy) {
-        file.seek(reserved * sector + copy * fat_bytes);
-        file.write(fat);
-    }
 
-    file.seek(cluster_at(root_cluster));
-    file.write(short_entry("BIG        ", 0x10, folder, 0));
-    QByteArray directory;
-    directory.reserve(int(folder_clusters * sector));
-    directory += short_entry(".          ", 0x10, folder, 0);
-    directory += short_entry("..         ", 0x10, 0, 0);
-    char name[12];
-    for (int i = 0; i < entries; ++i) {
-        if (same_name)
-            std::memcpy(name, "IMG_0001JPG", sizeof name);
-        else
-            std::snprintf(name, sizeof name, "F%07dTXT", i + 1);
-        directory += short_entry(name, 0x20, first_file + quint32(i), 100);
-    }
-    directory.append(QByteArray(int(folder_clusters * sector) - directory.size(), '\0'));
-    file.seek(cluster_at(folder));
-    file.write(directory);
     QByteArray contents(100, 'x');
-    if (same_name) {
+    if (same_name || pictures) {
         // A JPEG's start and end, so the entries pass the content check of
         // their extension.
         const QByteArray start = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
         contents.replace(0, start.size(), start);
         contents.replace(contents.size() - 2, 2, QByteArray::fromHex("ffd9"));
     }
-    for (int i = 0; i < entries; ++i) {
-        file.seek(cluster_at(first_file + quint32(i)));
-        file.write(contents);
+
+    // Each folder's clusters, then one cluster per file of it; the folders
+    // follow the root's cluster one after another.
+    QByteArray root_directory;
+    quint32 next_cluster = root_cluster + 1;
+    int written = 0;
+    for (int f = 0; f < folders; ++f) {
+        const int in_folder = entries / folders + (f < entries % folders ? 1 : 0);
+        const quint32 folder = next_cluster;
+        const quint32 folder_clusters = quint32(((qint64(in_folder) + 2) * 32 + sector - 1) / sector);
+        const quint32 first_file = folder + folder_clusters;
+        next_cluster = first_file + quint32(in_folder);
+        if (cluster_at(next_cluster) > image_bytes) {
+            std::fprintf(stderr, "make_big_folder: %d entries do not fit\n", entries);
+            return 1;
+        }
+        for (quint32 c = folder; c < first_file; ++c)
+            chain(c, c + 1 < first_file ? c + 1 : end_of_chain);
+        for (quint32 c = first_file; c < next_cluster; ++c)
+            chain(c, end_of_chain);
+
+        char name[32];
+        if (folders == 1)
+            std::snprintf(name, sizeof name, "BIG        ");
+        else
+            std::snprintf(name, sizeof name, "BIG%02d      ", f + 1);
+        root_directory += short_entry(name, 0x10, folder, 0);
+        QByteArray directory;
+        directory.reserve(int(folder_clusters * sector));
+        directory += short_entry(".          ", 0x10, folder, 0);
+        directory += short_entry("..         ", 0x10, 0, 0);
+        for (int i = 0; i < in_folder; ++i) {
+            const int number = written + i + 1;
+            char text[32];
+            if (same_name)
+                std::snprintf(text, sizeof text, "IMG_0001JPG");
+            else if (pictures)
+                std::snprintf(text, sizeof text, "IMG%05dJPG", number % 100000);
+            else
+                std::snprintf(text, sizeof text, "F%07dTXT", number);
+            directory += short_entry(text, 0x20, first_file + quint32(i), 100);
+        }
+        directory.append(QByteArray(int(folder_clusters * sector) - directory.size(), '\0'));
+        file.seek(cluster_at(folder));
+        file.write(directory);
+        for (int i = 0; i < in_folder; ++i) {
+            file.seek(cluster_at(first_file + quint32(i)));
+            file.write(contents);
+        }
+        written += in_folder;
     }
+    for (int copy = 0; copy < fats; ++copy) {
+        file.seek(reserved * sector + copy * fat_bytes);
+        file.write(fat);
+    }
+    file.seek(cluster_at(root_cluster));
+    file.write(root_directory);
     if (!file.flush()) {
         std::fprintf(stderr, "make_big_folder: writing %s failed\n", qPrintable(image));
         return 1;
     }
-    std::printf("%s: folder BIG with %d entries\n", qPrintable(image), entries);
+    if (folders == 1)
+        std::printf("%s: folder BIG with %d entries\n", qPrintable(image), entries);
+    else
+        std::printf("%s: folders BIG01 to BIG%02d with %d entries in all\n", qPrintable(image), folders, entries);
     return 0;
 }

@@ -9,7 +9,10 @@
 // (a failed copy, or unreadable sectors copied as zeros). Unless told not
 // to, it first reads the whole image twice the way `cat` does (128 KB at a
 // time) and prints the second, warm read's time and the analysis's and the
-// scan's ratios to it.
+// scan's ratios to it. With thumbnails among the options it also waits
+// for the thumbnailing that the recovery queued and prints how long the
+// thumbnails took in all and per file, and how many files were hidden
+// because their thumbnail failed.
 
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
@@ -23,15 +26,18 @@
 #include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
+#include "library/thumbnailing_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -120,6 +126,32 @@ double plain_read_seconds(const QString& path)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+struct TreeCounts {
+    long long files = 0;
+    long long hidden = 0;
+    long long ticked = 0;
+};
+
+TreeCounts count_tree(const dir_t& top)
+{
+    TreeCounts counts;
+    std::vector<const dir_t*> pending{&top};
+    while (!pending.empty()) {
+        const dir_t* node = pending.back();
+        pending.pop_back();
+        for (const dir_t* kid : node->children()) {
+            if (is_dir_entry(kid)) {
+                pending.push_back(kid);
+                continue;
+            }
+            ++counts.files;
+            counts.hidden += kid->hidden.load() != 0;
+            counts.ticked += kid->check_state.load() == 2;
+        }
+    }
+    return counts;
+}
+
 long peak_memory_kb()
 {
     rusage usage{};
@@ -132,6 +164,9 @@ long peak_memory_kb()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Pictures that do not decode would fill the output with the decoder's
+    // complaints.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     unsigned options = default_options;
     bool copy = true;
     bool plain_read = true;
@@ -209,6 +244,11 @@ int main(int argc, char** argv)
     }
     render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
 
+    // Counted on the thumbnailing thread itself, as each one is made.
+    std::atomic<long long> thumbnails{0};
+    QObject::connect(
+        &lib, &LibTidewhistle::file_thumbnailed, &lib, [&thumbnails] { ++thumbnails; }, Qt::DirectConnection);
+
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
@@ -219,6 +259,16 @@ int main(int argc, char** argv)
     const double analysis = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+
+    // The thumbnails run beside the recovery and go on after it: wait for
+    // the queue to empty, then for the last one in progress.
+    double thumbnail_seconds = -1;
+    if (render_thumbnails) {
+        while (thumbnailing_task->queued() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        thumbnailing_task->terminate();
+        thumbnail_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    }
 
     timer.restart();
     CopyTotals totals;
@@ -239,6 +289,18 @@ int main(int argc, char** argv)
     std::printf("passes_seconds: %.3f\n", last_recovery_timings.passes);
     std::printf("analysis_page_faults: %ld\n", after.ru_minflt - before.ru_minflt);
     std::printf("copy_seconds: %.3f\n", copying);
+    if (thumbnail_seconds >= 0) {
+        const TreeCounts counts = count_tree(root);
+        const long long made = thumbnails.load();
+        // From the start of the recovery, which they run beside.
+        std::printf("thumbnails: %lld\n", made);
+        std::printf("thumbnail_seconds: %.3f\n", thumbnail_seconds);
+        std::printf("thumbnail_seconds_after_analysis: %.3f\n", thumbnail_seconds - analysis);
+        std::printf("thumbnail_us_per_file: %.1f\n", made > 0 ? thumbnail_seconds * 1e6 / double(made) : 0.0);
+        std::printf("hidden_files: %lld\n", counts.hidden);
+        std::printf("total_file_count: %d (tree: %lld)\n", total_file_count.load(), counts.files - counts.hidden);
+        std::printf("checked_file_count: %d (tree: %lld)\n", checked_file_count.load(), counts.ticked);
+    }
     if (plain > 0) {
         std::printf("plain_read_seconds: %.3f\n", plain);
         std::printf("scan_ratio: %.2f\n", last_recovery_timings.scan / plain);

@@ -1,6 +1,6 @@
 // How the results page copes with a card of many small recovered files (a
 // development tool, not a test):
-//   results_bench [--files N] [WORK_FOLDER]
+//   results_bench [--files N] [--broken] [WORK_FOLDER]
 // Makes a card image (FAT16; FAT32 from about 57,000 files) holding N small
 // pictures (20,000 by default) that only the signature scan finds, recovers
 // it with thumbnails, then shows
@@ -10,10 +10,14 @@
 // without serving a 10 ms timer while the page rendered the folder's
 // thumbnails), walk_seconds, scroll_seconds (to the last file and painted),
 // unselect_all_seconds, select_all_seconds and peak_memory_kb.
+// With --broken every picture claims a size of 0 x 0, so that none decodes,
+// and failed thumbnails are hidden: the page then hides every file it walks
+// (hidden_files: how many the tree holds at the end).
 
 #include "card_image_builder.h"
 #include "ui_support.h"
 
+#include "engine/fat/dir_node.h"
 #include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "library/thumbnail_cache.h"
@@ -27,12 +31,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 
 using ui_support::when_running;
@@ -56,6 +62,35 @@ void print(const char* name, double value)
     std::printf("%s: %.3f\n", name, value);
 }
 
+// Zeroes the height and width of every baseline JPEG frame on the card:
+// the scan still finds and sizes each picture, but none decodes.
+QString break_pictures(const QString& image)
+{
+    QFile card(image);
+    if (!card.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open %1").arg(image);
+    QByteArray bytes = card.readAll();
+    // A frame header of 17 bytes with 8-bit samples; entropy-coded data
+    // never holds 0xFF followed by a marker byte.
+    const QByteArray frame = QByteArray::fromHex("ffc0001108");
+    int broken = 0;
+    for (qsizetype at = bytes.indexOf(frame); at >= 0; at = bytes.indexOf(frame, at + frame.size())) {
+        std::memset(bytes.data() + at + frame.size(), 0, 4);
+        ++broken;
+    }
+    if (broken == 0 || !card.seek(0) || card.write(bytes) != bytes.size())
+        return QStringLiteral("cannot break the pictures of %1").arg(image);
+    return QString();
+}
+
+int hidden_below(const dir_t* folder)
+{
+    int hidden = 0;
+    for (const dir_t* kid : folder->children())
+        hidden += is_dir_entry(kid) ? hidden_below(kid) : int(kid->hidden.load() != 0);
+    return hidden;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,9 +103,18 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     int files = 20000;
-    if (args.size() >= 2 && args[0] == QLatin1String("--files")) {
-        files = args[1].toInt();
-        args = args.mid(2);
+    bool broken = false;
+    while (!args.isEmpty() && args[0].startsWith(QLatin1String("--"))) {
+        if (args.size() >= 2 && args[0] == QLatin1String("--files")) {
+            files = args[1].toInt();
+            args = args.mid(2);
+        } else if (args[0] == QLatin1String("--broken")) {
+            broken = true;
+            args = args.mid(1);
+        } else {
+            std::fprintf(stderr, "usage: results_bench [--files N] [--broken] [WORK_FOLDER]\n");
+            return 2;
+        }
     }
     QTemporaryDir scratch;
     const QString work = args.isEmpty() ? scratch.path() : args[0];
@@ -85,7 +129,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "results_bench: %s\n", qPrintable(built.error));
         return 1;
     }
-    const QString written = test_support::CardImageBuilder::write_unlisted_pictures(built.path, 0, files, QSize(40, 30), 50);
+    QString written = test_support::CardImageBuilder::write_unlisted_pictures(built.path, 0, files, QSize(40, 30), 50);
+    if (written.isEmpty() && broken) {
+        written = break_pictures(built.path);
+        // The decoder's complaint about each picture would drown the figures.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    }
     if (!written.isEmpty()) {
         std::fprintf(stderr, "results_bench: %s\n", qPrintable(written));
         return 1;
@@ -101,7 +150,11 @@ int main(int argc, char** argv)
     clock.start();
     bool ended = false;
     QObject::connect(&lib, &LibTidewhistle::recovery_end, [&] { ended = true; });
-    if (!lib.recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails) ||
+    QFlags<LibTidewhistle::RecoveryOption> options =
+        LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails;
+    if (broken)
+        options |= LibTidewhistle::HideFailedThumbnails;
+    if (!lib.recover(drive, options) ||
         !wait_until([&] { return ended; }, 30 * 60 * 1000)) {
         std::fprintf(stderr, "results_bench: the recovery did not end\n");
         return 1;
@@ -165,6 +218,9 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         print("select_all_seconds", clock.elapsed() / 1000.0);
         std::printf("thumbnails_cached: %d\n", metadatas ? metadatas->count() : 0);
+        std::printf("hidden_files: %d\n", hidden_below(&root));
+        std::printf("total_file_count: %d\n", lib.get_total_file_count());
+        std::printf("checked_file_count: %d\n", lib.get_checked_file_count());
         DialogScript::answer_box(QMessageBox::Yes); // discard the results
         page.cancelButton->click();
     });

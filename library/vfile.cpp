@@ -31,7 +31,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -40,37 +39,12 @@ QString system_error_text(int error)
     return get_error_desc(error).qstring();
 }
 
-// Whether the node is part of the live tree; found by address alone, so a
-// stale pointer is never followed.
-bool is_live_node(const dir_t* candidate)
+// Whether the node in a copy's place is still the entry the copy was made
+// from: a folder filled again holds other entries at the same rows.
+bool same_entry(const dir_t& placed, const dir_t& copy)
 {
-    std::vector<const dir_t*> pending{&root};
-    while (!pending.empty()) {
-        const dir_t* node = pending.back();
-        pending.pop_back();
-        if (node == candidate)
-            return true;
-        for (const dir_t* child : node->children())
-            pending.push_back(child);
-    }
-    return false;
-}
-
-// The tree node a copy was made from: its parent's child at its row, when
-// the parent is still in the tree and that child is the same entry. The
-// node itself otherwise.
-dir_t* tree_node_of(dir_t* node)
-{
-    dir_t* parent = node->parent;
-    if (!parent || node->row < 0 || !is_live_node(parent))
-        return node;
-    dir_t* original = parent->child(static_cast<std::size_t>(node->row));
-    if (!original || original == node)
-        return node;
-    const bool same = original->fat() == node->fat() && original->size() == node->size() &&
-                      original->fat_copy == node->fat_copy && original->long_name() == node->long_name() &&
-                      std::memcmp(original->name, node->name, 11) == 0;
-    return same ? original : node;
+    return placed.fat() == copy.fat() && placed.size() == copy.size() && placed.fat_copy == copy.fat_copy &&
+           placed.long_name() == copy.long_name() && std::memcmp(placed.name, copy.name, 11) == 0;
 }
 
 // Names a finished copy with the first free variant of `name` in the folder
@@ -133,17 +107,31 @@ void hide_failed_node(dir_t* node)
 {
     if (!node)
         return;
-    dir_t* target = tree_node_of(node);
-    if (target->hidden.exchange(1) == 0) {
-        int ticked = 2;
-        if (target->check_state.compare_exchange_strong(ticked, 0))
-            --checked_file_count;
-        --total_file_count;
-    }
-    if (target != node) {
-        node->hidden = 1;
-        node->check_state = target->check_state.load();
-    }
+    // The tree's node is hidden and counted out, and a copy follows it. Found
+    // through the copy's place, so the cost does not grow with the tree.
+    bool in_tree = false;
+    node->with_node_in_place([node, &in_tree](dir_t& placed) {
+        if (&placed != node && !same_entry(placed, *node))
+            return;
+        in_tree = true;
+        if (placed.hidden.exchange(1) == 0) {
+            int ticked = 2;
+            if (placed.check_state.compare_exchange_strong(ticked, 0))
+                --checked_file_count;
+            --total_file_count;
+        }
+        if (&placed != node) {
+            node->hidden = 1;
+            node->check_state = placed.check_state.load();
+        }
+    });
+    if (in_tree)
+        return;
+    // A node no live tree holds (its folder was dropped since the copy was
+    // made) is not among the files counted: only the node itself changes.
+    node->hidden = 1;
+    int ticked = 2;
+    node->check_state.compare_exchange_strong(ticked, 0);
 }
 
 bool set_node_checked(dir_t* node, bool ticked)

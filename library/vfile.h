@@ -88,7 +88,9 @@ std::shared_ptr<dir_t> get_dir(const QFile& file);
 // Marks a node whose picture could not be rendered as hidden and unticks it.
 // The file counts drop only when the hidden flag goes from 0 to 1, so a retry
 // or a node rendered again after leaving the cache never lowers them twice.
-// A copy (as queued for thumbnailing) marks its tree node too.
+// A copy (as queued for thumbnailing) marks its tree node too; a copy whose
+// tree node has gone (the tree was dropped meanwhile) leaves the counts,
+// which are the current tree's, alone.
 void hide_failed_node(dir_t* node);
 
 // Ticks (state 2) or unticks (0) one node; a hidden node never changes. The

@@ -254,8 +254,13 @@ void VTreeModel::file_thumbnailed(QString file_arg, QImage)
         return;
     if (is_hidden(entry)) {
         // A worker hid a picture that failed: its row leaves the views that
-        // hide such files, and the folders above it follow its untick.
-        update_parents_checked(entry);
+        // hide such files, and the folders above it follow its untick. A
+        // folder already unticked stays so, and nothing above it changes: a
+        // folder of thousands of failed pictures is not looked through again
+        // for each of them.
+        const dir_t* folder = node(entry)->parent;
+        if (!folder || folder->check_state.load() != Qt::Unchecked)
+            update_parents_checked(entry);
         emit dataChanged(entry, entry.siblingAtColumn(ThumbnailColumn));
         return;
     }

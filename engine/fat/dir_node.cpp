@@ -6,13 +6,31 @@
 
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 #include <string_view>
 #include <mutex>
 #include <shared_mutex>
 
 namespace {
-// Guards every node's list of children.
-std::shared_mutex tree_mutex;
+// Every node's list of children, and the nodes that hold children now: a
+// copy of an entry may outlive its folder, and its parent pointer is only
+// followed while that folder is among them. Never destroyed, so that nodes
+// of any lifetime may still leave the set at exit.
+struct TreeLock {
+    std::shared_mutex mutex;
+    std::unordered_set<const dir_t*> parents;
+};
+
+TreeLock& tree_lock()
+{
+    static TreeLock* const lock = new TreeLock;
+    return *lock;
+}
+
+std::shared_mutex& tree_mutex()
+{
+    return tree_lock().mutex;
+}
 
 // What tells two entries without a cluster apart.
 std::string entry_key(const lfn_t& entry)
@@ -103,7 +121,28 @@ dir_t& dir_t::operator=(const dir_t& other)
     return *this;
 }
 
-dir_t::~dir_t() = default;
+dir_t::~dir_t()
+{
+    // Left before the children go, so no reader follows a pointer to this
+    // node from now on.
+    if (listed_parent) {
+        TreeLock& tree = tree_lock();
+        std::unique_lock lock(tree.mutex);
+        tree.parents.erase(this);
+    }
+}
+
+void dir_t::list_parents_locked()
+{
+    if (kids.empty())
+        return;
+    if (!listed_parent) {
+        tree_lock().parents.insert(this);
+        listed_parent = true;
+    }
+    for (const auto& kid : kids)
+        kid->list_parents_locked();
+}
 
 dir_t::child_index& dir_t::index_locked()
 {
@@ -137,34 +176,38 @@ void dir_t::copy_children_from(const dir_t& other)
 {
     std::vector<std::unique_ptr<dir_t>> copies;
     {
-        std::shared_lock lock(tree_mutex);
+        std::shared_lock lock(tree_mutex());
         for (const auto& kid : other.kids)
             copies.push_back(clone_locked(*kid));
     }
-    std::unique_lock lock(tree_mutex);
+    // A file's copy (every queued thumbnail) has nothing to add.
+    if (copies.empty())
+        return;
+    std::unique_lock lock(tree_mutex());
     index.reset();
     for (auto& copy : copies) {
         copy->parent = this;
         copy->row = static_cast<std::int32_t>(kids.size());
         kids.push_back(std::move(copy));
     }
+    list_parents_locked();
 }
 
 std::size_t dir_t::child_count() const
 {
-    std::shared_lock lock(tree_mutex);
+    std::shared_lock lock(tree_mutex());
     return kids.size();
 }
 
 dir_t* dir_t::child(std::size_t index) const
 {
-    std::shared_lock lock(tree_mutex);
+    std::shared_lock lock(tree_mutex());
     return index < kids.size() ? kids[index].get() : nullptr;
 }
 
 std::vector<dir_t*> dir_t::children() const
 {
-    std::shared_lock lock(tree_mutex);
+    std::shared_lock lock(tree_mutex());
     std::vector<dir_t*> out;
     out.reserve(kids.size());
     for (const auto& kid : kids)
@@ -179,11 +222,15 @@ dir_t* dir_t::add_entry(const lfn_t& entry, unsigned long shift_)
     node->parent = this;
     dir_t* added = node.get();
     {
-        std::unique_lock lock(tree_mutex);
+        std::unique_lock lock(tree_mutex());
         node->row = static_cast<std::int32_t>(kids.size());
         kids.push_back(std::move(node));
         if (index && index->built_for == fattype)
             index->add(added);
+        if (!listed_parent) {
+            tree_lock().parents.insert(this);
+            listed_parent = true;
+        }
     }
     if (is_file_entry(added)) {
         ++total_file_count;
@@ -196,7 +243,7 @@ dir_t* dir_t::add_unique_entry(const lfn_t& entry, unsigned long shift_, int fat
 {
     const int cluster = entry.fat();
     {
-        std::unique_lock lock(tree_mutex);
+        std::unique_lock lock(tree_mutex());
         child_index& found = index_locked();
         if (cluster != 0) {
             const auto it = found.by_cluster.find(cluster);
@@ -215,17 +262,44 @@ dir_t* dir_t::add_unique_entry(const lfn_t& entry, unsigned long shift_, int fat
 
 void dir_t::update_checked_from_children()
 {
-    std::shared_lock lock(tree_mutex);
-    if (kids.empty())
+    std::shared_lock lock(tree_mutex());
+    const std::size_t count = kids.size();
+    if (count == 0)
         return;
-    int state = kids.front()->check_state.load();
-    for (const auto& kid : kids) {
-        if (kid->check_state.load() != state || state == 1) {
-            state = 1;
-            break;
+    const int first = kids.front()->check_state.load();
+    int state = first;
+    if (first == 1) {
+        state = 1;
+    } else {
+        // Files unticked one after another (a walk hiding the pictures that
+        // fail) would have every update scan the run unticked so far: the
+        // search starts at the child that differed last time and goes round.
+        std::size_t at = differing_child.load(std::memory_order_relaxed);
+        if (at >= count)
+            at = 0;
+        for (std::size_t seen = 0; seen < count; ++seen, at = at + 1 < count ? at + 1 : 0) {
+            if (kids[at]->check_state.load() != first) {
+                state = 1;
+                differing_child.store(at, std::memory_order_relaxed);
+                break;
+            }
         }
     }
     check_state = state;
+}
+
+bool dir_t::with_node_in_place(const std::function<void(dir_t&)>& use) const
+{
+    TreeLock& tree = tree_lock();
+    std::shared_lock lock(tree.mutex);
+    // Found by address alone: a parent that has gone is never followed.
+    if (!parent || row < 0 || !tree.parents.contains(parent))
+        return false;
+    const auto place = static_cast<std::size_t>(row);
+    if (place >= parent->kids.size())
+        return false;
+    use(*parent->kids[place]);
+    return true;
 }
 
 void dir_t::clear_children()
@@ -233,7 +307,7 @@ void dir_t::clear_children()
     std::vector<std::unique_ptr<dir_t>> dropped;
     std::unique_ptr<child_index> dropped_index;
     {
-        std::unique_lock lock(tree_mutex);
+        std::unique_lock lock(tree_mutex());
         dropped.swap(kids);
         dropped_index.swap(index);
     }
@@ -244,7 +318,7 @@ void dir_t::remove_last_child()
 {
     std::unique_ptr<dir_t> dropped;
     {
-        std::unique_lock lock(tree_mutex);
+        std::unique_lock lock(tree_mutex());
         if (kids.empty())
             return;
         dropped = std::move(kids.back());

@@ -5,12 +5,15 @@
 // Nodes never move: children are owned through pointers, so the thumbnailing
 // queue, the tree model and the visiting thread may keep a node's address
 // while the recovery keeps appending. Appends and structural reads go through
-// one tree lock; a node's check state and hidden flag are atomic.
+// one tree lock; a node's check state and hidden flag are atomic. A copy of a
+// node keeps its parent and row, which lead back to the tree node while that
+// parent lives (with_node_in_place).
 
 #include "engine/fat/fat_records.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,14 @@ public:
     // The node's check state from its children: the common state, or
     // partially checked when they differ.
     void update_checked_from_children();
+    // Runs `use` on the node that holds this entry's place: its parent's
+    // child at its row, which is the node itself for a tree node and the node
+    // it was made from for a copy (unless that place has changed since). The
+    // parent is followed only while it is a live node holding children, so a
+    // copy that outlived its folder never reads freed memory; `use` runs
+    // while nobody can drop that child and must not call into the tree.
+    // False, with nothing run, when there is no such child.
+    bool with_node_in_place(const std::function<void(dir_t&)>& use) const;
     // Drops every child (no other thread may hold a child then).
     void clear_children();
     // Drops the last child and its subtree (no other thread may hold them).
@@ -89,8 +100,15 @@ private:
     // The index as the children are now, built when missing or made under
     // another FAT type; the caller holds the tree lock for writing.
     child_index& index_locked();
+    // Lists the node (and those of its subtree) that hold children among the
+    // live parents; the caller holds the tree lock for writing.
+    void list_parents_locked();
     std::vector<std::unique_ptr<dir_t>> kids;
     std::unique_ptr<child_index> index;
+    // Among the live parents: left when the node is destroyed.
+    bool listed_parent = false;
+    // Where the last check-state update found a child that differs.
+    mutable std::atomic<std::size_t> differing_child{0};
 };
 
 // The tree of recovered files and folders.

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+
 Q_IMPORT_PLUGIN(DCRAWImageIOPlugin)
 
 using recovered_card::child_named;
@@ -117,7 +119,8 @@ private slots:
     void thumbnailize_reports_the_image();
     void failed_picture_is_hidden_once();
     void failed_movie_stays_visible();
-    void failed_copy_of_a_dropped_node();
+    void failed_picture_counts_data();
+    void failed_picture_counts();
 
 private:
     test_support::CardImageBuilder card;
@@ -371,23 +374,82 @@ void ThumbnailRenderingTest::failed_movie_stays_visible()
     QCOMPARE(metadatas->thumbtype(node), RenderFailed);
 }
 
-void ThumbnailRenderingTest::failed_copy_of_a_dropped_node()
+void ThumbnailRenderingTest::failed_picture_counts_data()
 {
+    QTest::addColumn<QString>("subject");   // "tree path" (a walk) or "queued copy"
+    QTest::addColumn<QString>("before");    // "ticked", "unticked" or "hidden"
+    QTest::addColumn<QString>("meanwhile"); // what happened to the tree after the copy
+    QTest::addColumn<bool>("tree_hidden");  // the file's tree node (if any) ends hidden
+    QTest::addColumn<int>("total_drop");
+    QTest::addColumn<int>("checked_drop");
+    QTest::newRow("walk of the folder") << "tree path" << "ticked" << "nothing" << true << 1 << 1;
+    QTest::newRow("queued copy") << "queued copy" << "ticked" << "nothing" << true << 1 << 1;
+    QTest::newRow("queued copy of an unticked file") << "queued copy" << "unticked" << "nothing" << true << 1 << 0;
+    QTest::newRow("queued copy of a file hidden before") << "queued copy" << "hidden" << "nothing" << true << 0 << 0;
+    QTest::newRow("another folder dropped meanwhile")
+        << "queued copy" << "ticked" << "other folder dropped" << true << 1 << 1;
+    // The copy's folder has been freed: it is never read, and the counts,
+    // which are the tree's, stay.
+    QTest::newRow("its folder dropped meanwhile") << "queued copy" << "ticked" << "folder dropped" << false << 0 << 0;
+    // Another file now holds the copy's place: it stays as it is.
+    QTest::newRow("its folder filled again meanwhile")
+        << "queued copy" << "ticked" << "folder filled again" << false << 0 << 0;
+}
+
+void ThumbnailRenderingTest::failed_picture_counts()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, before);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, tree_hidden);
+    QFETCH(int, total_drop);
+    QFETCH(int, checked_drop);
     metadatas->clear();
     hide_failed_thumbnails = true;
-    // A queued copy whose folder has gone since: its parent is never followed.
-    auto folder = std::make_unique<dir_t>();
+    direntry_t folder_entry{};
+    std::memcpy(folder_entry.name, "FOLDER     ", 11);
+    folder_entry.attr = ATTR_DIRECTORY;
+    const std::size_t kept = root.child_count();
+    dir_t* folder = root.add_entry(lfn_t(folder_entry, std::string()), 0);
+    dir_t* other = root.add_entry(lfn_t(folder_entry, "Other"), 0);
     dir_t* bad = folder->add_entry(*child_named(&root, "BAD.JPG"), 0);
-    bad->fat_copy = 0;
+    other->add_entry(*child_named(&root, "NOISE.JPG"), 0);
+    if (before == QLatin1String("unticked"))
+        QVERIFY(set_node_checked(bad, false));
+    else if (before == QLatin1String("hidden"))
+        hide_failed_node(bad);
     const dir_t queued(*bad);
-    folder.reset();
+
+    dir_t* now_in_place = bad;
+    if (meanwhile == QLatin1String("other folder dropped")) {
+        root.remove_last_child();
+    } else if (meanwhile == QLatin1String("folder dropped")) {
+        root.remove_last_child();
+        root.remove_last_child();
+        now_in_place = nullptr;
+    } else if (meanwhile == QLatin1String("folder filled again")) {
+        folder->clear_children();
+        now_in_place = folder->add_entry(*child_named(&root, "CUT.JPG"), 0);
+    }
+
     const int total = total_file_count;
-    {
+    const int checked = checked_file_count;
+    if (subject == QLatin1String("tree path")) {
+        QCOMPARE(VFile(tw_path_of(bad)).thumbnailize(), 0);
+    } else {
         VFile file(queued);
         QCOMPARE(file.thumbnailize(), 0);
     }
-    QCOMPARE(total_file_count.load(), total - 1);
     QCOMPARE(metadatas->thumbtype(&queued), RenderFailed);
+    QCOMPARE(total_file_count.load(), total - total_drop);
+    QCOMPARE(checked_file_count.load(), checked - checked_drop);
+    if (now_in_place) {
+        QCOMPARE(int(now_in_place->hidden), tree_hidden ? 1 : 0);
+        if (tree_hidden)
+            QCOMPARE(now_in_place->check_state.load(), 0);
+    }
+    while (root.child_count() > kept)
+        root.remove_last_child();
 }
 
 QTEST_MAIN(ThumbnailRenderingTest)

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,7 +71,12 @@ private slots:
     void reading_while_the_recovery_appends();
     void check_state_from_children_data();
     void check_state_from_children();
+    void check_state_follows_changes_data();
+    void check_state_follows_changes();
     void copies_are_deep();
+    void node_in_place_data();
+    void node_in_place();
+    void copies_find_their_node_while_the_folder_is_refilled();
 };
 
 void FatRecordsTest::init()
@@ -444,6 +451,40 @@ void FatRecordsTest::check_state_from_children()
     QCOMPARE(folder.check_state.load(), expected);
 }
 
+void FatRecordsTest::check_state_follows_changes_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QStringList>("changes");  // child=state, one update after each
+    QTest::addColumn<QList<int>>("expected"); // the folder's state after each
+    QTest::newRow("unticked one after another")
+        << QList<int>{2, 2, 2, 2} << QStringList{"0=0", "1=0", "2=0", "3=0"} << QList<int>{1, 1, 1, 0};
+    QTest::newRow("ticked again from the end")
+        << QList<int>{0, 0, 0, 0} << QStringList{"3=2", "2=2", "1=2", "0=2"} << QList<int>{1, 1, 1, 2};
+    // The child found differing last time agrees again: the one that differs
+    // now lies before it.
+    QTest::newRow("the difference moves back")
+        << QList<int>{2, 2, 2, 2} << QStringList{"3=0", "3=2", "1=0", "1=2"} << QList<int>{1, 2, 1, 2};
+    QTest::newRow("a partly ticked folder among them")
+        << QList<int>{2, 2, 2} << QStringList{"2=1", "2=2", "0=1"} << QList<int>{1, 2, 1};
+}
+
+void FatRecordsTest::check_state_follows_changes()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(QStringList, changes);
+    QFETCH(QList<int>, expected);
+    dir_t folder(lfn_t(entry("FOLDER     ", ATTR_DIRECTORY, 3), ""));
+    for (int s : states)
+        folder.add_entry(lfn_t(entry("F       JPG", ATTR_ARCHIVE, 5, 1), ""), 0)->check_state = s;
+    folder.update_checked_from_children();
+    for (int i = 0; i < changes.size(); ++i) {
+        const QStringList change = changes[i].split(QLatin1Char('='));
+        folder.child(change[0].toUInt())->check_state = change[1].toInt();
+        folder.update_checked_from_children();
+        QVERIFY2(folder.check_state.load() == expected[i], qPrintable(changes[i]));
+    }
+}
+
 void FatRecordsTest::copies_are_deep()
 {
     dir_t folder(lfn_t(entry("FOLDER     ", ATTR_DIRECTORY, 3), ""));
@@ -455,6 +496,108 @@ void FatRecordsTest::copies_are_deep()
     QCOMPARE(copy.child(0)->long_name(), std::string("photo.jpg"));
     folder.clear_children();
     QCOMPARE(copy.child_count(), std::size_t(1));
+}
+
+void FatRecordsTest::node_in_place_data()
+{
+    QTest::addColumn<QString>("subject");   // "tree node", "copy" or "copy of a copy"
+    QTest::addColumn<QString>("meanwhile"); // what happened to the tree since
+    QTest::addColumn<QString>("found");     // "itself", "original", "new entry" or "none"
+    QTest::newRow("a tree node") << "tree node" << "nothing" << "itself";
+    QTest::newRow("a queued copy") << "copy" << "nothing" << "original";
+    QTest::newRow("a copy of a queued copy") << "copy of a copy" << "nothing" << "original";
+    QTest::newRow("another folder dropped") << "copy" << "other folder dropped" << "original";
+    QTest::newRow("its folder dropped") << "copy" << "folder dropped" << "none";
+    QTest::newRow("the whole tree dropped") << "copy of a copy" << "tree dropped" << "none";
+    QTest::newRow("its folder emptied") << "copy" << "folder emptied" << "none";
+    QTest::newRow("its folder filled again") << "copy" << "folder filled again" << "new entry";
+}
+
+void FatRecordsTest::node_in_place()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, found);
+    dir_t* folder = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+    folder->add_entry(lfn_t(entry("FIRST   JPG", ATTR_ARCHIVE, 4, 10), ""), 0);
+    dir_t* file = folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 5, 10), ""), 0);
+    dir_t* other = root.add_entry(lfn_t(entry("B          ", ATTR_DIRECTORY, 6), ""), 0);
+    other->add_entry(lfn_t(entry("OTHER   JPG", ATTR_ARCHIVE, 7, 10), ""), 0);
+
+    std::unique_ptr<dir_t> copy;
+    if (subject != QLatin1String("tree node")) {
+        copy = std::make_unique<dir_t>(*file);
+        if (subject == QLatin1String("copy of a copy"))
+            copy = std::make_unique<dir_t>(dir_t(*copy));
+    }
+    const dir_t* asked = copy ? copy.get() : file;
+
+    dir_t* refilled = nullptr;
+    if (meanwhile == QLatin1String("other folder dropped")) {
+        root.remove_last_child();
+    } else if (meanwhile == QLatin1String("folder dropped")) {
+        root.remove_last_child();
+        root.remove_last_child();
+    } else if (meanwhile == QLatin1String("tree dropped")) {
+        root.clear_children();
+    } else if (meanwhile == QLatin1String("folder emptied")) {
+        folder->clear_children();
+    } else if (meanwhile == QLatin1String("folder filled again")) {
+        folder->clear_children();
+        folder->add_entry(lfn_t(entry("NEW1    JPG", ATTR_ARCHIVE, 8, 10), ""), 0);
+        refilled = folder->add_entry(lfn_t(entry("NEW2    JPG", ATTR_ARCHIVE, 9, 10), ""), 0);
+    }
+
+    // A dropped folder is never followed: the sanitizer run would report
+    // the freed node read.
+    dir_t* placed = nullptr;
+    const bool any = asked->with_node_in_place([&placed](dir_t& node) { placed = &node; });
+    QCOMPARE(any, found != QLatin1String("none"));
+    if (found == QLatin1String("itself") || found == QLatin1String("original"))
+        QCOMPARE(placed, file);
+    else if (found == QLatin1String("new entry"))
+        QCOMPARE(placed, refilled);
+    else
+        QCOMPARE(placed, nullptr);
+}
+
+void FatRecordsTest::copies_find_their_node_while_the_folder_is_refilled()
+{
+    // Copies of the files of a folder look for their nodes while the folder
+    // is emptied and filled again: a node is never dropped while in use.
+    dir_t* folder = root.add_entry(lfn_t(entry("A          ", ATTR_DIRECTORY, 3), ""), 0);
+    const auto fill = [folder] {
+        for (int i = 0; i < 8; ++i)
+            folder->add_entry(lfn_t(entry("PIC     JPG", ATTR_ARCHIVE, 4 + i, 10), ""), 0);
+    };
+    fill();
+    std::vector<dir_t> copies;
+    for (int i = 0; i < 8; ++i)
+        copies.emplace_back(*folder->child(std::size_t(i)));
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::atomic<long> reached{0};
+    std::thread reader([&] {
+        while (!done) {
+            for (const dir_t& copy : copies) {
+                copy.with_node_in_place([&reached](dir_t& node) {
+                    // Long enough to meet a drop that would not wait for it.
+                    node.hidden = 1;
+                    reached += node.fat() + long(node.lfn().size()) + long(node.get_ext().size());
+                });
+            }
+            ++passes;
+        }
+    });
+    // However the threads are scheduled, the reader looks many times while
+    // the folder changes.
+    for (int round = 0; round < 2000 || passes < 500; ++round) {
+        folder->clear_children();
+        fill();
+    }
+    done = true;
+    reader.join();
+    QVERIFY(reached >= 0);
 }
 
 QTEST_APPLESS_MAIN(FatRecordsTest)
