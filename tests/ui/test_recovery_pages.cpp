@@ -2,7 +2,8 @@
 // the recovery page (messages, progress, thumbnails, Cancel with and without
 // files found, a refused start and a card that does not open), the results
 // page (ticks and counts, folder clicks and leaving while a walk renders
-// thumbnails, a folder of more than 500 pictures after its walk), the
+// thumbnails, a folder of more than 500 pictures after its walk, the folder
+// tree driven by the keyboard), the
 // destination folder page and the copy page (into a folder, and into one
 // that cannot be written).
 
@@ -124,6 +125,24 @@ QString option_boxes(const OptionPage& page)
     return shown.join(QLatin1Char(' '));
 }
 
+// The tree path of the folder the icon view shows.
+QString shown_folder(const ResultPage& page)
+{
+    return page.treemodel->tw_path(page.icon_model->mapToSource(page.ui.iconView->rootIndex()));
+}
+
+// Whether every file right in `folder` has been through a thumbnail walk.
+bool walked(const ResultPage& page, const QString& folder)
+{
+    const QModelIndex index = page.treemodel->index(folder);
+    for (int row = 0; row < page.treemodel->rowCount(index); ++row) {
+        const QModelIndex entry = page.treemodel->index(row, VTreeModel::FileColumn, index);
+        if (page.treemodel->is_file(entry) && page.treemodel->thumbtype(entry) == NotRendered)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class RecoveryPagesTest : public QObject {
@@ -161,6 +180,9 @@ private slots:
     void rebuilt_view_starts_at_the_smallest_size();
     void scroll_handle_of_a_small_folder_data();
     void scroll_handle_of_a_small_folder();
+    void folder_keys_show_each_folder_data();
+    void folder_keys_show_each_folder();
+    void holding_down_walks_the_folder_it_stops_on();
 
     void destination_checks_data();
     void destination_checks();
@@ -1029,6 +1051,105 @@ void RecoveryPagesTest::scroll_handle_of_a_small_folder()
     QVERIFY(looks[1].slider.center().y() > middle);
     for (const Look& look : looks)
         QVERIFY2(look.contrast >= 3.0, qPrintable(QStringLiteral("handle against groove: %1").arg(look.contrast)));
+}
+
+void RecoveryPagesTest::folder_keys_show_each_folder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");
+    const QString drive = QStringLiteral("tidewhistle:/");
+    const QString dcim = QStringLiteral("tidewhistle:/DCIM");
+    const QString first = QStringLiteral("tidewhistle:/DCIM/100TEST");
+    const QString last = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QTest::newRow("Down") << dcim << QList<int>{Qt::Key_Down} << first;
+    QTest::newRow("Up") << last << QList<int>{Qt::Key_Up} << first;
+    QTest::newRow("End") << drive << QList<int>{Qt::Key_End} << last;
+    QTest::newRow("Home") << last << QList<int>{Qt::Key_Home} << drive;
+    QTest::newRow("Page Down") << drive << QList<int>{Qt::Key_PageDown} << last;
+    QTest::newRow("typed name") << drive << QList<int>{Qt::Key_1, Qt::Key_0, Qt::Key_1} << last;
+}
+
+// A keyboard user looks into another folder by moving through the folder
+// tree: the icon view shows the folder reached, and its thumbnails are made
+// as for a click.
+void RecoveryPagesTest::folder_keys_show_each_folder()
+{
+    QFETCH(QString, from);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shown);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QStringList pressed_on;
+    QString shown_after;
+    bool started = false, walked_after = false;
+    run_results(window, page, [&] {
+        const auto folder = [&](const QString& path) {
+            return page.folder_model->mapFromSource(page.treemodel->index(path));
+        };
+        page.ui.folderView->expand(folder(QStringLiteral("tidewhistle:/DCIM")));
+        page.on_folderView_clicked(folder(from));
+        started = ui_support::wait_until([&] { return page.visit_idle; }, 30000);
+        // Thumbnails to make again: only a walk of the folder reached makes them.
+        metadatas->clear();
+        page.ui.folderView->setFocus(Qt::OtherFocusReason);
+        for (const int key : keys)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key(key));
+        ui_support::wait_until([&] { return shown_folder(page) == shown && page.visit_idle && walked(page, shown); },
+                               30000);
+        shown_after = shown_folder(page);
+        walked_after = walked(page, shown);
+        cancel_discarding_results(page);
+    });
+    QVERIFY(started);
+    QCOMPARE(pressed_on, QStringList(keys.size(), QStringLiteral("folderView")));
+    QCOMPARE(shown_after, shown);
+    QVERIFY(walked_after);
+    lib->close_drive();
+}
+
+// An arrow key held down passes folder after folder: each is shown, but only
+// the folder the key stops on is walked for its thumbnails.
+void RecoveryPagesTest::holding_down_walks_the_folder_it_stops_on()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QSignalSpy ends(lib, &LibTidewhistle::tree_end);
+    const QString drive = QStringLiteral("tidewhistle:/");
+    const QString passed = QStringLiteral("tidewhistle:/DCIM/100TEST");
+    const QString last = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QStringList pressed_on;
+    QString shown_after;
+    bool started = false, last_walked = false, passed_walked = true;
+    qsizetype walks = -1;
+    run_results(window, page, [&] {
+        page.ui.folderView->expand(page.folder_model->mapFromSource(page.treemodel->index("tidewhistle:/DCIM")));
+        // The page opens on the drive; its walk has ended.
+        started = ui_support::wait_until([&] { return shown_folder(page) == drive && page.visit_idle; }, 30000);
+        metadatas->clear();
+        ends.clear();
+        page.ui.folderView->setFocus(Qt::OtherFocusReason);
+        // The drive, DCIM, 100TEST, 101TEST: the repeated key comes faster
+        // than any folder could be walked.
+        for (int i = 0; i < 3; ++i)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key_Down);
+        ui_support::wait_until([&] { return shown_folder(page) == last && page.visit_idle && walked(page, last); },
+                               30000);
+        shown_after = shown_folder(page);
+        last_walked = walked(page, last);
+        passed_walked = walked(page, passed);
+        walks = ends.size();
+        cancel_discarding_results(page);
+    });
+    QVERIFY(started);
+    QCOMPARE(pressed_on, QStringList(3, QStringLiteral("folderView")));
+    QCOMPARE(shown_after, last);
+    QVERIFY(last_walked);
+    QVERIFY(!passed_walked);
+    QCOMPARE(walks, 1);
+    lib->close_drive();
 }
 
 void RecoveryPagesTest::destination_checks_data()
