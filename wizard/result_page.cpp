@@ -128,7 +128,11 @@ bool ResultPage::show_folder(const QModelIndex& index)
         ui.folderView->scrollTo(index, QAbstractItemView::PositionAtTop);
     ui.folderView->setCurrentIndex(index);
     icon_model->set_walked_folder(QModelIndex());
-    ui.iconView->setRootIndex(icon_model->mapFromSource(source));
+    const QModelIndex root = icon_model->mapFromSource(source);
+    const bool other_folder = ui.iconView->rootIndex() != root;
+    ui.iconView->setRootIndex(root);
+    if (other_folder)
+        make_first_entry_current();
     if (render_thumbnails)
         pending_folder = treemodel->tw_path(source);
     return true;
@@ -165,6 +169,15 @@ void ResultPage::walk_pending_folder()
         visit_pending_folder();
     else
         LibTidewhistle::lib->cancel_tree();
+}
+
+void ResultPage::make_first_entry_current()
+{
+    QItemSelectionModel* selection = ui.iconView->selectionModel();
+    if (!selection || !icon_model)
+        return;
+    // An entry of the folder shown before would send the first key astray.
+    selection->setCurrentIndex(icon_model->index(0, 0, ui.iconView->rootIndex()), QItemSelectionModel::Clear);
 }
 
 void ResultPage::show_first_folder(QModelIndex index)

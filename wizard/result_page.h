@@ -85,6 +85,9 @@ private:
     // Starts the pending folder's walk, or stops the running one, whose end
     // starts it.
     void walk_pending_folder();
+    // Puts the icon view's keyboard position on its first entry, selecting
+    // nothing.
+    void make_first_entry_current();
     // Starts the walk that renders the pending folder's thumbnails.
     void visit_pending_folder();
     // Disables the buttons and stops the walk; the walk's end ends the page.
