@@ -4,6 +4,7 @@
 #include "library/scalls.h"
 #include "library/vdir.h"
 #include "widgets/dir_filter_proxy_model.h"
+#include "widgets/focus_frame_delegate.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/message_boxes.h"
 #include "widgets/scroll_bar_style.h"
@@ -36,6 +37,7 @@ ResultPage::ResultPage()
     // A folder of a few rows has a long handle that must not read as the groove.
     make_scroll_handles_stand_out(ui.iconView);
     make_scroll_handles_stand_out(ui.folderView);
+    ui.iconView->setItemDelegate(new VFocusFrameDelegate(ui.iconView));
     folder_settle.setSingleShot(true);
     folder_settle.setInterval(folder_settle_ms);
     connect(&folder_settle, &QTimer::timeout, this, &ResultPage::walk_settled_folder);
