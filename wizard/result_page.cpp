@@ -4,6 +4,7 @@
 #include "library/scalls.h"
 #include "library/vdir.h"
 #include "widgets/dir_filter_proxy_model.h"
+#include "widgets/focus_frame_delegate.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/message_boxes.h"
 #include "widgets/scroll_bar_style.h"
@@ -36,6 +37,10 @@ ResultPage::ResultPage()
     // A folder of a few rows has a long handle that must not read as the groove.
     make_scroll_handles_stand_out(ui.iconView);
     make_scroll_handles_stand_out(ui.folderView);
+    ui.iconView->setItemDelegate(new VFocusFrameDelegate(ui.iconView));
+    folder_settle.setSingleShot(true);
+    folder_settle.setInterval(folder_settle_ms);
+    connect(&folder_settle, &QTimer::timeout, this, &ResultPage::walk_settled_folder);
     disconnect_child_signals();
 }
 
@@ -52,6 +57,7 @@ bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_)
         populate_views();
     else
         connect_data_changed_slot();
+    connect_folder_view();
     WizardPage::exec();
     return !advanced_recovery;
 }
@@ -61,6 +67,13 @@ void ResultPage::connect_data_changed_slot()
     connect(treemodel, &QAbstractItemModel::dataChanged, this, &ResultPage::treemodel_data_changed,
             Qt::UniqueConnection);
     connect(treemodel, &QAbstractItemModel::modelReset, this, &ResultPage::treemodel_reset, Qt::UniqueConnection);
+}
+
+void ResultPage::connect_folder_view()
+{
+    if (QItemSelectionModel* selection = ui.folderView->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, this, &ResultPage::folder_current_changed,
+                Qt::UniqueConnection);
 }
 
 void ResultPage::populate_views()
@@ -103,27 +116,70 @@ void ResultPage::on_thumbnailSlider_valueChanged(int value)
     ui.iconView->setGridSize(cell);
 }
 
-void ResultPage::on_folderView_clicked(QModelIndex index)
+bool ResultPage::show_folder(const QModelIndex& index)
 {
     // The index may come from a queued call made for models since replaced.
     if (leaving || !treemodel || !index.isValid() || index.model() != folder_model)
-        return;
+        return false;
+    const QModelIndex source = folder_model->mapToSource(index);
+    // Before it becomes the current folder, which would show it again.
+    shown_folder = source;
     if (ui.folderView->visualRect(index).isValid())
         ui.folderView->scrollTo(index);
     else
         ui.folderView->scrollTo(index, QAbstractItemView::PositionAtTop);
     ui.folderView->setCurrentIndex(index);
-    const QModelIndex source = folder_model->mapToSource(index);
-    shown_folder = source;
     icon_model->set_walked_folder(QModelIndex());
-    ui.iconView->setRootIndex(icon_model->mapFromSource(source));
-    if (!render_thumbnails)
+    const QModelIndex root = icon_model->mapFromSource(source);
+    const bool other_folder = ui.iconView->rootIndex() != root;
+    ui.iconView->setRootIndex(root);
+    if (other_folder)
+        make_first_entry_current();
+    if (render_thumbnails)
+        pending_folder = treemodel->tw_path(source);
+    return true;
+}
+
+void ResultPage::on_folderView_clicked(QModelIndex index)
+{
+    if (!show_folder(index))
         return;
-    pending_folder = treemodel->tw_path(source);
+    folder_settle.stop();
+    walk_pending_folder();
+}
+
+void ResultPage::folder_current_changed(const QModelIndex& current)
+{
+    if (!treemodel || current.model() != folder_model || folder_model->mapToSource(current) == shown_folder)
+        return;
+    if (show_folder(current) && render_thumbnails)
+        folder_settle.start();
+}
+
+void ResultPage::walk_settled_folder()
+{
+    if (result != 0 || leaving || !treemodel)
+        return;
+    walk_pending_folder();
+}
+
+void ResultPage::walk_pending_folder()
+{
+    if (!render_thumbnails || pending_folder.isEmpty())
+        return;
     if (visit_idle)
         visit_pending_folder();
     else
         LibTidewhistle::lib->cancel_tree();
+}
+
+void ResultPage::make_first_entry_current()
+{
+    QItemSelectionModel* selection = ui.iconView->selectionModel();
+    if (!selection || !icon_model)
+        return;
+    // An entry of the folder shown before would send the first key astray.
+    selection->setCurrentIndex(icon_model->index(0, 0, ui.iconView->rootIndex()), QItemSelectionModel::Clear);
 }
 
 void ResultPage::show_first_folder(QModelIndex index)
@@ -180,6 +236,12 @@ void ResultPage::on_LibTidewhistle_tree_end()
     if (icon_model && pending_folder.isEmpty() && walking_folder.isValid() && walking_folder == shown_folder)
         icon_model->set_walked_folder(walking_folder);
     walking_folder = QPersistentModelIndex();
+    // The keys still move through the folders: the one they stay on is
+    // walked when it has settled.
+    if (folder_settle.isActive()) {
+        visit_idle = true;
+        return;
+    }
     visit_pending_folder();
 }
 
@@ -213,6 +275,7 @@ void ResultPage::treemodel_reset()
 void ResultPage::leave_after_walk()
 {
     leaving = true;
+    folder_settle.stop();
     enable_buttons(false);
     ui.selectallButton->setEnabled(false);
     ui.unselectallButton->setEnabled(false);
@@ -295,6 +358,7 @@ void ResultPage::cancelButton_clicked()
 
 void ResultPage::unexec()
 {
+    folder_settle.stop();
     ui.folderView->setModel(nullptr);
     ui.iconView->setModel(nullptr);
     delete folder_model;

@@ -13,6 +13,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 
 class VTreeModel;
 class VDirFilterProxyModel;
@@ -38,6 +39,10 @@ public:
     // ending the recovery (Cancel, Escape, closing the window); No is the
     // default. True when the user chose to discard them.
     static bool confirm_discard(bool going_back);
+
+    // How long a folder chosen with the keys must stay chosen before its
+    // thumbnails are walked: a held arrow key passes many folders.
+    static constexpr int folder_settle_ms = 250;
 
     Ui::ResultPage ui;
     QPointer<VTreeModel> treemodel;
@@ -65,10 +70,24 @@ public slots:
 private slots:
     void treemodel_reset();
     void show_first_folder(QModelIndex index);
+    // The folder view's current folder changed (keys, or a press that a
+    // click may follow): shown at once, walked once it stays.
+    void folder_current_changed(const QModelIndex& current);
+    void walk_settled_folder();
 
 private:
     void populate_views();
     void connect_data_changed_slot();
+    void connect_folder_view();
+    // Shows a folder of the folder view in the icon view; false when
+    // nothing may change (leaving, or models replaced since).
+    bool show_folder(const QModelIndex& index);
+    // Starts the pending folder's walk, or stops the running one, whose end
+    // starts it.
+    void walk_pending_folder();
+    // Puts the icon view's keyboard position on its first entry, selecting
+    // nothing.
+    void make_first_entry_current();
     // Starts the walk that renders the pending folder's thumbnails.
     void visit_pending_folder();
     // Disables the buttons and stops the walk; the walk's end ends the page.
@@ -77,4 +96,5 @@ private:
     // The source folder shown, and the one whose walk runs.
     QPersistentModelIndex shown_folder;
     QPersistentModelIndex walking_folder;
+    QTimer folder_settle;
 };

@@ -2,7 +2,8 @@
 // the recovery page (messages, progress, thumbnails, Cancel with and without
 // files found, a refused start and a card that does not open), the results
 // page (ticks and counts, folder clicks and leaving while a walk renders
-// thumbnails, a folder of more than 500 pictures after its walk), the
+// thumbnails, a folder of more than 500 pictures after its walk, the folder
+// tree and the icon view driven by the keyboard), the
 // destination folder page and the copy page (into a folder, and into one
 // that cannot be written).
 
@@ -124,6 +125,39 @@ QString option_boxes(const OptionPage& page)
     return shown.join(QLatin1Char(' '));
 }
 
+// The tree path of the folder the icon view shows.
+QString shown_folder(const ResultPage& page)
+{
+    return page.treemodel->tw_path(page.icon_model->mapToSource(page.ui.iconView->rootIndex()));
+}
+
+// Whether every file right in `folder` has been through a thumbnail walk.
+bool walked(const ResultPage& page, const QString& folder)
+{
+    const QModelIndex index = page.treemodel->index(folder);
+    for (int row = 0; row < page.treemodel->rowCount(index); ++row) {
+        const QModelIndex entry = page.treemodel->index(row, VTreeModel::FileColumn, index);
+        if (page.treemodel->is_file(entry) && page.treemodel->thumbtype(entry) == NotRendered)
+            return false;
+    }
+    return true;
+}
+
+// The name of the icon view's current entry; "(none)" when it has none in
+// the folder shown.
+QString current_entry(const ResultPage& page)
+{
+    const QModelIndex current = page.ui.iconView->currentIndex();
+    if (!current.isValid() || current.parent() != page.ui.iconView->rootIndex())
+        return QStringLiteral("(none)");
+    return current.data().toString();
+}
+
+QString focused_name()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none");
+}
+
 } // namespace
 
 class RecoveryPagesTest : public QObject {
@@ -161,6 +195,13 @@ private slots:
     void rebuilt_view_starts_at_the_smallest_size();
     void scroll_handle_of_a_small_folder_data();
     void scroll_handle_of_a_small_folder();
+    void folder_keys_show_each_folder_data();
+    void folder_keys_show_each_folder();
+    void holding_down_walks_the_folder_it_stops_on();
+    void icon_view_keys_data();
+    void icon_view_keys();
+    void end_and_home_in_a_large_folder_data();
+    void end_and_home_in_a_large_folder();
 
     void destination_checks_data();
     void destination_checks();
@@ -1029,6 +1070,237 @@ void RecoveryPagesTest::scroll_handle_of_a_small_folder()
     QVERIFY(looks[1].slider.center().y() > middle);
     for (const Look& look : looks)
         QVERIFY2(look.contrast >= 3.0, qPrintable(QStringLiteral("handle against groove: %1").arg(look.contrast)));
+}
+
+void RecoveryPagesTest::folder_keys_show_each_folder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");
+    const QString drive = QStringLiteral("tidewhistle:/");
+    const QString dcim = QStringLiteral("tidewhistle:/DCIM");
+    const QString first = QStringLiteral("tidewhistle:/DCIM/100TEST");
+    const QString last = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QTest::newRow("Down") << dcim << QList<int>{Qt::Key_Down} << first;
+    QTest::newRow("Up") << last << QList<int>{Qt::Key_Up} << first;
+    QTest::newRow("End") << drive << QList<int>{Qt::Key_End} << last;
+    QTest::newRow("Home") << last << QList<int>{Qt::Key_Home} << drive;
+    QTest::newRow("Page Down") << drive << QList<int>{Qt::Key_PageDown} << last;
+    QTest::newRow("typed name") << drive << QList<int>{Qt::Key_1, Qt::Key_0, Qt::Key_1} << last;
+}
+
+// A keyboard user looks into another folder by moving through the folder
+// tree: the icon view shows the folder reached, and its thumbnails are made
+// as for a click.
+void RecoveryPagesTest::folder_keys_show_each_folder()
+{
+    QFETCH(QString, from);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shown);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QStringList pressed_on;
+    QString shown_after;
+    bool started = false, walked_after = false;
+    run_results(window, page, [&] {
+        const auto folder = [&](const QString& path) {
+            return page.folder_model->mapFromSource(page.treemodel->index(path));
+        };
+        page.ui.folderView->expand(folder(QStringLiteral("tidewhistle:/DCIM")));
+        page.on_folderView_clicked(folder(from));
+        started = ui_support::wait_until([&] { return page.visit_idle; }, 30000);
+        // Thumbnails to make again: only a walk of the folder reached makes them.
+        metadatas->clear();
+        page.ui.folderView->setFocus(Qt::OtherFocusReason);
+        for (const int key : keys)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key(key));
+        ui_support::wait_until([&] { return shown_folder(page) == shown && page.visit_idle && walked(page, shown); },
+                               30000);
+        shown_after = shown_folder(page);
+        walked_after = walked(page, shown);
+        cancel_discarding_results(page);
+    });
+    QVERIFY(started);
+    QCOMPARE(pressed_on, QStringList(keys.size(), QStringLiteral("folderView")));
+    QCOMPARE(shown_after, shown);
+    QVERIFY(walked_after);
+    lib->close_drive();
+}
+
+// An arrow key held down passes folder after folder: each is shown, but only
+// the folder the key stops on is walked for its thumbnails.
+void RecoveryPagesTest::holding_down_walks_the_folder_it_stops_on()
+{
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QSignalSpy ends(lib, &LibTidewhistle::tree_end);
+    const QString drive = QStringLiteral("tidewhistle:/");
+    const QString passed = QStringLiteral("tidewhistle:/DCIM/100TEST");
+    const QString last = QStringLiteral("tidewhistle:/DCIM/101TEST");
+    QStringList pressed_on;
+    QString shown_after;
+    bool started = false, last_walked = false, passed_walked = true;
+    qsizetype walks = -1;
+    run_results(window, page, [&] {
+        page.ui.folderView->expand(page.folder_model->mapFromSource(page.treemodel->index("tidewhistle:/DCIM")));
+        // The page opens on the drive; its walk has ended.
+        started = ui_support::wait_until([&] { return shown_folder(page) == drive && page.visit_idle; }, 30000);
+        metadatas->clear();
+        ends.clear();
+        page.ui.folderView->setFocus(Qt::OtherFocusReason);
+        // The drive, DCIM, 100TEST, 101TEST: the repeated key comes faster
+        // than any folder could be walked.
+        for (int i = 0; i < 3; ++i)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key_Down);
+        ui_support::wait_until([&] { return shown_folder(page) == last && page.visit_idle && walked(page, last); },
+                               30000);
+        shown_after = shown_folder(page);
+        last_walked = walked(page, last);
+        passed_walked = walked(page, passed);
+        walks = ends.size();
+        cancel_discarding_results(page);
+    });
+    QVERIFY(started);
+    QCOMPARE(pressed_on, QStringList(3, QStringLiteral("folderView")));
+    QCOMPARE(shown_after, last);
+    QVERIFY(last_walked);
+    QVERIFY(!passed_walked);
+    QCOMPARE(walks, 1);
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::icon_view_keys_data()
+{
+    QTest::addColumn<QString>("folder"); // shown before the keys; empty: the one the page opens on
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("unticked");
+    QTest::addColumn<QString>("count");
+    const QString pictures = QStringLiteral("tidewhistle:/DCIM/100TEST");
+    const QString all = QStringLiteral("6 files selected of 6");
+    QTest::newRow("on entry") << QString() << QList<int>{} << "DCIM" << QStringList{} << all;
+    QTest::newRow("Right on entry") << QString() << QList<int>{Qt::Key_Right} << "NOTES.TXT" << QStringList{} << all;
+    QTest::newRow("another folder shown") << pictures << QList<int>{} << "IMG_0001.JPG" << QStringList{} << all;
+    QTest::newRow("Space") << pictures << QList<int>{Qt::Key_Space} << "IMG_0001.JPG"
+                           << QStringList{"DCIM/100TEST/IMG_0001.JPG"} << "5 files selected of 6";
+    QTest::newRow("Space twice") << pictures << QList<int>{Qt::Key_Space, Qt::Key_Space} << "IMG_0001.JPG"
+                                 << QStringList{} << all;
+    QTest::newRow("Right, Space") << pictures << QList<int>{Qt::Key_Right, Qt::Key_Space} << "IMG_0002.JPG"
+                                  << QStringList{"DCIM/100TEST/IMG_0002.JPG"} << "5 files selected of 6";
+    QTest::newRow("End, Space") << pictures << QList<int>{Qt::Key_End, Qt::Key_Space} << "IMG_0003.JPG"
+                                << QStringList{"DCIM/100TEST/IMG_0003.JPG"} << "5 files selected of 6";
+    QTest::newRow("Right, Left, Space") << pictures << QList<int>{Qt::Key_Right, Qt::Key_Left, Qt::Key_Space}
+                                        << "IMG_0001.JPG" << QStringList{"DCIM/100TEST/IMG_0001.JPG"}
+                                        << "5 files selected of 6";
+    QTest::newRow("Space on a folder") << QString() << QList<int>{Qt::Key_Space} << "DCIM"
+                                       << QStringList{"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG",
+                                                      "DCIM/100TEST/IMG_0003.JPG", "DCIM/101TEST/IMG_0101.JPG",
+                                                      "DCIM/101TEST/IMG_0102.JPG"}
+                                       << "1 file selected of 6";
+}
+
+// The icon view has the keyboard focus from the start: its first entry is
+// current (the focus frame shows where the keys act) without selecting or
+// ticking anything, the arrow keys move from there, and Space ticks and
+// unticks the current entry, the count following.
+void RecoveryPagesTest::icon_view_keys()
+{
+    QFETCH(QString, folder);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, current);
+    QFETCH(QStringList, unticked);
+    QFETCH(QString, count);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QString focus, current_after, count_after;
+    QStringList pressed_on, unticked_after;
+    qsizetype selected = -1;
+    bool opened = false, active = false;
+    run_results(window, page, [&] {
+        opened = ui_support::wait_until([&] { return shown_folder(page) == QStringLiteral("tidewhistle:/"); });
+        if (!folder.isEmpty())
+            page.on_folderView_clicked(page.folder_model->mapFromSource(page.treemodel->index(folder)));
+        window.widget.activateWindow();
+        active = QTest::qWaitForWindowActive(&window.widget);
+        focus = focused_name();
+        selected = page.ui.iconView->selectionModel()->selectedIndexes().size();
+        for (const int key : keys)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key(key));
+        current_after = current_entry(page);
+        for (const QString& file : card_files)
+            if (page.treemodel->index("tidewhistle:/" + file).data(Qt::CheckStateRole).toInt() != Qt::Checked)
+                unticked_after << file;
+        count_after = page.ui.checkedLabel->text();
+        cancel_discarding_results(page);
+    });
+    QVERIFY(opened);
+    QVERIFY(active);
+    QCOMPARE(focus, QStringLiteral("iconView"));
+    QCOMPARE(pressed_on, QStringList(keys.size(), QStringLiteral("iconView")));
+    if (keys.isEmpty())
+        QCOMPARE(selected, 0);
+    QCOMPARE(current_after, current);
+    QCOMPARE(unticked_after, unticked);
+    QCOMPARE(count_after, count);
+    lib->close_drive();
+}
+
+void RecoveryPagesTest::end_and_home_in_a_large_folder_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("grown"); // the window grows just before the keys, which relays the icons out
+    QTest::addColumn<int>("row");    // of the current entry; -1: a later row than the first
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << false << 519;
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << false << 0;
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << false << -1;
+    QTest::newRow("End, Page Up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << false << -1;
+    QTest::newRow("End in a grown window") << QList<int>{Qt::Key_End} << true << 519;
+    QTest::newRow("Page Down in a grown window") << QList<int>{Qt::Key_PageDown} << true << -1;
+}
+
+// End, Home and the page keys in a folder of hundreds of pictures reach the
+// entry they name and bring it on screen, also while the icons are relaid
+// out for a new window size.
+void RecoveryPagesTest::end_and_home_in_a_large_folder()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, grown);
+    QFETCH(int, row);
+    QVERIFY(recover(large_image, quick_options));
+    Window window;
+    ResultPage page;
+    bool opened = false, on_screen = false;
+    int rows = 0, row_after = -2;
+    QStringList pressed_on;
+    run_results(window, page, [&] {
+        // The page opens on the recovered files.
+        opened = ui_support::wait_until([&] {
+            return page.ui.iconView->rootIndex().isValid()
+                   && page.icon_model->mapToSource(page.ui.iconView->rootIndex()) == page.treemodel->recovery_dir();
+        });
+        rows = page.icon_model->rowCount(page.ui.iconView->rootIndex());
+        if (grown)
+            window.widget.resize(window.widget.width() + 160, window.widget.height() + 120);
+        for (const int key : keys)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key(key));
+        const QModelIndex current = page.ui.iconView->currentIndex();
+        row_after = current.parent() == page.ui.iconView->rootIndex() ? current.row() : -2;
+        QCoreApplication::processEvents();
+        on_screen = page.ui.iconView->viewport()->rect().contains(page.ui.iconView->visualRect(current));
+        cancel_discarding_results(page);
+    });
+    QVERIFY(opened);
+    QCOMPARE(rows, 520);
+    QCOMPARE(pressed_on, QStringList(keys.size(), QStringLiteral("iconView")));
+    if (row < 0)
+        QVERIFY2(row_after > 0 && row_after < 519, qPrintable(QString::number(row_after)));
+    else
+        QCOMPARE(row_after, row);
+    QVERIFY(on_screen);
+    lib->close_drive();
 }
 
 void RecoveryPagesTest::destination_checks_data()

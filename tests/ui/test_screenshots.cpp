@@ -1,7 +1,8 @@
 // On a virtual X display: the program started as a user starts it shows its
 // main window; the main window, the About box and every page of the tasks in
-// English, German and French, with no blank button and no clipped text; a
-// sheet of the artwork. Every picture goes to screenshots/ in the build folder.
+// English, German and French, with no blank button and no clipped text; the
+// results page's keyboard focus in a light and a dark theme; a sheet of the
+// artwork. Every picture goes to screenshots/ in the build folder.
 
 #include "card_faults.h"
 #include "dng_writer.h"
@@ -20,6 +21,7 @@
 #include "library/recovery_thread.h"
 #include "library/vfile.h"
 #include "widgets/dir_filter_proxy_model.h"
+#include "widgets/icon_view_proxy_model.h"
 #include "widgets/tree_model.h"
 #include "library/drive_lists.h"
 #include "widgets/about_box.h"
@@ -268,6 +270,25 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     return built.ok() ? built.path : QString();
 }
 
+// A dark desktop theme's colours, as Fusion shows them.
+QPalette dark_palette()
+{
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        dark.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
+        dark.setColor(group, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+        dark.setColor(group, QPalette::Link, QColor(0x2a, 0x82, 0xda));
+    }
+    return dark;
+}
+
 QImage grab_screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -317,6 +338,8 @@ private slots:
     void recovery_flow_pages_data();
     void recovery_flow_pages();
     void program_started_with_a_card_shows_its_results();
+    void results_page_shows_the_keyboard_focus_data();
+    void results_page_shows_the_keyboard_focus();
     void artwork_sheet();
 };
 
@@ -420,6 +443,80 @@ void ScreenshotTest::program_started_with_a_card_shows_its_results()
     QVERIFY(ui_support::wait_until([] { return ui_support::is_uniform(grab_screen()); }));
 }
 
+void ScreenshotTest::results_page_shows_the_keyboard_focus_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A keyboard user on the results page of "tidewhistle -quick CARD": Shift+Tab
+// to the folders, down to DCIM, Right to open it, down to the pictures'
+// folder, Tab back to its pictures. The first picture is current, and its
+// focus frame stands out from the page in a light and in a dark theme.
+void ScreenshotTest::results_page_shows_the_keyboard_focus()
+{
+    QFETCH(bool, dark);
+    ui_support::UiTestScope scope;
+    test_support::CardImageBuilder card;
+    const QString image = build_camera_card(card);
+    QVERIFY(!image.isEmpty());
+    const QString style = QApplication::style()->name();
+    const QPalette light = QApplication::palette();
+    if (dark) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(dark_palette());
+    }
+    const auto restore = qScopeGuard([&] {
+        QApplication::setStyle(style);
+        QApplication::setPalette(light);
+    });
+    QStringList pressed_on, problems;
+    QString shown, current, shot;
+    double contrast = 0;
+    bool ended = false, walked = false;
+    ui_support::run_app({"tidewhistle", "-language:en", "-quick", image}, [&](TidewhistleForm& window) {
+        test_support::PageDriver driver(window.stackedWidget, &window);
+        driver.on("ResultPage", [&](WizardPage& running) {
+            auto& page = static_cast<ResultPage&>(running);
+            for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Tab})
+                pressed_on << ui_support::press_key(&window, key);
+            walked = ui_support::wait_until([&] { return page.visit_idle; }, 20000);
+            // One picture left out: both tick marks show.
+            page.treemodel->setData(page.treemodel->index(QStringLiteral("tidewhistle:/DCIM/100CANON/IMG_4713.JPG")),
+                                    Qt::Unchecked, Qt::CheckStateRole);
+            shown = page.treemodel->tw_path(page.icon_model->mapToSource(page.ui.iconView->rootIndex()));
+            current = page.ui.iconView->currentIndex().data().toString();
+            QTest::qWait(300);
+            QListView* icons = page.ui.iconView;
+            const QRect entry = icons->visualRect(icons->currentIndex());
+            const QImage focused = icons->viewport()->grab(entry).toImage();
+            ShotSheet sheet(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            sheet.take(&window, &page, QStringLiteral("page_results_focus"));
+            shot = sheet.shots.value(0);
+            problems = sheet.problems;
+            // The same entry with the focus in the folders: what differs is the frame.
+            page.ui.folderView->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = icons->viewport()->grab(entry).toImage();
+            for (int y = 0; y < focused.height() && y < unfocused.height(); ++y)
+                for (int x = 0; x < focused.width() && x < unfocused.width(); ++x)
+                    contrast = qMax(contrast, contrast_ratio(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+            DialogScript::answer_box(QMessageBox::Yes); // discard the results
+            page.cancelButton->click();
+        });
+        ended = ui_support::wait_until(
+            [&] { return driver.finished() && window.stackedWidget->currentWidget() == window.mainPage; }, 60000);
+    });
+    QVERIFY(ended);
+    QCOMPARE(pressed_on, (QStringList{"iconView", "folderView", "folderView", "folderView", "folderView"}));
+    QVERIFY(walked);
+    QCOMPARE(shown, QStringLiteral("tidewhistle:/DCIM/100CANON"));
+    QCOMPARE(current, QStringLiteral("IMG_4711.JPG"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
+    QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("focus frame against the page: %1").arg(contrast)));
+}
+
 void ScreenshotTest::main_window_and_about_box_data()
 {
     QTest::addColumn<QString>("language");
@@ -471,20 +568,7 @@ void ScreenshotTest::main_window_in_a_dark_palette()
     const QString style = QApplication::style()->name();
     const QPalette light = QApplication::palette();
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette dark;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
-        dark.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-        dark.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
-        dark.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-        dark.setColor(group, QPalette::HighlightedText, Qt::white);
-        dark.setColor(group, QPalette::Link, QColor(0x2a, 0x82, 0xda));
-    }
-    QApplication::setPalette(dark);
+    QApplication::setPalette(dark_palette());
     const auto restore = qScopeGuard([&] {
         QApplication::setStyle(style);
         QApplication::setPalette(light);
