@@ -8,6 +8,7 @@
 #include "widgets/about_box.h"
 #include "widgets/command_line.h"
 #include "widgets/executable_settings.h"
+#include "widgets/indicator_style.h"
 #include "widgets/widget_resources.h"
 #include "wizard/tidewhistle_form.h"
 
@@ -31,6 +32,7 @@ int run_tidewhistle(const QStringList& arguments)
     ExecutableSettings::initialize();
     QGuiApplication::setDesktopFileName(QStringLiteral("tidewhistle"));
     QApplication::setWindowIcon(application_icon());
+    make_indicators_stand_out();
 
     auto library = std::make_unique<LibTidewhistle>();
     VDrive::file_icon = QIcon(resource_pixmap(QStringLiteral(":/widgets/cib.png")));

@@ -1,5 +1,7 @@
 #include "widgets/scroll_bar_style.h"
 
+#include "widgets/indicator_style.h"
+
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QPalette>
@@ -53,7 +55,7 @@ void VScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpt
 
 void make_scroll_handles_stand_out(QAbstractScrollArea* view)
 {
-    if (view->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+    if (!drawn_by_fusion(view->style()))
         return;
     auto* style = new VScrollBarStyle;
     // Made after the view's scroll bars, so deleted after them.

@@ -7,6 +7,8 @@
 #include "ui_support.h"
 #include "widgets/about_box.h"
 #include "widgets/executable_settings.h"
+#include "widgets/indicator_style.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/tooltip_form.h"
 #include "widgets/tooltip_widget.h"
 #include "widgets/url_label.h"
@@ -15,6 +17,11 @@
 #include "wizard/tidewhistle_form.h"
 
 #include <QDesktopServices>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -78,6 +85,32 @@ QColor markup_color(const UrlLabel& label)
     return QColor(color.match(label.QLabel::text()).captured(1));
 }
 
+// An unticked indicator drawn by `style` on `palette`, 16 pixels square
+// inside a field of the palette's base colour.
+QImage drawn_indicator(const QStyle& style, QStyle::PrimitiveElement element, const QPalette& palette)
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(palette.color(QPalette::Base));
+    QStyleOption option;
+    option.rect = QRect(4, 4, 16, 16);
+    option.palette = palette;
+    option.state = QStyle::State_Enabled | QStyle::State_Off | QStyle::State_Active;
+    QPainter painter(&image);
+    style.drawPrimitive(element, &option, &painter);
+    return image;
+}
+
+// The strongest contrast between the indicator's middle and any pixel of
+// its left edge: how well its outline stands out from the field.
+double outline_contrast(const QImage& image)
+{
+    const QColor field = image.pixelColor(12, 12);
+    double best = 1.0;
+    for (int x = 3; x <= 6; ++x)
+        best = std::max(best, contrast_ratio(image.pixelColor(x, 12), field));
+    return best;
+}
+
 } // namespace
 
 class WidgetsTest : public QObject {
@@ -107,6 +140,9 @@ private slots:
     void about_texts_data();
     void about_texts();
     void about_box_opens_from_the_help_menu();
+    void indicators_stand_out_data();
+    void indicators_stand_out();
+    void application_indicators_keep_the_views_handles();
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -523,6 +559,59 @@ void WidgetsTest::about_box_opens_from_the_help_menu()
     });
     about->trigger();
     QVERIFY(shown);
+}
+
+void WidgetsTest::indicators_stand_out_data()
+{
+    QTest::addColumn<int>("element");
+    QTest::addColumn<bool>("dark");
+    const struct {
+        const char* name;
+        QStyle::PrimitiveElement element;
+    } kinds[] = {{"check box", QStyle::PE_IndicatorCheckBox},
+                 {"radio button", QStyle::PE_IndicatorRadioButton},
+                 {"tick of a picture", QStyle::PE_IndicatorItemViewItemCheck}};
+    for (const auto& kind : kinds) {
+        QTest::addRow("%s, light", kind.name) << int(kind.element) << false;
+        QTest::addRow("%s, dark", kind.name) << int(kind.element) << true;
+    }
+}
+
+// An unticked box or an unset radio button can be seen in a dark theme too;
+// a light theme keeps Fusion's drawing as it is.
+void WidgetsTest::indicators_stand_out()
+{
+    QFETCH(int, element);
+    QFETCH(bool, dark);
+    const QPalette palette = dark ? dark_palette() : QPalette(QColor(0xef, 0xef, 0xef));
+    const auto kind = QStyle::PrimitiveElement(element);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const VIndicatorStyle ours;
+    const QImage plain = drawn_indicator(*fusion, kind, palette);
+    const QImage drawn = drawn_indicator(ours, kind, palette);
+    if (dark) {
+        QVERIFY2(outline_contrast(plain) < 2.0, "the dark palette must show the fault");
+        QVERIFY2(outline_contrast(drawn) >= 3.0, qPrintable(QString::number(outline_contrast(drawn))));
+    } else {
+        QCOMPARE(drawn, plain);
+    }
+}
+
+// The program's outlines go over the whole application, and the results'
+// views still get their scroll handles under them.
+void WidgetsTest::application_indicators_keep_the_views_handles()
+{
+    QStyle* before = QApplication::style();
+    QVERIFY(drawn_by_fusion(before));
+    make_indicators_stand_out();
+    QVERIFY(qobject_cast<VIndicatorStyle*>(QApplication::style()));
+    QVERIFY(drawn_by_fusion(QApplication::style()));
+    make_indicators_stand_out(); // once is enough
+    QVERIFY(qobject_cast<VIndicatorStyle*>(QApplication::style()));
+    QListView view;
+    make_scroll_handles_stand_out(&view);
+    QVERIFY(qobject_cast<VScrollBarStyle*>(view.verticalScrollBar()->style()));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 QTEST_MAIN(WidgetsTest)
