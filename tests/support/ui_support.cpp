@@ -203,4 +203,26 @@ int run_child_case(int argc, char** argv, const ChildCases& cases)
     return found->second(argc, argv);
 }
 
+QPalette dark_palette(const QColor& link, const QColor& visited)
+{
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor text = group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : QColor(Qt::white);
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::WindowText, text);
+        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        dark.setColor(group, QPalette::Text, text);
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, text);
+        dark.setColor(group, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+        if (link.isValid())
+            dark.setColor(group, QPalette::Link, link);
+        if (visited.isValid())
+            dark.setColor(group, QPalette::LinkVisited, visited);
+    }
+    return dark;
+}
+
 } // namespace ui_support

@@ -17,7 +17,9 @@
 //   run_child starts such a case in a log folder of its own and collects its
 //   exit, output and qt.log.
 
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -108,6 +110,10 @@ ChildResult run_child(const QString& name, const QStringList& environment = {}, 
 ChildResult run_program(const QString& program, const QStringList& arguments, const QStringList& environment = {},
                         int ms = 30000);
 int run_child_case(int argc, char** argv, const ChildCases& cases);
+
+// A dark desktop theme's colours, as Fusion shows them with such a theme;
+// its link colours are the given ones, Qt's dark defaults where none is.
+QPalette dark_palette(const QColor& link = QColor(), const QColor& visited = QColor());
 
 } // namespace ui_support
 

@@ -1010,18 +1010,8 @@ void RecoveryPagesTest::scroll_handle_of_a_small_folder()
     QVERIFY2(built.ok(), qPrintable(built.error));
     QVERIFY(recover(built.path, quick_options));
     const QPalette previous = QApplication::palette();
-    if (dark) {
-        QPalette palette;
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
-            palette.setColor(group, QPalette::WindowText, Qt::white);
-            palette.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-            palette.setColor(group, QPalette::Text, Qt::white);
-            palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
-            palette.setColor(group, QPalette::ButtonText, Qt::white);
-        }
-        QApplication::setPalette(palette);
-    }
+    if (dark)
+        QApplication::setPalette(ui_support::dark_palette());
     const auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
     Window window;
     ResultPage page;

@@ -270,25 +270,6 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     return built.ok() ? built.path : QString();
 }
 
-// A dark desktop theme's colours, as Fusion shows them.
-QPalette dark_palette()
-{
-    QPalette dark;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
-        dark.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-        dark.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
-        dark.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? QColor(0x7f, 0x7f, 0x7f) : Qt::white);
-        dark.setColor(group, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-        dark.setColor(group, QPalette::HighlightedText, Qt::white);
-        dark.setColor(group, QPalette::Link, QColor(0x2a, 0x82, 0xda));
-    }
-    return dark;
-}
-
 QImage grab_screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -465,7 +446,7 @@ void ScreenshotTest::results_page_shows_the_keyboard_focus()
     const QPalette light = QApplication::palette();
     if (dark) {
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(ui_support::dark_palette(QColor(0x2a, 0x82, 0xda)));
     }
     const auto restore = qScopeGuard([&] {
         QApplication::setStyle(style);
@@ -568,7 +549,7 @@ void ScreenshotTest::main_window_in_a_dark_palette()
     const QString style = QApplication::style()->name();
     const QPalette light = QApplication::palette();
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(dark_palette());
+    QApplication::setPalette(ui_support::dark_palette(QColor(0x2a, 0x82, 0xda)));
     const auto restore = qScopeGuard([&] {
         QApplication::setStyle(style);
         QApplication::setPalette(light);

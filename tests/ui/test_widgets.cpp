@@ -58,25 +58,7 @@ private:
     QString previous;
 };
 
-// A dark palette as a dark desktop theme gives, with its own link colours
-// (none: Qt's defaults stay, dark blue and magenta).
-QPalette dark_palette(const QColor& link = QColor(), const QColor& visited = QColor())
-{
-    QPalette palette;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
-        palette.setColor(group, QPalette::WindowText, Qt::white);
-        palette.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-        palette.setColor(group, QPalette::Text, Qt::white);
-        palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-        if (link.isValid())
-            palette.setColor(group, QPalette::Link, link);
-        if (visited.isValid())
-            palette.setColor(group, QPalette::LinkVisited, visited);
-    }
-    return palette;
-}
+using ui_support::dark_palette;
 
 // The colour a link label's markup shows its words in.
 QColor markup_color(const UrlLabel& label)
