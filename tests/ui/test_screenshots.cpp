@@ -270,6 +270,35 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     return built.ok() ? built.path : QString();
 }
 
+// A page's header and help as a page and its help file give them, in the
+// language of the shot (help files come with the widget resources, one per
+// language).
+QString sample_title(const QString& language)
+{
+    return language == QLatin1String("de") ? QStringLiteral("Seitentitel")
+        : language == QLatin1String("fr")  ? QStringLiteral("Titre de la page")
+                                           : QStringLiteral("Page title");
+}
+
+QString sample_subtitle(const QString& language)
+{
+    return language == QLatin1String("de") ? QStringLiteral("Wozu diese Seite dient, in einer Zeile.")
+        : language == QLatin1String("fr")  ? QStringLiteral("À quoi sert cette page, en une ligne.")
+                                           : QStringLiteral("What this page is for, in one line.");
+}
+
+QString sample_help(const QString& language)
+{
+    if (language == QLatin1String("de"))
+        return QStringLiteral("<b>Hilfe</b><br>Wählen Sie die Karte, von der Sie Bilder wiederherstellen möchten. "
+                              "Ihre Bilder bleiben, wie sie sind: Tidewhistle liest die Karte nur.");
+    if (language == QLatin1String("fr"))
+        return QStringLiteral("<b>Aide</b><br>Choisissez la carte dont vous voulez récupérer les images. Ses images "
+                              "y restent telles quelles\u00a0: Tidewhistle ne fait que lire la carte.");
+    return QStringLiteral("<b>Help</b><br>Pick the card you want to recover pictures from. Its pictures stay on it "
+                          "as they are: Tidewhistle only reads the card.");
+}
+
 QImage grab_screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -597,11 +626,11 @@ void ScreenshotTest::wizard_page_with_help()
         Wizard wizard(window.stackedWidget);
         wizard << page;
         QCOMPARE(wizard.exec(), &page);
-        page.set_header(QStringLiteral("Page title"), QStringLiteral("What this page is for, in one line."));
+        page.set_header(sample_title(language), sample_subtitle(language));
         page.show();
         auto* help = window.findChild<TooltipForm*>();
         QVERIFY(help);
-        help->set_text(QStringLiteral("<b>Help</b><br>Pick the card you want to recover pictures from."));
+        help->set_text(sample_help(language));
         QTest::qWait(300);
         help_beside = help->isVisible() && help->x() >= window.x() + window.width() - 1;
         blank = ui_support::blank_buttons(&page);
@@ -634,12 +663,11 @@ void ScreenshotTest::wizard_page_with_docked_help()
         Wizard wizard(window.stackedWidget);
         wizard << page;
         QCOMPARE(wizard.exec(), &page);
-        page.set_header(QStringLiteral("Page title"), QStringLiteral("What this page is for, in one line."));
+        page.set_header(sample_title(language), sample_subtitle(language));
         page.show();
         auto* help = window.findChild<TooltipForm*>();
         QVERIFY(help);
-        help->set_text(QStringLiteral("<b>Help</b><br>Pick the card you want to recover pictures from. Its pictures "
-                                      "stay on it as they are: Tidewhistle only reads the card."));
+        help->set_text(sample_help(language));
         QTest::qWait(300);
         docked = help->is_docked() && help->isVisible() && window.rect().contains(help->geometry());
         for (QPushButton* button : {page.previousButton, page.nextButton, page.cancelButton}) {
@@ -937,13 +965,15 @@ void ScreenshotTest::pages()
         shoot(test, QStringLiteral("page_test_option"), [&] { test.exec(); });
         YesNoPage question;
         shoot(question, QStringLiteral("page_yes_no"), [&] {
+            // The flow's own question, in the shot's language.
+            const auto asked = [](const char* text) { return QCoreApplication::translate("AskThumbnailPage", text); };
             question.exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
-                          QStringLiteral("Embedded thumbnails"),
-                          QStringLiteral("Tidewhistle has found embedded thumbnails."),
-                          QStringLiteral("Tidewhistle has detected embedded thumbnails with size up to <b>160 x 120</b> "
-                                         "in some of the recovered RAW files.<br>These thumbnails could represent an "
-                                         "interesting alternate solution to replace corrupted RAW files.<br>Would you "
-                                         "like to extract these?"),
+                          asked("Embedded thumbnails"), asked("Tidewhistle has found embedded thumbnails."),
+                          asked("Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;x&nbsp;%2</b> "
+                                "in some of the recovered RAW files.<br>These thumbnails could represent an interesting "
+                                "alternate solution to replace corrupted RAW files.<br>Would you like to extract these?")
+                              .arg(160)
+                              .arg(120),
                           QString(), QString());
         });
         FinalPage final_page;
