@@ -49,11 +49,13 @@
 #include "wizard/recovery_final_page.h"
 #include "wizard/save_image_page.h"
 #include "wizard/visit_drive_page.h"
+#include "engine/core/engine_utils.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
 #include "wizard/tool_page.h"
 #include "wizard/yes_no_page.h"
 
+#include <cerrno>
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -978,9 +980,11 @@ void ScreenshotTest::pages()
         });
         FinalPage final_page;
         shoot(final_page, QStringLiteral("page_final"), [&] {
+            // The erase's own closing texts, in the shot's language.
+            const auto erased = [](const char* text) { return QCoreApplication::translate("ErasePage", text); };
             final_page.exec(resource_pixmap(QStringLiteral(":/widgets/ToolPage_eraseLabel.png")),
-                            QStringLiteral("End of card erasing"), QStringLiteral("Tidewhistle has finished erasing the card."),
-                            QStringLiteral("<b>Card was successfully erased.</b><br><br>The card is now totally empty."));
+                            erased("End of card erasing"), erased("Tidewhistle has finished erasing the card."),
+                            erased("<b>Card was successfully erased.</b><br><br>The card is now totally empty."));
         });
 
         // The working widgets the later pages hold, on one sheet.
@@ -988,9 +992,12 @@ void ScreenshotTest::pages()
         sheet.resize(window.size());
         auto* layout = new QVBoxLayout(&sheet);
         auto* messages = new MessageWidget(&sheet);
-        messages->information(QStringLiteral("1. Determining the input structure..."));
-        messages->warning(QStringLiteral("Cannot read sector 1024 of the card"));
-        messages->critical(QStringLiteral("The file DCIM/100CANON/<b>IMG_0001</b>.JPG cannot be written"));
+        // Lines as the program writes them, one with a card's name that
+        // must show as text.
+        messages->information(QCoreApplication::translate("LibTidewhistle", "1. Determining the input structure..."));
+        messages->warning(VisitDrivePage::sector_line(-1, QVariant(qlonglong(1024)), get_error_desc(EIO).qstring()));
+        messages->critical(QCoreApplication::translate("SavePage", "Tidewhistle couldn't create %1. Do you want to continue?")
+                               .arg(QStringLiteral("DCIM/100CANON/<b>IMG_0001</b>.JPG")));
         auto* film = new DrawPixLabel(&sheet);
         film->setSpeedThumbSize();
         auto* band = new DrawBinLabel(&sheet);
@@ -1017,7 +1024,7 @@ void ScreenshotTest::pages()
         TextDialog details(&window);
         QStringList lines;
         for (int i = 0; i < 3000; ++i)
-            lines << QStringLiteral("Cannot read sector %1 of drive sdb1").arg(1024 + i);
+            lines << VisitDrivePage::sector_line(-1, QVariant(qlonglong(1024 + i)), get_error_desc(EIO).qstring());
         details.set_text(lines.join(QLatin1Char('\n')));
         details.show();
         QVERIFY(QTest::qWaitForWindowExposed(&details));
