@@ -1,14 +1,12 @@
 #include "widgets/indicator_style.h"
 
-#include "widgets/url_label.h"
+#include "widgets/color_contrast.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QStyleOption>
-
-#include <cmath>
 
 namespace {
 
@@ -17,12 +15,6 @@ namespace {
 // parts need against what is around them.
 constexpr double vanished_contrast = 2.0;
 constexpr double wanted_contrast = 3.0;
-
-QColor mixed(const QColor& from, const QColor& to, double share)
-{
-    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
-}
 
 } // namespace
 
@@ -36,7 +28,7 @@ QColor VIndicatorStyle::outline_color(const QPalette& palette)
         return QColor();
     const QColor text = palette.color(QPalette::Text);
     for (double share = 0.5; share < 1.0; share += 0.1) {
-        const QColor outline = mixed(field, text, share);
+        const QColor outline = mixed_color(field, text, share);
         if (contrast_ratio(outline, field) >= wanted_contrast)
             return outline;
     }

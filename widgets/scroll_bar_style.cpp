@@ -1,5 +1,6 @@
 #include "widgets/scroll_bar_style.h"
 
+#include "widgets/color_contrast.h"
 #include "widgets/indicator_style.h"
 
 #include <QAbstractScrollArea>
@@ -9,23 +10,12 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
-#include <cmath>
-
-namespace {
-
-QColor mixed(const QColor& from, const QColor& to, double share)
-{
-    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
-}
-
-} // namespace
 
 VScrollBarStyle::VScrollBarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 QColor VScrollBarStyle::handle_color(const QPalette& palette, bool active)
 {
-    return mixed(palette.color(QPalette::Button), palette.color(QPalette::ButtonText), active ? 0.6 : 0.5);
+    return mixed_color(palette.color(QPalette::Button), palette.color(QPalette::ButtonText), active ? 0.6 : 0.5);
 }
 
 void VScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -1,42 +1,18 @@
 #include "widgets/url_label.h"
 
+#include "widgets/color_contrast.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QUrl>
-
-#include <cmath>
-#include <utility>
 
 namespace {
 
 // Text of at least this contrast with its background reads well.
 constexpr double readable_contrast = 4.5;
 
-double relative_luminance(const QColor& color)
-{
-    auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-QColor mixed(const QColor& from, const QColor& to, double share)
-{
-    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
-}
-
 } // namespace
-
-double contrast_ratio(const QColor& a, const QColor& b)
-{
-    double lighter = relative_luminance(a);
-    double darker = relative_luminance(b);
-    if (lighter < darker)
-        std::swap(lighter, darker);
-    return (lighter + 0.05) / (darker + 0.05);
-}
 
 UrlLabel::UrlLabel(QWidget* parent) : QLabel(parent)
 {
@@ -80,7 +56,7 @@ QColor UrlLabel::shown_color() const
                            ? QColor(Qt::white)
                            : QColor(Qt::black);
     for (int step = 1; step < 10; ++step) {
-        const QColor shade = mixed(link, far, step / 10.0);
+        const QColor shade = mixed_color(link, far, step / 10.0);
         if (contrast_ratio(shade, background) >= readable_contrast)
             return shade;
     }

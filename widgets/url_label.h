@@ -40,7 +40,3 @@ private:
     QString asked; // the colour colorize was given
     bool visited = false;
 };
-
-// The contrast ratio of two colours (1 to 21), from their relative
-// luminances; 4.5 or more reads well as text.
-double contrast_ratio(const QColor& a, const QColor& b);

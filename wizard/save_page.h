@@ -42,7 +42,6 @@ public:
     qint64 unreadable_sectors = 0;
     int failed_count = 0;
 
-
 public slots:
     void on_LibTidewhistle_file_visited(QString file);
     void on_LibTidewhistle_tree_end();

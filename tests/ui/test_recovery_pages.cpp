@@ -25,6 +25,7 @@
 #include "library/idir_file.h"
 #include "library/scalls.h"
 #include "library/vdir.h"
+#include "widgets/color_contrast.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/drive_size_model.h"
 #include "library/thumbnail_cache.h"

@@ -20,6 +20,7 @@
 #include "library/scalls.h"
 #include "library/recovery_thread.h"
 #include "library/vfile.h"
+#include "widgets/color_contrast.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/icon_view_proxy_model.h"
 #include "widgets/tree_model.h"

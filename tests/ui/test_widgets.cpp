@@ -5,6 +5,7 @@
 #include "library/drive_lists.h"
 #include "sample_drives.h"
 #include "ui_support.h"
+#include "widgets/color_contrast.h"
 #include "widgets/about_box.h"
 #include "widgets/executable_settings.h"
 #include "widgets/indicator_style.h"
