@@ -203,6 +203,11 @@ int LibTidewhistle::get_checked_file_count() const
     return checked_file_count.load();
 }
 
+int LibTidewhistle::get_hidden_file_count() const
+{
+    return hidden_file_count.load();
+}
+
 namespace {
 
 // The user's folder of that kind as the desktop names it (XDG user
@@ -382,6 +387,7 @@ void LibTidewhistle::close_drive()
     current_drive = VDrive();
     checked_file_count = 0;
     total_file_count = 0;
+    hidden_file_count = 0;
     forget_tree_names();
     emit tree_reset_notifier().reset_done();
 }

@@ -94,6 +94,9 @@ public:
 
     int get_total_file_count() const;
     int get_checked_file_count() const;
+    // Pictures hidden because their thumbnail failed: not among the total,
+    // and never copied.
+    int get_hidden_file_count() const;
     static QString get_picture_folder();
     static QString get_document_folder();
     // The size text every window shows: steps of 1000, truncated, the unit

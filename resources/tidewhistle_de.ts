@@ -995,6 +995,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>&amp;Discard results</source>
         <translation>&amp;Ergebnisse verwerfen</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln Bild, das nicht angezeigt werden kann, ist ausgeblendet und wird nicht kopiert.</numerusform>
+            <numerusform>%Ln Bilder, die nicht angezeigt werden können, sind ausgeblendet und werden nicht kopiert.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SaveImagePage</name>

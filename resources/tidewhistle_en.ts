@@ -79,6 +79,13 @@
             <numerusform>%n files selected of %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln picture that could not be shown is hidden and will not be copied.</numerusform>
+            <numerusform>%Ln pictures that could not be shown are hidden and will not be copied.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SavePage</name>

@@ -995,6 +995,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>&amp;Discard results</source>
         <translation>&amp;Abandonner les résultats</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln image qui ne peut pas être affichée est masquée et ne sera pas copiée.</numerusform>
+            <numerusform>%Ln images qui ne peuvent pas être affichées sont masquées et ne seront pas copiées.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SaveImagePage</name>

@@ -126,6 +126,16 @@ QString option_boxes(const OptionPage& page)
     return shown.join(QLatin1Char(' '));
 }
 
+// Presses the box's Alt+letter on the focused widget, as a user would, and
+// waits for the click it gives (a mnemonic clicks after a short press).
+bool press_mnemonic(QWidget* window, QAbstractButton* box)
+{
+    const QKeyCombination key = QKeySequence::mnemonic(box->text())[0];
+    const bool before = box->isChecked();
+    ui_support::press_key(window, key.key(), key.keyboardModifiers());
+    return ui_support::wait_until([&] { return box->isChecked() != before; }, 2000);
+}
+
 // The tree path of the folder the icon view shows.
 QString shown_folder(const ResultPage& page)
 {
@@ -392,7 +402,7 @@ void RecoveryPagesTest::option_page_start_state()
 
 void RecoveryPagesTest::option_page_box_dependencies_data()
 {
-    QTest::addColumn<QStringList>("clicks"); // boxes clicked in turn, from the start state on a FAT card
+    QTest::addColumn<QStringList>("clicks"); // boxes pressed in turn (Alt+letter), from the start state on a FAT card
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<bool>("fat_type"); // the FAT type box enabled (when sizes are given)
     QTest::addColumn<bool>("manual");   // the manual sizes enabled
@@ -403,9 +413,17 @@ void RecoveryPagesTest::option_page_box_dependencies_data()
                              << 0x53f;
     QTest::newRow("thumbnails off") << L{"thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
                                     << true << false << true << 0x51f;
+    // Rendering back on brings hiding back as it was: no picture is hidden
+    // that nobody asked to hide.
     QTest::newRow("thumbnails off and on")
-        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform" << true << false
-        << true << 0x73f;
+        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false
+        << true << 0x53f;
+    QTest::newRow("hiding on, thumbnails off and on")
+        << L{"filternothumbnailBox", "thumbnailBox", "thumbnailBox"}
+        << "auto cache fast fat thumbnails hide embedded uniform" << true << false << true << 0x73f;
+    QTest::newRow("thumbnails off and on, hiding on and off")
+        << L{"thumbnailBox", "thumbnailBox", "filternothumbnailBox", "filternothumbnailBox"}
+        << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true << 0x53f;
     QTest::newRow("hiding on then thumbnails off")
         << L{"filternothumbnailBox", "thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
         << true << false << true << 0x51f;
@@ -446,7 +464,7 @@ void RecoveryPagesTest::option_page_box_dependencies()
         for (const QString& name : std::as_const(clicks)) {
             auto* box = page.findChild<QCheckBox*>(name);
             QVERIFY2(box, qPrintable(name));
-            box->click();
+            QVERIFY2(press_mnemonic(&window.widget, box), qPrintable(name));
         }
         shown = option_boxes(page);
         // Inside the manual sizes: enabled as far as its own setting goes.
