@@ -266,6 +266,16 @@ QStringList LibTidewhistle::get_languages() const
     return init_internationalization();
 }
 
+void LibTidewhistle::remember_copy_destination(const QString& folder)
+{
+    copy_destinations.remember(folder);
+}
+
+bool LibTidewhistle::holds_copy(const QString& folder) const
+{
+    return copy_destinations.holds(folder);
+}
+
 bool LibTidewhistle::open_url(const QString& url)
 {
     return ::open_url(url.toStdString()) == 0;
@@ -325,6 +335,7 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
+    copy_destinations.forget();
     thumbnailer->terminate();
     forget_tree_names();
     input = drive.open(false);
@@ -388,6 +399,7 @@ void LibTidewhistle::close_drive()
     checked_file_count = 0;
     total_file_count = 0;
     hidden_file_count = 0;
+    copy_destinations.forget();
     forget_tree_names();
     emit tree_reset_notifier().reset_done();
 }

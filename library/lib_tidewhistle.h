@@ -5,6 +5,7 @@
 // interface thread.
 
 #include "engine/core/engine_messages.h"
+#include "library/copy_destinations.h"
 #include "library/error_dispatcher.h"
 #include "library/thread_registry.h"
 #include "library/thumbnail_cache.h"
@@ -146,6 +147,11 @@ public:
     bool open_url(const QString& url);
     // Free bytes on the volume of the folder that holds `path`; -1 on failure.
     qint64 get_disk_space(const QString& path) const;
+    // The folders this recovery's files were copied into (by device and
+    // inode), forgotten with the recovered tree: a copy into one of them
+    // again would put a second copy of each file beside the first.
+    void remember_copy_destination(const QString& folder);
+    bool holds_copy(const QString& folder) const;
 
     // When the current drive visit began and the last one ended; null until set.
     QDateTime visit_start;
@@ -242,6 +248,7 @@ private:
     std::unique_ptr<ImageThread> image;
     std::unique_ptr<VisitingThread> visiting;
     std::vector<SuspendRecord> suspend_records;
+    CopyDestinations copy_destinations;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)
