@@ -115,17 +115,26 @@ void SavePage::cancelButton_clicked()
 {
     if (stopping)
         return;
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    // The walk stays paused from the question until the stop has reached
+    // it: after Yes, no file is begun (the box's own pause ends when it
+    // closes, before the stop is asked for).
+    lib->suspend();
     const bool stop = yes_no_box(QMessageBox::Warning, tr("You are currently copying files to the chosen location."),
                                  tr("Do you want to stop copying them?"), QMessageBox::No);
-    if (!stop || stopping || result != 0)
+    if (!stop || stopping || result != 0) {
+        lib->resume();
         return;
+    }
     stopping = true;
     user_stopped = true;
     stopped = true;
     enable_buttons(false);
     refresh();
     animLabel->reset();
-    LibTidewhistle::lib->cancel_tree();
+    // Releases the paused walk to its end.
+    lib->cancel_tree();
+    lib->resume();
 }
 
 QString SavePage::question_text(const QVariant& arg, const QString& fallback_name)

@@ -774,7 +774,10 @@ void RecoveryFlowTest::final_page_tells_what_was_not_copied()
     QCOMPARE(chosen, untick ? 9 : 10);
     const int copied = int(files_under(destination.path()).size());
     if (stop) {
-        QVERIFY2(copied >= stop_after && copied < chosen, qPrintable(QString::number(copied)));
+        // The stop reaches the copy at once: at most the file it was
+        // writing is finished.
+        QVERIFY2(copied >= stop_after && copied <= stop_after + 1, qPrintable(QString::number(copied)));
+        QVERIFY(copied < chosen);
         QCOMPARE(DialogScript::boxes().size(), 2); // satisfied?, stop copying?
     } else {
         QCOMPARE(copied, chosen);
