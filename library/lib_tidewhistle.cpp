@@ -203,6 +203,11 @@ int LibTidewhistle::get_checked_file_count() const
     return checked_file_count.load();
 }
 
+int LibTidewhistle::get_hidden_file_count() const
+{
+    return hidden_file_count.load();
+}
+
 namespace {
 
 // The user's folder of that kind as the desktop names it (XDG user
@@ -259,6 +264,16 @@ bool LibTidewhistle::is_suspended() const
 QStringList LibTidewhistle::get_languages() const
 {
     return init_internationalization();
+}
+
+void LibTidewhistle::remember_copy_destination(const QString& folder)
+{
+    copy_destinations.remember(folder);
+}
+
+bool LibTidewhistle::holds_copy(const QString& folder) const
+{
+    return copy_destinations.holds(folder);
 }
 
 bool LibTidewhistle::open_url(const QString& url)
@@ -320,6 +335,7 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
+    copy_destinations.forget();
     thumbnailer->terminate();
     forget_tree_names();
     input = drive.open(false);
@@ -382,6 +398,8 @@ void LibTidewhistle::close_drive()
     current_drive = VDrive();
     checked_file_count = 0;
     total_file_count = 0;
+    hidden_file_count = 0;
+    copy_destinations.forget();
     forget_tree_names();
     emit tree_reset_notifier().reset_done();
 }

@@ -5,6 +5,7 @@
 // interface thread.
 
 #include "engine/core/engine_messages.h"
+#include "library/copy_destinations.h"
 #include "library/error_dispatcher.h"
 #include "library/thread_registry.h"
 #include "library/thumbnail_cache.h"
@@ -94,6 +95,9 @@ public:
 
     int get_total_file_count() const;
     int get_checked_file_count() const;
+    // Pictures hidden because their thumbnail failed: not among the total,
+    // and never copied.
+    int get_hidden_file_count() const;
     static QString get_picture_folder();
     static QString get_document_folder();
     // The size text every window shows: steps of 1000, truncated, the unit
@@ -143,6 +147,11 @@ public:
     bool open_url(const QString& url);
     // Free bytes on the volume of the folder that holds `path`; -1 on failure.
     qint64 get_disk_space(const QString& path) const;
+    // The folders this recovery's files were copied into (by device and
+    // inode), forgotten with the recovered tree: a copy into one of them
+    // again would put a second copy of each file beside the first.
+    void remember_copy_destination(const QString& folder);
+    bool holds_copy(const QString& folder) const;
 
     // When the current drive visit began and the last one ended; null until set.
     QDateTime visit_start;
@@ -239,6 +248,7 @@ private:
     std::unique_ptr<ImageThread> image;
     std::unique_ptr<VisitingThread> visiting;
     std::vector<SuspendRecord> suspend_records;
+    CopyDestinations copy_destinations;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)

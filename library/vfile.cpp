@@ -119,6 +119,7 @@ void hide_failed_node(dir_t* node)
             if (placed.check_state.compare_exchange_strong(ticked, 0))
                 --checked_file_count;
             --total_file_count;
+            ++hidden_file_count;
         }
         if (&placed != node) {
             node->hidden = 1;

@@ -268,6 +268,18 @@
         <source>Create &amp;folders</source>
         <translation>&amp;Ordner anlegen</translation>
     </message>
+    <message>
+        <source>This folder already holds the files copied from this recovery.</source>
+        <translation>Dieser Ordner enthält bereits die Dateien, die bei dieser Wiederherstellung kopiert wurden.</translation>
+    </message>
+    <message>
+        <source>Copying them again puts a second copy of each file beside the first, under a new name. Do you want to copy them again?</source>
+        <translation>Wenn Sie sie erneut kopieren, wird jede Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt. Möchten Sie sie erneut kopieren?</translation>
+    </message>
+    <message>
+        <source>&amp;Copy again</source>
+        <translation>Erneut &amp;kopieren</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
@@ -917,6 +929,35 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>&amp;Reveal the folder with the recovered files</source>
         <translation>&amp;Ordner mit den wiederhergestellten Dateien zeigen</translation>
     </message>
+    <message>
+        <source>The copy was stopped.</source>
+        <translation>Das Kopieren wurde abgebrochen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln chosen file(s) were not copied.</source>
+        <translation>
+            <numerusform>%Ln ausgewählte Datei wurde nicht kopiert.</numerusform>
+            <numerusform>%Ln ausgewählte Dateien wurden nicht kopiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were not chosen for copying.</source>
+        <translation>
+            <numerusform>%Ln Datei wurde nicht zum Kopieren ausgewählt.</numerusform>
+            <numerusform>%Ln Dateien wurden nicht zum Kopieren ausgewählt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown were hidden and not copied.</source>
+        <translation>
+            <numerusform>%Ln Bild, das nicht angezeigt werden konnte, wurde ausgeblendet und nicht kopiert.</numerusform>
+            <numerusform>%Ln Bilder, die nicht angezeigt werden konnten, wurden ausgeblendet und nicht kopiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The extraction of the embedded thumbnails was stopped.</source>
+        <translation>Das Extrahieren der eingebetteten Vorschaubilder wurde abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -994,6 +1035,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>&amp;Discard results</source>
         <translation>&amp;Ergebnisse verwerfen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln Bild, das nicht angezeigt werden kann, ist ausgeblendet und wird nicht kopiert.</numerusform>
+            <numerusform>%Ln Bilder, die nicht angezeigt werden können, sind ausgeblendet und werden nicht kopiert.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -69,6 +69,27 @@
             <numerusform>%n embedded thumbnails could not be extracted.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln chosen file(s) were not copied.</source>
+        <translation>
+            <numerusform>%Ln chosen file was not copied.</numerusform>
+            <numerusform>%Ln chosen files were not copied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were not chosen for copying.</source>
+        <translation>
+            <numerusform>%Ln file was not chosen for copying.</numerusform>
+            <numerusform>%Ln files were not chosen for copying.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown were hidden and not copied.</source>
+        <translation>
+            <numerusform>%Ln picture that could not be shown was hidden and not copied.</numerusform>
+            <numerusform>%Ln pictures that could not be shown were hidden and not copied.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -77,6 +98,13 @@
         <translation>
             <numerusform>%n file selected of %1</numerusform>
             <numerusform>%n files selected of %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln picture that could not be shown is hidden and will not be copied.</numerusform>
+            <numerusform>%Ln pictures that could not be shown are hidden and will not be copied.</numerusform>
         </translation>
     </message>
 </context>

@@ -268,6 +268,18 @@
         <source>Create &amp;folders</source>
         <translation>&amp;Créer les dossiers</translation>
     </message>
+    <message>
+        <source>This folder already holds the files copied from this recovery.</source>
+        <translation>Ce dossier contient déjà les fichiers copiés lors de cette récupération.</translation>
+    </message>
+    <message>
+        <source>Copying them again puts a second copy of each file beside the first, under a new name. Do you want to copy them again?</source>
+        <translation>Les copier à nouveau placera une seconde copie de chaque fichier à côté de la première, sous un nouveau nom. Voulez-vous les copier à nouveau&#xa0;?</translation>
+    </message>
+    <message>
+        <source>&amp;Copy again</source>
+        <translation>&amp;Copier à nouveau</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
@@ -917,6 +929,35 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>&amp;Reveal the folder with the recovered files</source>
         <translation>Afficher le &amp;dossier des fichiers récupérés</translation>
     </message>
+    <message>
+        <source>The copy was stopped.</source>
+        <translation>La copie a été interrompue.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln chosen file(s) were not copied.</source>
+        <translation>
+            <numerusform>%Ln fichier choisi n’a pas été copié.</numerusform>
+            <numerusform>%Ln fichiers choisis n’ont pas été copiés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were not chosen for copying.</source>
+        <translation>
+            <numerusform>%Ln fichier n’a pas été choisi pour la copie.</numerusform>
+            <numerusform>%Ln fichiers n’ont pas été choisis pour la copie.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown were hidden and not copied.</source>
+        <translation>
+            <numerusform>%Ln image qui n’a pas pu être affichée a été masquée et n’a pas été copiée.</numerusform>
+            <numerusform>%Ln images qui n’ont pas pu être affichées ont été masquées et n’ont pas été copiées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The extraction of the embedded thumbnails was stopped.</source>
+        <translation>L’extraction des vignettes intégrées a été interrompue.</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -994,6 +1035,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>&amp;Discard results</source>
         <translation>&amp;Abandonner les résultats</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
+        <translation>
+            <numerusform>%Ln image qui ne peut pas être affichée est masquée et ne sera pas copiée.</numerusform>
+            <numerusform>%Ln images qui ne peuvent pas être affichées sont masquées et ne seront pas copiées.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,18 @@ void FolderPage::nextButton_clicked()
         folderEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Back here after a copy: the same folder again would get every file a
+    // second time beside the first, under a new name.
+    const QString folder = QDir::cleanPath(folderEdit->text().trimmed());
+    if (LibTidewhistle::lib && LibTidewhistle::lib->holds_copy(folder)
+        && !confirm_box(QMessageBox::Question, tr("This folder already holds the files copied from this recovery."),
+                        tr("Copying them again puts a second copy of each file beside the first, under a new name. "
+                           "Do you want to copy them again?"),
+                        tr("&Copy again"))) {
+        clicked = nullptr;
+        folderEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     do_next();
 }
 

@@ -3,7 +3,8 @@
 // one chosen with Browse, and an optional check box whose meaning the caller
 // gives ("Create folders" in the recovery). Next checks the folder first: a
 // full local path, writable or creatable, and not on the card being
-// recovered. exec() returns the folder after Next, a null string otherwise.
+// recovered; a folder this recovery has already been copied into is asked
+// about. exec() returns the folder after Next, a null string otherwise.
 
 #include "ui_folder_page.h"
 #include "wizard/wizard_page.h"

@@ -79,14 +79,15 @@ void OptionPage::reset_boxes()
     set(embeddedBox, LibTidewhistle::ScanEmbeddedThumbnails);
     set(truncateuniformBox, LibTidewhistle::TruncateUniform);
     set(jpegBox, LibTidewhistle::RebuildJpegs);
+    // Hiding the pictures whose thumbnail fails leaves them out of the copy:
+    // only the options given (or the user) tick it. Without thumbnails it
+    // stays unticked, and comes back as given when they are ticked again.
+    hide_failed_wanted = options.testFlag(LibTidewhistle::HideFailedThumbnails);
+    filternothumbnailBox->setEnabled(thumbnailBox->isChecked());
+    filternothumbnailBox->setChecked(hide_failed_wanted && thumbnailBox->isChecked());
     // The slots follow only changes: bring every dependent box in line.
     on_autosizeBox_stateChanged(autosizeBox->checkState());
     on_thumbnailBox_stateChanged(thumbnailBox->checkState());
-    // Its own bit comes after the link, which ticks it: hiding the pictures
-    // whose thumbnail fails would leave the user's files out of the copy.
-    // Without thumbnails it stays unticked.
-    if (thumbnailBox->isChecked())
-        set(filternothumbnailBox, LibTidewhistle::HideFailedThumbnails);
     const bool analyzable = drive.is_analyzable_fs();
     recoverfatBox->setChecked(analyzable);
     recoverfatBox->setEnabled(analyzable);
@@ -168,8 +169,13 @@ void OptionPage::on_recoverfatBox_stateChanged(int state)
 
 void OptionPage::on_thumbnailBox_stateChanged(int state)
 {
-    filternothumbnailBox->setChecked(state == Qt::Checked);
-    filternothumbnailBox->setEnabled(state == Qt::Checked);
+    const bool rendering = state == Qt::Checked;
+    // Unticking rendering keeps the user's choice for when it comes back:
+    // ticking it again must not hide pictures that nobody asked to hide.
+    if (!rendering && filternothumbnailBox->isEnabled())
+        hide_failed_wanted = filternothumbnailBox->isChecked();
+    filternothumbnailBox->setChecked(rendering && hide_failed_wanted);
+    filternothumbnailBox->setEnabled(rendering);
 }
 
 void OptionPage::on_sizeButton_clicked()

@@ -66,4 +66,7 @@ private:
     bool size_chosen() const;
 
     bool open_failed = false;
+    // "Hide failed thumbnails" as the options or the user left it, kept
+    // while thumbnail rendering is off (which unticks and disables it).
+    bool hide_failed_wanted = false;
 };

@@ -30,14 +30,36 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     }
     if (outcome.failed > 0)
         line(tr("%n file(s) could not be created.", nullptr, outcome.failed));
+    if (outcome.stopped) {
+        // The chosen files the copy never reached: neither in the folder nor
+        // among those it could not create.
+        const int left_out = std::max(0, found - outcome.hidden - outcome.not_chosen - recovered - outcome.failed);
+        QString stop = tr("The copy was stopped.");
+        if (left_out > 0)
+            stop += QLatin1Char(' ') + tr("%Ln chosen file(s) were not copied.", nullptr, left_out);
+        line(stop);
+    }
+    if (outcome.not_chosen > 0)
+        line(tr("%Ln file(s) were not chosen for copying.", nullptr, outcome.not_chosen));
+    if (outcome.hidden > 0)
+        line(tr("%Ln picture(s) that could not be shown were hidden and not copied.", nullptr, outcome.hidden));
+    if (outcome.thumbnails_stopped)
+        line(tr("The extraction of the embedded thumbnails was stopped."));
     if (outcome.thumbnails_failed > 0)
         line(tr("%n embedded thumbnail(s) could not be extracted.", nullptr, outcome.thumbnails_failed));
     return text;
 }
 
-int RecoveryFinalPage::exec(const QString& folder, const Outcome& outcome)
+int RecoveryFinalPage::exec(const QString& folder, const Outcome& copy_outcome)
 {
-    const int found = LibTidewhistle::lib->get_total_file_count();
+    const LibTidewhistle& lib = *LibTidewhistle::lib;
+    // The ticks cannot change between the copy and this page: what was not
+    // ticked, and what was hidden, was never handed to the copy.
+    Outcome outcome = copy_outcome;
+    const int listed = lib.get_total_file_count();
+    outcome.hidden = lib.get_hidden_file_count();
+    outcome.not_chosen = std::max(0, listed - lib.get_checked_file_count());
+    const int found = listed + outcome.hidden;
     folderBox->setVisible(outcome.copied + outcome.zeroed > 0);
     folderBox->setChecked(true);
     const int page_result =

@@ -146,10 +146,19 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
                                QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
                                copy_calls(folder, create_folders, options));
-                outcome = {copy_page.copied_count, copy_page.zeroed_count, copy_page.unreadable_sectors,
-                           copy_page.failed_count, 0};
+                outcome = {};
+                outcome.copied = copy_page.copied_count;
+                outcome.zeroed = copy_page.zeroed_count;
+                outcome.unreadable_sectors = copy_page.unreadable_sectors;
+                outcome.failed = copy_page.failed_count;
+                outcome.stopped = copy_page.stopped;
+                // A second copy there is asked about first.
+                if (outcome.copied + outcome.zeroed > 0)
+                    LibTidewhistle::lib->remember_copy_destination(folder);
                 const LibTidewhistle& lib = *LibTidewhistle::lib;
-                if (wizard.status == 2 && (lib.max_thumbnail_width < 1 || lib.max_thumbnail_height < 1))
+                // A stopped copy ends on what it did, without the thumbnail question.
+                if (wizard.status == 2
+                    && (copy_page.stopped || lib.max_thumbnail_width < 1 || lib.max_thumbnail_height < 1))
                     wizard.select(final_page);
             } else if (page == &thumbnail_page) {
                 if (ask_thumbnails(thumbnail_page) == YesNoPage::No)
@@ -158,6 +167,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 extract_thumbnails(extract_page, folder);
                 // Counted where they are written, like the copied files.
                 outcome.thumbnails_failed = extract_page.failed_count;
+                outcome.thumbnails_stopped = extract_page.stopped;
             } else if (page == &final_page) {
                 final_page.exec(folder, outcome);
             } else {

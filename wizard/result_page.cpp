@@ -19,6 +19,8 @@ ResultPage::ResultPage()
     ui.setupUi(wizardFrame);
     qRegisterMetaType<QModelIndex>("QModelIndex");
     ui.thumbnailSlider->setRange(128, 400);
+    // Shown once pictures are hidden.
+    ui.hiddenLabel->hide();
     // As wide as its range where the row has room; it gives way where longer
     // German or French labels and counts of thousands of files would
     // otherwise widen the whole window.
@@ -265,6 +267,13 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     ui.unselectallButton->setEnabled(checked != 0 && !leaving);
     nextButton->setEnabled(checked != 0 && !leaving);
     ui.checkedLabel->setText(tr("%n file(s) selected of %1", nullptr, checked).arg(total));
+    // Hidden pictures are in no count above and never copied: said, not lost
+    // without a word.
+    const int hidden = LibTidewhistle::lib->get_hidden_file_count();
+    ui.hiddenLabel->setVisible(hidden > 0);
+    if (hidden > 0)
+        ui.hiddenLabel->setText(
+            tr("%Ln picture(s) that could not be shown are hidden and will not be copied.", nullptr, hidden));
 }
 
 void ResultPage::treemodel_reset()

@@ -29,6 +29,7 @@ int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirF
     visited_count = copied_count = zeroed_count = failed_count = 0;
     unreadable_sectors = 0;
     user_stopped = false;
+    stopped = false;
     saved_at_start = lib->saved_files.load();
     zeroed_at_start = lib->zeroed_files.load();
     sectors_at_start = lib->zeroed_sectors.load();
@@ -94,7 +95,8 @@ void SavePage::on_LibTidewhistle_tree_end()
     if (user_stopped) {
         LibTidewhistle::lib->cancel_tree();
         count_outcomes();
-        do_cancel();
+        // What was copied before the stop is reported like any copy's.
+        do_next();
         return;
     }
     stopping = true;
@@ -113,16 +115,26 @@ void SavePage::cancelButton_clicked()
 {
     if (stopping)
         return;
+    LibTidewhistle* lib = LibTidewhistle::lib;
+    // The walk stays paused from the question until the stop has reached
+    // it: after Yes, no file is begun (the box's own pause ends when it
+    // closes, before the stop is asked for).
+    lib->suspend();
     const bool stop = yes_no_box(QMessageBox::Warning, tr("You are currently copying files to the chosen location."),
                                  tr("Do you want to stop copying them?"), QMessageBox::No);
-    if (!stop || stopping || result != 0)
+    if (!stop || stopping || result != 0) {
+        lib->resume();
         return;
+    }
     stopping = true;
     user_stopped = true;
+    stopped = true;
     enable_buttons(false);
     refresh();
     animLabel->reset();
-    LibTidewhistle::lib->cancel_tree();
+    // Releases the paused walk to its end.
+    lib->cancel_tree();
+    lib->resume();
 }
 
 QString SavePage::question_text(const QVariant& arg, const QString& fallback_name)
@@ -181,6 +193,8 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
         lib->error_handled(0);
         break;
     case QMessageBox::Cancel:
+        // The walk ends at this entry.
+        stopped = true;
         lib->error_handled(-14);
         break;
     default:

@@ -3,8 +3,9 @@
 // copy, or the extraction of embedded thumbnails) through a tree walk, with
 // a progress bar and a film strip of the files done. Asks what to do when a
 // file cannot be written and before it stops a running copy. exec() returns
-// 2 after the walk ended (also when a write error ended it), -1 when the
-// user stopped it.
+// 2 after the walk ended, also when the user stopped it or Cancel in a
+// write question ended it (`stopped` tells), so that what was copied is
+// reported; -1 when the walk could not start.
 //
 // It counts what really happened, where the files are written: files
 // copied whole, files copied with zeros in place of unreadable sectors (and
@@ -41,6 +42,9 @@ public:
     int zeroed_count = 0;
     qint64 unreadable_sectors = 0;
     int failed_count = 0;
+    // The walk ended before every ticked entry was done: the user stopped
+    // it, or answered a write question with Cancel.
+    bool stopped = false;
 
 public slots:
     void on_LibTidewhistle_file_visited(QString file);

@@ -12,6 +12,7 @@ QMutex* thumb_section = &thumb_section_mutex;
 std::atomic<int> color_depth{32};
 std::atomic<int> total_file_count{0};
 std::atomic<int> checked_file_count{0};
+std::atomic<int> hidden_file_count{0};
 
 std::atomic<bool> ask_sizes{false};
 std::atomic<bool> render_thumbnails{true};

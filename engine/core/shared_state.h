@@ -18,6 +18,9 @@ extern QMutex* thumb_section;
 extern std::atomic<int> color_depth;
 extern std::atomic<int> total_file_count;
 extern std::atomic<int> checked_file_count;
+// Pictures hidden because their thumbnail failed ("Hide failed
+// thumbnails"): counted out of total_file_count, and here instead.
+extern std::atomic<int> hidden_file_count;
 
 extern std::atomic<bool> ask_sizes;
 extern std::atomic<bool> render_thumbnails;

@@ -115,6 +115,7 @@ void drop_fat_results()
     drop_queued_thumbnails();
     total_file_count = 0;
     checked_file_count = 0;
+    hidden_file_count = 0;
     root.clear_children();
     lost_entries.clear();
     used_clusters.assign(static_cast<std::size_t>(std::max(max_cluster, 0)) + 1, 0);

@@ -44,6 +44,8 @@ private slots:
     void a_drive_that_does_not_open();
     void options_become_engine_settings();
     void close_drive_twice();
+    void copy_destinations_are_known_by_device_and_inode_data();
+    void copy_destinations_are_known_by_device_and_inode();
     void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
     void answers_without_a_question_change_nothing();
     void a_backup_recovers_the_same_files();
@@ -222,6 +224,52 @@ void LibraryRecoveryTest::close_drive_twice()
     // A new recovery after the close works as the first.
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     QCOMPARE(lib->get_total_file_count(), found_count());
+}
+
+void LibraryRecoveryTest::copy_destinations_are_known_by_device_and_inode_data()
+{
+    QTest::addColumn<QString>("asked");  // the folder asked about, from the one copied into
+    QTest::addColumn<QString>("after");  // "" or what happens between the copy and the question
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("the folder") << "copy" << "" << true;
+    QTest::newRow("a link to it") << "link" << "" << true;
+    QTest::newRow("a path through its parent") << "copy/../copy/." << "" << true;
+    QTest::newRow("another folder") << "other" << "" << false;
+    QTest::newRow("a folder not made") << "missing" << "" << false;
+    QTest::newRow("a file") << "file" << "" << false;
+    QTest::newRow("the folder, the drive closed") << "copy" << "close" << false;
+    QTest::newRow("the folder, recovered again") << "copy" << "recover" << false;
+}
+
+// The folders a recovery's files were copied into are known by what they
+// are, whatever name leads there, and forgotten with the recovered tree; the
+// hidden pictures' count goes with it.
+void LibraryRecoveryTest::copy_destinations_are_known_by_device_and_inode()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, after);
+    QFETCH(bool, holds);
+    QTemporaryDir root;
+    const QString copy = root.filePath(QStringLiteral("copy"));
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("other"))));
+    QVERIFY(QFile::link(copy, root.filePath(QStringLiteral("link"))));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    lib->remember_copy_destination(copy);
+    hidden_file_count = 3;
+    if (after == QLatin1String("close")) {
+        lib->close_drive();
+        QCOMPARE(lib->get_hidden_file_count(), 0);
+    } else if (after == QLatin1String("recover")) {
+        QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+        QCOMPARE(lib->get_hidden_file_count(), 0);
+    }
+    QCOMPARE(lib->holds_copy(root.filePath(asked)), holds);
+    lib->close_drive();
+    QVERIFY(!lib->holds_copy(copy));
 }
 
 void LibraryRecoveryTest::answers_without_a_question_change_nothing()

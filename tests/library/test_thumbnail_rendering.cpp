@@ -334,6 +334,7 @@ void ThumbnailRenderingTest::failed_picture_is_hidden_once()
     QVERIFY(node);
     const int total = total_file_count;
     const int checked = checked_file_count;
+    const int hidden = hidden_file_count;
     QSignalSpy spy(lib.get(), &LibTidewhistle::file_thumbnailed);
     // The thumbnailing pass works on a copy of the node.
     dir_t queued(*node);
@@ -345,6 +346,9 @@ void ThumbnailRenderingTest::failed_picture_is_hidden_once()
     QCOMPARE(node->check_state.load(), 0);
     QCOMPARE(total_file_count.load(), total - 1);
     QCOMPARE(checked_file_count.load(), checked - 1);
+    // Counted among the hidden instead, for the pages that say how many.
+    QCOMPARE(hidden_file_count.load(), hidden + 1);
+    QCOMPARE(lib->get_hidden_file_count(), hidden + 1);
     QCOMPARE(metadatas->thumbtype(node), RenderFailed);
     QCOMPARE(spy.size(), 1);
     QVERIFY(spy.at(0).at(1).value<QImage>().isNull());
@@ -359,6 +363,7 @@ void ThumbnailRenderingTest::failed_picture_is_hidden_once()
     }
     QCOMPARE(total_file_count.load(), total - 1);
     QCOMPARE(checked_file_count.load(), checked - 1);
+    QCOMPARE(hidden_file_count.load(), hidden + 1);
 }
 
 void ThumbnailRenderingTest::failed_movie_stays_visible()
@@ -434,6 +439,7 @@ void ThumbnailRenderingTest::failed_picture_counts()
 
     const int total = total_file_count;
     const int checked = checked_file_count;
+    const int hidden = hidden_file_count;
     if (subject == QLatin1String("tree path")) {
         QCOMPARE(VFile(tw_path_of(bad)).thumbnailize(), 0);
     } else {
@@ -443,6 +449,8 @@ void ThumbnailRenderingTest::failed_picture_counts()
     QCOMPARE(metadatas->thumbtype(&queued), RenderFailed);
     QCOMPARE(total_file_count.load(), total - total_drop);
     QCOMPARE(checked_file_count.load(), checked - checked_drop);
+    // What leaves the total is counted hidden: the files found stay whole.
+    QCOMPARE(hidden_file_count.load(), hidden + total_drop);
     if (now_in_place) {
         QCOMPARE(int(now_in_place->hidden), tree_hidden ? 1 : 0);
         if (tree_hidden)

@@ -19,6 +19,7 @@
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
+#include "library/visiting_thread.h"
 #include "platform/url_opener.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
 #include "widgets/dialog_script.h"
@@ -38,6 +39,7 @@
 #include "wizard/tidewhistle_form.h"
 #include "wizard/yes_no_page.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -220,6 +222,63 @@ QMap<QString, QByteArray> files_under(const QString& folder)
     return files;
 }
 
+// "1 file", "2 files": the English forms a page must show.
+QString counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// Presses the button's Alt+letter on the focused widget, as a user would,
+// and lets the click it gives come (a mnemonic clicks after a short press).
+void press_mnemonic(QAbstractButton* button)
+{
+    const QKeyCombination key = QKeySequence::mnemonic(button->text())[0];
+    const bool checked = button->isChecked();
+    ui_support::press_key(ui_support::main_window(), key.key(), key.keyboardModifiers());
+    if (button->isCheckable())
+        ui_support::wait_until([&] { return button->isChecked() != checked; }, 2000);
+}
+
+// Escape, on the focused widget or the window when none has the focus (a
+// page whose buttons are all disabled but Cancel).
+void press_escape()
+{
+    QWidget* window = ui_support::main_window();
+    if (ui_support::press_key(window, Qt::Key_Escape) == QLatin1String("none"))
+        QTest::keyClick(window, Qt::Key_Escape);
+}
+
+// Holds the copy's reads once it has written `after` files since `arm()`,
+// until released (at most ten seconds): the copy is stopped there.
+struct CopyGate {
+    CopyGate()
+    {
+        RawIoHooks hooks;
+        hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
+            if (armed && QThread::currentThread() == visiting_thread
+                && LibTidewhistle::lib->saved_files.load() - base >= after) {
+                held = true;
+                for (int i = 0; i < 10000 && !released; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return ::pread(fd, buffer, length, offset);
+        };
+        set_raw_io_hooks(hooks);
+    }
+    ~CopyGate() { set_raw_io_hooks(RawIoHooks()); }
+    void arm(int files)
+    {
+        after = files;
+        base = LibTidewhistle::lib->saved_files.load();
+        armed = true;
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> base{0};
+    std::atomic<int> after{0};
+};
+
 // The final page's sentence for `recovered` files out of `found`.
 QString recovered_text(int recovered, int found)
 {
@@ -241,7 +300,12 @@ private slots:
     void quick_recovery_copies_the_card();
     void failing_card_copy_tells_what_it_wrote();
     void not_satisfied_reruns_without_the_fat();
+    void advanced_recovery_keeps_a_picture_that_does_not_decode_data();
     void advanced_recovery_keeps_a_picture_that_does_not_decode();
+    void final_page_tells_what_was_not_copied_data();
+    void final_page_tells_what_was_not_copied();
+    void copying_again_asks_first_data();
+    void copying_again_asks_first();
     void empty_card_goes_to_the_final_page();
     void return_walks_the_recovery_data();
     void return_walks_the_recovery();
@@ -258,16 +322,18 @@ private slots:
     void stopping_running_work();
 
 private:
-    // Results: select all, Next (satisfied); destination through Browse;
-    // `before_copy`, then Next.
-    void plan_copy(FlowDriver& driver, const QString& destination, const std::function<void()>& before_copy = {});
+    // Results: select all (or `choose`), Next (satisfied); destination
+    // through Browse; `before_copy`, then Next.
+    void plan_copy(FlowDriver& driver, const QString& destination, const std::function<void()>& before_copy = {},
+                   const std::function<void(ResultPage&)>& choose = {});
 
     test_support::CardImageBuilder card;
     test_support::CardImageBuilder empty_card;
     test_support::CardImageBuilder small_volume_card;
     test_support::CardImageBuilder raw_card;
     test_support::CardImageBuilder damaged_card;
-    QString card_image, empty_image, small_volume_image, raw_image, damaged_image;
+    test_support::CardImageBuilder ten_card;
+    QString card_image, empty_image, small_volume_image, raw_image, damaged_image, ten_image;
     QStringList live_files;
     QString deleted_file;
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -320,6 +386,13 @@ void RecoveryFlowTest::initTestCase()
     built = damaged_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     damaged_image = built.path;
+
+    ten_card.set_size(16 << 20).set_fat(16);
+    for (int i = 1; i <= 10; ++i)
+        ten_card.add_jpeg(QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QSize(320, 240), i);
+    built = ten_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    ten_image = built.path;
 }
 
 void RecoveryFlowTest::init()
@@ -340,12 +413,16 @@ void RecoveryFlowTest::cleanup()
 }
 
 void RecoveryFlowTest::plan_copy(FlowDriver& driver, const QString& destination,
-                                 const std::function<void()>& before_copy)
+                                 const std::function<void()>& before_copy,
+                                 const std::function<void(ResultPage&)>& choose)
 {
     driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
-                [&driver] {
+                [&driver, choose] {
                     ResultPage* page = driver.running<ResultPage>();
-                    page->ui.selectallButton->click();
+                    if (choose)
+                        choose(*page);
+                    else
+                        page->ui.selectallButton->click();
                     DialogScript::answer_box(QMessageBox::Yes); // satisfied
                     page->nextButton->click();
                 });
@@ -510,7 +587,11 @@ void RecoveryFlowTest::failing_card_copy_tells_what_it_wrote()
     outcome.zeroed = 2;
     outcome.unreadable_sectors = faults.bad_sectors.size();
     outcome.failed = 1;
+    outcome.stopped = true;
     QCOMPARE(final_text, RecoveryFinalPage::closing_text(found, outcome));
+    // The file after the stop is told apart from the one not created.
+    QVERIFY2(final_text.endsWith(QStringLiteral("<br>The copy was stopped. 1 chosen file was not copied.")),
+             qPrintable(final_text));
     QVERIFY(box_shown);
     QMap<QString, QByteArray> copied = files_under(destination.path());
     QCOMPARE(copied.take(whole), failing.contents(whole));
@@ -559,18 +640,49 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
     QCOMPARE(input, -1);
 }
 
-// The options as the page starts them hide no picture: the one whose
-// thumbnail fails is listed, ticked, copied and counted with the others.
+void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode_data()
+{
+    QTest::addColumn<QStringList>("boxes"); // options pressed with their Alt+letter
+    QTest::addColumn<bool>("hidden");       // the picture that does not decode is hidden
+    QTest::newRow("options as they start") << QStringList{} << false;
+    QTest::newRow("thumbnail rendering off and on") << QStringList{"thumbnailBox", "thumbnailBox"} << false;
+    QTest::newRow("failed thumbnails hidden by hand") << QStringList{"filternothumbnailBox"} << true;
+}
+
+// The options as the page starts them, or with thumbnail rendering turned
+// off and on again, hide no picture: the one whose thumbnail fails is
+// listed, ticked, copied and counted with the others. Hidden because the
+// user asked, it is left out of the copy, and the results page and the
+// final page say so.
 void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode()
 {
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, hidden);
+    const QString failing = QStringLiteral("DCIM/100TEST/IMG_0004.JPG");
     QTemporaryDir destination;
     QString final_text;
     QString selected;
+    QString hidden_text;
+    bool walked = false;
     const bool ended = run_flow({"-advanced", damaged_image}, [&](FlowDriver& driver) {
         driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
-                    [&driver] { driver.running<OptionPage>()->nextButton->click(); });
+                    [&driver, boxes] {
+                        OptionPage* page = driver.running<OptionPage>();
+                        for (const QString& name : boxes)
+                            press_mnemonic(page->findChild<QCheckBox*>(name));
+                        ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                    });
+        // The pictures' folder shown and its thumbnails walked: whatever
+        // fails is hidden (or not) by then.
         driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
-                    [&driver, &selected] { selected = driver.running<ResultPage>()->ui.checkedLabel->text(); });
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        const QModelIndex folder = page->treemodel->index("tidewhistle:/DCIM/100TEST");
+                        page->on_folderView_clicked(page->folder_model->mapFromSource(folder));
+                        walked = ui_support::wait_until([page] { return page->visit_idle; }, 20000);
+                        selected = page->ui.checkedLabel->text();
+                        hidden_text = page->ui.hiddenLabel->isVisibleTo(page) ? page->ui.hiddenLabel->text() : QString();
+                    });
         plan_copy(driver, destination.path());
         driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
                     [&] {
@@ -580,12 +692,192 @@ void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode()
                     });
     });
     QVERIFY(ended);
-    QCOMPARE(selected, QStringLiteral("4 files selected of 4"));
-    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 4 files out of 4 from the card.</b>"));
+    QVERIFY(walked);
     const QMap<QString, QByteArray> copied = files_under(destination.path());
-    QCOMPARE(copied.size(), 4);
-    for (const QString& name : {live_files[0], live_files[1], live_files[2], QStringLiteral("DCIM/100TEST/IMG_0004.JPG")})
+    QStringList expected{live_files[0], live_files[1], live_files[2]};
+    if (hidden) {
+        QCOMPARE(selected, QStringLiteral("3 files selected of 3"));
+        QCOMPARE(hidden_text, QStringLiteral("1 picture that could not be shown is hidden and will not be copied."));
+        QCOMPARE(final_text, QStringLiteral("<b>It has recovered 3 files out of 4 from the card.</b><br>"
+                                            "1 picture that could not be shown was hidden and not copied."));
+    } else {
+        expected << failing;
+        QCOMPARE(selected, QStringLiteral("4 files selected of 4"));
+        QCOMPARE(hidden_text, QString());
+        QCOMPARE(final_text, QStringLiteral("<b>It has recovered 4 files out of 4 from the card.</b>"));
+    }
+    QCOMPARE(copied.size(), expected.size());
+    for (const QString& name : std::as_const(expected))
         QCOMPARE(copied.value(name), damaged_card.contents(name));
+}
+
+void RecoveryFlowTest::final_page_tells_what_was_not_copied_data()
+{
+    QTest::addColumn<int>("stop_after"); // files written when Escape stops the copy; -1: not stopped
+    QTest::addColumn<bool>("untick");    // the first picture unticked with Space on the results page
+    QTest::newRow("stopped at the start") << 0 << false;
+    QTest::newRow("stopped midway") << 4 << false;
+    QTest::newRow("stopped near the end") << 8 << false;
+    QTest::newRow("one file not chosen") << -1 << true;
+    QTest::newRow("one file not chosen, stopped midway") << 4 << true;
+}
+
+// A card of ten pictures copied as a user does it: stopped with Escape and
+// Yes at the start, midway or near the end, or with a picture unticked.
+// The final page always comes, its figures are what the folder holds, and
+// it tells the files the stop left out apart from those not chosen.
+void RecoveryFlowTest::final_page_tells_what_was_not_copied()
+{
+    QFETCH(int, stop_after);
+    QFETCH(bool, untick);
+    const bool stop = stop_after >= 0;
+    CopyGate gate;
+    QTemporaryDir destination;
+    QString final_text;
+    int found = 0;
+    int chosen = 0;
+    bool revealed_offered = false;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        const auto choose = [&](ResultPage& page) {
+            if (!untick)
+                return;
+            const QModelIndex folder = page.treemodel->index("tidewhistle:/DCIM/100TEST");
+            page.on_folderView_clicked(page.folder_model->mapFromSource(folder));
+            page.ui.iconView->setFocus(Qt::OtherFocusReason);
+            ui_support::press_key(ui_support::main_window(), Qt::Key_Space);
+        };
+        plan_copy(driver, destination.path(), [&] {
+            chosen = LibTidewhistle::lib->get_checked_file_count();
+            if (stop)
+                gate.arm(stop_after);
+        }, choose);
+        if (stop)
+            driver.then([&] { return driver.running<SavePage>() != nullptr && gate.held; },
+                        [&] {
+                            DialogScript::answer_box([&](QMessageBox&) {
+                                gate.released = true;
+                                return QMessageBox::Yes; // stop copying
+                            });
+                            press_escape();
+                        });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        revealed_offered = page->folderBox->isVisibleTo(page);
+                        ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                    });
+    }, 60000);
+    QVERIFY(ended);
+    QCOMPARE(found, 10);
+    QCOMPARE(chosen, untick ? 9 : 10);
+    const int copied = int(files_under(destination.path()).size());
+    if (stop) {
+        // The stop reaches the copy at once: at most the file it was
+        // writing is finished.
+        QVERIFY2(copied >= stop_after && copied <= stop_after + 1, qPrintable(QString::number(copied)));
+        QVERIFY(copied < chosen);
+        QCOMPARE(DialogScript::boxes().size(), 2); // satisfied?, stop copying?
+    } else {
+        QCOMPARE(copied, chosen);
+    }
+    QString expected = QStringLiteral("<b>It has recovered %1 out of 10 from the card.</b>")
+                           .arg(counted(copied, "file", "files"));
+    if (stop) {
+        expected += QStringLiteral("<br>The copy was stopped.");
+        if (chosen > copied)
+            expected += QStringLiteral(" %1 not copied.")
+                            .arg(chosen - copied == 1 ? QStringLiteral("1 chosen file was")
+                                                      : QStringLiteral("%1 chosen files were").arg(chosen - copied));
+    }
+    if (untick)
+        expected += QStringLiteral("<br>1 file was not chosen for copying.");
+    QCOMPARE(final_text, expected);
+    QCOMPARE(revealed_offered, copied > 0);
+    QCOMPARE(opened.size(), copied > 0 ? 1 : 0);
+}
+
+void RecoveryFlowTest::copying_again_asks_first_data()
+{
+    QTest::addColumn<QString>("again"); // the second destination: "same" folder, a "link" to it, an "other" one
+    QTest::addColumn<int>("answer");    // to the question; 0 when none comes
+    QTest::newRow("same folder, No stays") << "same" << int(QMessageBox::No);
+    QTest::newRow("same folder, Copy again") << "same" << int(QMessageBox::Yes);
+    QTest::newRow("same folder through a link, No stays") << "link" << int(QMessageBox::No);
+    QTest::newRow("another folder") << "other" << 0;
+}
+
+// After a copy, Previous on the final page and Next again: a folder that
+// already holds this recovery's copy (whatever name leads there) is asked
+// about first. Return on the question keeps its default, No, and the page
+// stays; "Copy again" copies every file a second time; another folder is
+// copied into without a question.
+void RecoveryFlowTest::copying_again_asks_first()
+{
+    QFETCH(QString, again);
+    QFETCH(int, answer);
+    QTemporaryDir destination;
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("link to the copy"));
+    QVERIFY(QFile::link(destination.path(), link));
+    const QString second = again == "same" ? destination.path()
+        : again == "link"                  ? link
+                                           : elsewhere.filePath(QStringLiteral("other"));
+    bool stayed = false;
+    int finals = 0;
+    QString final_text;
+    const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&driver, &finals] {
+                        ++finals;
+                        press_mnemonic(driver.running<RecoveryFinalPage>()->previousButton);
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&driver, second, answer] {
+                        QWidget* edit = driver.running<FolderPage>()->folderEdit;
+                        edit->setFocus(Qt::OtherFocusReason);
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, second);
+                        if (answer == QMessageBox::No)
+                            DialogScript::answer_box_with_key(Qt::Key_Return); // its default
+                        else if (answer == QMessageBox::Yes)
+                            DialogScript::answer_box(QMessageBox::Yes);
+                        ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                    });
+        if (answer == QMessageBox::No) {
+            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                        [&] { stayed = driver.running<FolderPage>()->result == 0; });
+        } else {
+            driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                        [&] {
+                            ++finals;
+                            final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
+                            ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                        });
+        }
+    });
+    QVERIFY(ended);
+    const int found = live_files.size() + 1;
+    const QString question = QStringLiteral("This folder already holds the files copied from this recovery.");
+    QStringList asked;
+    for (const DialogScript::Box& box : DialogScript::boxes())
+        if (box.text.contains(question))
+            asked << box.text;
+    QCOMPARE(asked.size(), answer != 0 ? 1 : 0);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(DialogScript::boxes()[1].key_button, QMessageBox::No);
+        QVERIFY(stayed);
+        QCOMPARE(finals, 1);
+        QCOMPARE(files_under(destination.path()).size(), found);
+        return;
+    }
+    QCOMPARE(finals, 2);
+    QCOMPARE(final_text, QStringLiteral("<b>%1</b>").arg(recovered_text(found, found)));
+    QCOMPARE(files_under(destination.path()).size(), again == "same" ? 2 * found : found);
+    if (again == "other")
+        QCOMPARE(files_under(second).size(), found);
 }
 
 void RecoveryFlowTest::return_walks_the_recovery_data()
@@ -1020,6 +1312,7 @@ void RecoveryFlowTest::stopping_running_work()
     QFETCH(bool, close);
     SlowWorkerReads reads;
     QTemporaryDir destination;
+    bool final_shown = false;
     const auto stop = [&](FlowDriver& driver, WizardPage& page) {
         driver.cancel_leftovers = !close;
         if (close)
@@ -1072,6 +1365,10 @@ void RecoveryFlowTest::stopping_running_work()
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
                             stop(driver, *driver.running<SavePage>());
                         });
+            // A stopped copy ends on what it did; a closed window ends the flow.
+            if (!close)
+                driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                            [&] { final_shown = true; driver.running<RecoveryFinalPage>()->nextButton->click(); });
         }
     }, 30000, &window_shown);
     QVERIFY(ended);
@@ -1080,6 +1377,7 @@ void RecoveryFlowTest::stopping_running_work()
     // Every answer was asked for: the copy's stop question came while it ran.
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
+    QCOMPARE(final_shown, where == "copy" && !close);
 }
 
 QTEST_MAIN(RecoveryFlowTest)

@@ -126,6 +126,16 @@ QString option_boxes(const OptionPage& page)
     return shown.join(QLatin1Char(' '));
 }
 
+// Presses the box's Alt+letter on the focused widget, as a user would, and
+// waits for the click it gives (a mnemonic clicks after a short press).
+bool press_mnemonic(QWidget* window, QAbstractButton* box)
+{
+    const QKeyCombination key = QKeySequence::mnemonic(box->text())[0];
+    const bool before = box->isChecked();
+    ui_support::press_key(window, key.key(), key.keyboardModifiers());
+    return ui_support::wait_until([&] { return box->isChecked() != before; }, 2000);
+}
+
 // The tree path of the folder the icon view shows.
 QString shown_folder(const ResultPage& page)
 {
@@ -392,7 +402,7 @@ void RecoveryPagesTest::option_page_start_state()
 
 void RecoveryPagesTest::option_page_box_dependencies_data()
 {
-    QTest::addColumn<QStringList>("clicks"); // boxes clicked in turn, from the start state on a FAT card
+    QTest::addColumn<QStringList>("clicks"); // boxes pressed in turn (Alt+letter), from the start state on a FAT card
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<bool>("fat_type"); // the FAT type box enabled (when sizes are given)
     QTest::addColumn<bool>("manual");   // the manual sizes enabled
@@ -403,9 +413,17 @@ void RecoveryPagesTest::option_page_box_dependencies_data()
                              << 0x53f;
     QTest::newRow("thumbnails off") << L{"thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
                                     << true << false << true << 0x51f;
+    // Rendering back on brings hiding back as it was: no picture is hidden
+    // that nobody asked to hide.
     QTest::newRow("thumbnails off and on")
-        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails hide embedded uniform" << true << false
-        << true << 0x73f;
+        << L{"thumbnailBox", "thumbnailBox"} << "auto cache fast fat thumbnails -hide embedded uniform" << true << false
+        << true << 0x53f;
+    QTest::newRow("hiding on, thumbnails off and on")
+        << L{"filternothumbnailBox", "thumbnailBox", "thumbnailBox"}
+        << "auto cache fast fat thumbnails hide embedded uniform" << true << false << true << 0x73f;
+    QTest::newRow("thumbnails off and on, hiding on and off")
+        << L{"thumbnailBox", "thumbnailBox", "filternothumbnailBox", "filternothumbnailBox"}
+        << "auto cache fast fat thumbnails -hide embedded uniform" << true << false << true << 0x53f;
     QTest::newRow("hiding on then thumbnails off")
         << L{"filternothumbnailBox", "thumbnailBox"} << "auto cache fast fat -thumbnails -hide(off) embedded uniform"
         << true << false << true << 0x51f;
@@ -446,7 +464,7 @@ void RecoveryPagesTest::option_page_box_dependencies()
         for (const QString& name : std::as_const(clicks)) {
             auto* box = page.findChild<QCheckBox*>(name);
             QVERIFY2(box, qPrintable(name));
-            box->click();
+            QVERIFY2(press_mnemonic(&window.widget, box), qPrintable(name));
         }
         shown = option_boxes(page);
         // Inside the manual sizes: enabled as far as its own setting goes.
@@ -1598,13 +1616,15 @@ void RecoveryPagesTest::stopping_a_copy_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     QTest::newRow("goes on") << int(QMessageBox::No) << 2;
-    QTest::newRow("stops") << int(QMessageBox::Yes) << -1;
+    // Ends with Next all the same, so that the final page tells what was copied.
+    QTest::newRow("stops") << int(QMessageBox::Yes) << 2;
 }
 
 void RecoveryPagesTest::stopping_a_copy()
 {
     QFETCH(int, answer);
     QFETCH(int, result);
+    const bool stop = answer == QMessageBox::Yes;
     QVERIFY(recover(card_image, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     SlowReads slow(2);
     QTemporaryDir destination;
@@ -1614,10 +1634,17 @@ void RecoveryPagesTest::stopping_a_copy()
     when_running(page, [&] { page.cancelButton->click(); });
     QCOMPARE(run_copy(window, page, destination.path(), true), result);
     QCOMPARE(DialogScript::boxes().size(), 1);
-    if (result == 2)
+    QCOMPARE(page.stopped, stop);
+    if (!stop)
         QCOMPARE(page.copied_count, card_files.size());
     else
         QVERIFY(page.copied_count < card_files.size());
+    // What the page counts is what the folder holds.
+    QDirIterator copies(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    int in_folder = 0;
+    for (; copies.hasNext(); copies.next())
+        ++in_folder;
+    QCOMPARE(page.copied_count, in_folder);
     lib->close_drive();
 }
 
@@ -1633,12 +1660,15 @@ QString counted(int n, const char* one, const char* many)
 
 void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
 {
-    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("found"); // every file found, the hidden pictures among them
     QTest::addColumn<int>("copied");
     QTest::addColumn<int>("zeroed");
     QTest::addColumn<qint64>("sectors");
     QTest::addColumn<int>("failed");
     QTest::addColumn<int>("thumbnails");
+    QTest::addColumn<QString>("stopped"); // "copy", "extraction" or empty
+    QTest::addColumn<int>("not_chosen");
+    QTest::addColumn<int>("hidden");
     QTest::addColumn<QStringList>("lines"); // the first in bold
 
     const auto recovered = [](int n, int found) {
@@ -1655,27 +1685,68 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
         return QStringLiteral("%1 could not be extracted.")
             .arg(counted(n, "embedded thumbnail", "embedded thumbnails"));
     };
-    QTest::newRow("nothing found") << 0 << 0 << 0 << qint64(0) << 0 << 0
+    const auto stopped = [](int left_out) {
+        return QStringLiteral("The copy was stopped.")
+            + (left_out == 0 ? QString()
+                             : QStringLiteral(" %1 not copied.")
+                                   .arg(left_out == 1 ? QStringLiteral("1 chosen file was")
+                                                      : QStringLiteral("%L1 chosen files were").arg(left_out)));
+    };
+    const auto not_chosen = [](int n) {
+        return n == 1 ? QStringLiteral("1 file was not chosen for copying.")
+                      : QStringLiteral("%L1 files were not chosen for copying.").arg(n);
+    };
+    const auto hidden = [](int n) {
+        return n == 1 ? QStringLiteral("1 picture that could not be shown was hidden and not copied.")
+                      : QStringLiteral("%L1 pictures that could not be shown were hidden and not copied.").arg(n);
+    };
+    const QString none;
+    QTest::newRow("nothing found") << 0 << 0 << 0 << qint64(0) << 0 << 0 << none << 0 << 0
                                    << QStringList{QStringLiteral("Unfortunately, it could not find any files on the card.")};
-    QTest::newRow("none of 7 copied") << 7 << 0 << 0 << qint64(0) << 7 << 0
+    QTest::newRow("none of 7 copied") << 7 << 0 << 0 << qint64(0) << 7 << 0 << none << 0 << 0
                                       << QStringList{recovered(0, 7), not_created(7)};
-    QTest::newRow("1 of 7") << 7 << 1 << 0 << qint64(0) << 0 << 0 << QStringList{recovered(1, 7)};
-    QTest::newRow("7 of 7") << 7 << 7 << 0 << qint64(0) << 0 << 0 << QStringList{recovered(7, 7)};
+    QTest::newRow("1 of 7") << 7 << 1 << 0 << qint64(0) << 0 << 0 << none << 0 << 0 << QStringList{recovered(1, 7)};
+    QTest::newRow("7 of 7") << 7 << 7 << 0 << qint64(0) << 0 << 0 << none << 0 << 0 << QStringList{recovered(7, 7)};
     QTest::newRow("some not copied whole")
-        << 10 << 0 << 10 << qint64(20) << 0 << 0 << QStringList{recovered(10, 10), not_whole(10, 20)};
+        << 10 << 0 << 10 << qint64(20) << 0 << 0 << none << 0 << 0 << QStringList{recovered(10, 10), not_whole(10, 20)};
     QTest::newRow("one unreadable sector in one file")
-        << 3 << 2 << 1 << qint64(1) << 0 << 0 << QStringList{recovered(3, 3), not_whole(1, 1)};
-    QTest::newRow("some not created") << 5 << 3 << 0 << qint64(0) << 2 << 0
+        << 3 << 2 << 1 << qint64(1) << 0 << 0 << none << 0 << 0 << QStringList{recovered(3, 3), not_whole(1, 1)};
+    QTest::newRow("some not created") << 5 << 3 << 0 << qint64(0) << 2 << 0 << none << 0 << 0
                                       << QStringList{recovered(3, 5), not_created(2)};
-    QTest::newRow("thumbnails not extracted") << 531 << 531 << 0 << qint64(0) << 0 << 8
+    QTest::newRow("thumbnails not extracted") << 531 << 531 << 0 << qint64(0) << 0 << 8 << none << 0 << 0
                                               << QStringList{recovered(531, 531), not_extracted(8)};
     QTest::newRow("everything at once")
-        << 600 << 300 << 29 << qint64(58) << 271 << 271
+        << 600 << 300 << 29 << qint64(58) << 271 << 271 << none << 0 << 0
         << QStringList{recovered(329, 600), not_whole(29, 58), not_created(271), not_extracted(271)};
+    // What was never handed to the copy is no failure of it.
+    QTest::newRow("one not chosen") << 44 << 43 << 0 << qint64(0) << 0 << 0 << none << 1 << 0
+                                    << QStringList{recovered(43, 44), not_chosen(1)};
+    QTest::newRow("several not chosen") << 44 << 40 << 0 << qint64(0) << 0 << 0 << none << 4 << 0
+                                        << QStringList{recovered(40, 44), not_chosen(4)};
+    QTest::newRow("one hidden") << 4 << 3 << 0 << qint64(0) << 0 << 0 << none << 0 << 1
+                                << QStringList{recovered(3, 4), hidden(1)};
+    QTest::newRow("all hidden") << 3 << 0 << 0 << qint64(0) << 0 << 0 << none << 0 << 3
+                                << QStringList{recovered(0, 3), hidden(3)};
+    // A stopped copy: the chosen files it never reached, apart from the rest.
+    QTest::newRow("stopped at the start") << 10 << 0 << 0 << qint64(0) << 0 << 0 << "copy" << 0 << 0
+                                          << QStringList{recovered(0, 10), stopped(10)};
+    QTest::newRow("stopped midway") << 20000 << 17377 << 0 << qint64(0) << 0 << 0 << "copy" << 0 << 0
+                                    << QStringList{recovered(17377, 20000), stopped(2623)};
+    QTest::newRow("stopped before the last") << 10 << 9 << 0 << qint64(0) << 0 << 0 << "copy" << 0 << 0
+                                             << QStringList{recovered(9, 10), stopped(1)};
+    QTest::newRow("stopped after the last") << 10 << 10 << 0 << qint64(0) << 0 << 0 << "copy" << 0 << 0
+                                            << QStringList{recovered(10, 10), stopped(0)};
+    QTest::newRow("stopped, with files not created, not chosen and hidden")
+        << 20 << 5 << 1 << qint64(2) << 2 << 0 << "copy" << 3 << 4
+        << QStringList{recovered(6, 20), not_whole(1, 2), not_created(2), stopped(5), not_chosen(3), hidden(4)};
+    QTest::newRow("extraction stopped") << 2 << 2 << 0 << qint64(0) << 0 << 0 << "extraction" << 0 << 0
+                                        << QStringList{recovered(2, 2),
+                                                       QStringLiteral("The extraction of the embedded thumbnails was "
+                                                                      "stopped.")};
 }
 
 // The closing text says what the copy and the extraction really did, each
-// count with its own plural.
+// count with its own plural, and what the copy was never given.
 void RecoveryPagesTest::final_page_tells_what_the_copy_did()
 {
     QFETCH(int, found);
@@ -1684,6 +1755,9 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did()
     QFETCH(qint64, sectors);
     QFETCH(int, failed);
     QFETCH(int, thumbnails);
+    QFETCH(QString, stopped);
+    QFETCH(int, not_chosen);
+    QFETCH(int, hidden);
     QFETCH(QStringList, lines);
     RecoveryFinalPage::Outcome outcome;
     outcome.copied = copied;
@@ -1691,6 +1765,10 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did()
     outcome.unreadable_sectors = sectors;
     outcome.failed = failed;
     outcome.thumbnails_failed = thumbnails;
+    outcome.stopped = stopped == "copy";
+    outcome.thumbnails_stopped = stopped == "extraction";
+    outcome.not_chosen = not_chosen;
+    outcome.hidden = hidden;
     lines.first() = QStringLiteral("<b>%1</b>").arg(lines.first());
     QCOMPARE(RecoveryFinalPage::closing_text(found, outcome), lines.join(QStringLiteral("<br>")));
 
@@ -1716,22 +1794,39 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
     QTest::addColumn<int>("files");
     QTest::addColumn<int>("sectors");
     QTest::addColumn<QStringList>("said");
+    // `files` copied with zeros, left out by a stop, not chosen and hidden:
+    // four times as many found.
     QTest::newRow("German, one") << "de" << 1 << 1
-                                 << QStringList{"Es hat 1 Datei von der Karte wiederhergestellt, von 7 gefundenen.",
+                                 << QStringList{"Es hat 1 Datei von der Karte wiederhergestellt, von 4 gefundenen.",
                                                 "1 Datei konnte nicht vollständig kopiert werden.",
-                                                "anstelle von 1 unlesbarem Sektor."};
-    QTest::newRow("German, several") << "de" << 3 << 6
-                                     << QStringList{"Es hat 3 Dateien von der Karte wiederhergestellt, von 7 gefundenen.",
-                                                    "3 Dateien konnten nicht vollständig kopiert werden.",
-                                                    "anstelle von 6 unlesbaren Sektoren."};
+                                                "anstelle von 1 unlesbarem Sektor.",
+                                                "Das Kopieren wurde abgebrochen. 1 ausgewählte Datei wurde nicht "
+                                                "kopiert.",
+                                                "1 Datei wurde nicht zum Kopieren ausgewählt.",
+                                                "1 Bild, das nicht angezeigt werden konnte, wurde ausgeblendet und "
+                                                "nicht kopiert."};
+    QTest::newRow("German, several")
+        << "de" << 3 << 6
+        << QStringList{"Es hat 3 Dateien von der Karte wiederhergestellt, von 12 gefundenen.",
+                       "3 Dateien konnten nicht vollständig kopiert werden.", "anstelle von 6 unlesbaren Sektoren.",
+                       "Das Kopieren wurde abgebrochen. 3 ausgewählte Dateien wurden nicht kopiert.",
+                       "3 Dateien wurden nicht zum Kopieren ausgewählt.",
+                       "3 Bilder, die nicht angezeigt werden konnten, wurden ausgeblendet und nicht kopiert."};
     QTest::newRow("French, one") << "fr" << 1 << 1
-                                 << QStringList{"Il a récupéré 1 fichier sur 7 de la carte.",
+                                 << QStringList{"Il a récupéré 1 fichier sur 4 de la carte.",
                                                 "1 fichier n’a pas pu être copié en entier.",
-                                                "à la place de 1 secteur illisible."};
-    QTest::newRow("French, several") << "fr" << 3 << 6
-                                     << QStringList{"Il a récupéré 3 fichiers sur 7 de la carte.",
-                                                    "3 fichiers n’ont pas pu être copiés en entier.",
-                                                    "à la place de 6 secteurs illisibles."};
+                                                "à la place de 1 secteur illisible.",
+                                                "La copie a été interrompue. 1 fichier choisi n’a pas été copié.",
+                                                "1 fichier n’a pas été choisi pour la copie.",
+                                                "1 image qui n’a pas pu être affichée a été masquée et n’a pas été "
+                                                "copiée."};
+    QTest::newRow("French, several")
+        << "fr" << 3 << 6
+        << QStringList{"Il a récupéré 3 fichiers sur 12 de la carte.", "3 fichiers n’ont pas pu être copiés en entier.",
+                       "à la place de 6 secteurs illisibles.",
+                       "La copie a été interrompue. 3 fichiers choisis n’ont pas été copiés.",
+                       "3 fichiers n’ont pas été choisis pour la copie.",
+                       "3 images qui n’ont pas pu être affichées ont été masquées et n’ont pas été copiées."};
 }
 
 // Each count of the closing text takes its own plural form in German and
@@ -1746,7 +1841,10 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french()
     RecoveryFinalPage::Outcome outcome;
     outcome.zeroed = files;
     outcome.unreadable_sectors = sectors;
-    const QString text = RecoveryFinalPage::closing_text(7, outcome);
+    outcome.stopped = true;
+    outcome.not_chosen = files;
+    outcome.hidden = files;
+    const QString text = RecoveryFinalPage::closing_text(4 * files, outcome);
     for (const QString& sentence : std::as_const(said))
         QVERIFY2(text.contains(sentence), qPrintable(text));
 }

@@ -756,6 +756,15 @@ void ScreenshotTest::recovery_pages()
                 QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }));
                 QTest::qWait(300);
                 check(page, QStringLiteral("page_results"));
+                // As with "Hide failed thumbnails", pictures that could not
+                // be shown hidden: the page says how many.
+                const int hidden_before = hidden_file_count;
+                hidden_file_count = 1234;
+                page.treemodel_data_changed({}, {});
+                QTest::qWait(150);
+                check(page, QStringLiteral("page_results_hidden"));
+                hidden_file_count = hidden_before;
+                page.treemodel_data_changed({}, {});
                 page.ui.thumbnailSlider->setValue(260);
                 QTest::qWait(300);
                 check(page, QStringLiteral("page_results_large"));
@@ -810,7 +819,7 @@ void ScreenshotTest::recovery_pages()
         lib->close_drive();
     });
     QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
-    QCOMPARE(sheet.shots.size(), 5);
+    QCOMPARE(sheet.shots.size(), 6);
     for (const QString& shot : std::as_const(sheet.shots))
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
@@ -936,6 +945,60 @@ void ScreenshotTest::pages()
             shoot(recovery_final, QStringLiteral("page_recovery_final_damaged"),
                   [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
         }
+        // A copy of many files stopped part-way, with files left unticked
+        // and pictures hidden: each told apart, the counts grouped.
+        {
+            set_url_opener([](const QUrl&) { return true; });
+            const auto no_opener = qScopeGuard([] { set_url_opener({}); });
+            const int counts_before[] = {total_file_count, checked_file_count, hidden_file_count};
+            total_file_count = 19990;
+            checked_file_count = 19978;
+            hidden_file_count = 10;
+            const auto counts_again = qScopeGuard([&counts_before] {
+                total_file_count = counts_before[0];
+                checked_file_count = counts_before[1];
+                hidden_file_count = counts_before[2];
+            });
+            RecoveryFinalPage recovery_final;
+            RecoveryFinalPage::Outcome outcome;
+            outcome.copied = 17377;
+            outcome.failed = 1;
+            outcome.stopped = true;
+            shoot(recovery_final, QStringLiteral("page_recovery_final_stopped"),
+                  [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
+        }
+        // The question before a second copy into the same folder.
+        {
+            QTemporaryDir copied_into;
+            LibTidewhistle::lib->remember_copy_destination(copied_into.path());
+            const auto forget = qScopeGuard([] { LibTidewhistle::lib->close_drive(); });
+            FolderPage folder(QCoreApplication::translate("FolderPage", "Create &folders"));
+            Wizard wizard(window.stackedWidget);
+            wizard << folder;
+            QCOMPARE(wizard.exec(), &folder);
+            bool asked = false;
+            DialogScript::answer_box([&](QMessageBox& box) {
+                asked = true;
+                QTest::qWait(150);
+                const QString shot = ui_support::save_screenshot(&box, QStringLiteral("box_copy_again_") + language);
+                if (shot.isEmpty())
+                    problems << QStringLiteral("box_copy_again: no picture");
+                shots << shot;
+                for (const QString& blank : ui_support::blank_buttons(&box))
+                    problems << QStringLiteral("box_copy_again: blank button ") + blank;
+                for (const QString& clipped : clipped_texts(&box))
+                    problems << QStringLiteral("box_copy_again: clipped ") + clipped;
+                return QMessageBox::No;
+            });
+            when_running(folder, [&] {
+                folder.folderEdit->setText(copied_into.path());
+                folder.nextButton->click();
+                folder.cancelButton->click();
+            });
+            bool create = true;
+            folder.exec(&create);
+            QVERIFY(asked);
+        }
         // The copy's question about a file written with zeros.
         {
             SavePage copy;
@@ -1036,7 +1099,7 @@ void ScreenshotTest::pages()
     });
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 10);
+    QCOMPARE(shots.size(), 12);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
