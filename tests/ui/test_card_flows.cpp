@@ -653,10 +653,18 @@ void CardFlowsTest::confirmation_names_the_drive()
     QCOMPARE(DialogScript::boxes().size(), 1);
     const DialogScript::Box asked = DialogScript::boxes().first();
     const QString shown = asked.text + asked.informative_text;
-    for (const QString& name : {QStringLiteral("Acme&amp;Sons"), QStringLiteral("&lt;i&gt;Reader&lt;/i&gt;"),
-                                QStringLiteral("A&lt;b&gt;&amp;C"), QStringLiteral("/dev/sdz1"),
-                                QStringLiteral("A&lt;b&gt;&amp;C (sdz1)")})
-        QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" in ") + shown));
+    // Each line under its heading: the label also shows in the drive's name
+    // and mount point, which must not stand in for its own line.
+    const auto line = [](const char* heading, const QString& value) {
+        return QCoreApplication::translate("VisitDrivePage", heading).arg(value);
+    };
+    const QStringList lines = shown.split(QStringLiteral("<br>"));
+    for (const QString& expected :
+         {line("Device: %1", QStringLiteral("/dev/sdz1")),
+          line("Model: %1", QStringLiteral("Acme&amp;Sons &lt;i&gt;Reader&lt;/i&gt;")),
+          line("Size: %1", reader.str_size().toHtmlEscaped()), line("Label: %1", QStringLiteral("A&lt;b&gt;&amp;C"))})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + shown));
+    QVERIFY2(shown.contains(QStringLiteral("A&lt;b&gt;&amp;C (sdz1)")), qPrintable(shown));
     for (const QString& markup : {QStringLiteral("<b>&C"), QStringLiteral("<i>Reader")})
         QVERIFY2(!shown.contains(markup), qPrintable(shown));
     QVERIFY(read_all(card_path) == original);
