@@ -23,6 +23,8 @@ bool is_card_image_name(const QString& path)
 
 namespace {
 
+std::function<void(const QString&)> open_seam;
+
 QString written_on_card(const VDrive& drive)
 {
     return drive.kind == VDrive::ImageDrive
@@ -30,8 +32,9 @@ QString written_on_card(const VDrive& drive)
         : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
 }
 
-// The refusal for a file that exists (as stat sees it, links followed).
-QString refusal_of_file(const struct stat& info, const VDrive& drive, const CardSource& card)
+// The refusal for a file that exists (as stat sees it, links followed);
+// `on_card` tells whether what it is stored on stores the card.
+QString refusal_of_file(const struct stat& info, bool on_card, const VDrive& drive, const CardSource& card)
 {
     if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))
         return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
@@ -42,7 +45,13 @@ QString refusal_of_file(const struct stat& info, const VDrive& drive, const Card
                                            "A backup can only replace an ordinary file, not a pipe or a socket");
     if (card.is_source_file(info) && drive.kind == VDrive::ImageDrive)
         return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
-    if (card.is_source_file(info) || card.holds_device(info.st_dev))
+    if (card.is_container_file(info))
+        return drive.kind == VDrive::ImageDrive
+            ? QCoreApplication::translate("LibTidewhistle",
+                                          "A backup cannot replace the file that holds the card image it copies")
+            : QCoreApplication::translate("LibTidewhistle",
+                                          "A backup cannot replace the file that holds the card it copies");
+    if (card.is_source_file(info) || on_card)
         return written_on_card(drive);
     return {};
 }
@@ -65,7 +74,7 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
         if (stat(native.constData(), &info) != 0)
             return QCoreApplication::translate("LibTidewhistle",
                                                "A backup cannot be written through a link that leads nowhere");
-        const QString refusal = refusal_of_file(info, drive, card);
+        const QString refusal = refusal_of_file(info, card.holds_path(target.absoluteFilePath()), drive, card);
         if (!refusal.isEmpty())
             return refusal;
     }
@@ -74,41 +83,63 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
     return {};
 }
 
+void set_backup_open_seam(std::function<void(const QString& path)> seam)
+{
+    open_seam = std::move(seam);
+}
+
 int open_backup_file(const QString& path, const VDrive& drive, const CardSource& card, QString* why)
 {
     *why = backup_refusal(path, drive, card);
     if (!why->isEmpty())
         return -1;
-    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (open_seam)
+        open_seam(path);
+    const QFileInfo target(path);
+    const QByteArray name = QFile::encodeName(target.fileName());
+    // The folder first, judged as it was really opened: the file is then
+    // made in that very folder, whatever its name has come to mean.
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (folder < 0) {
+        *why = qt_error_string(errno);
+        return -1;
+    }
+    const auto fail = [&](const QString& text, int fd) {
+        *why = text;
+        if (fd >= 0)
+            ::close(fd);
+        ::close(folder);
+        return -1;
+    };
+    if (card.holds_descriptor(folder))
+        return fail(written_on_card(drive), -1);
     struct stat link;
-    const bool exists = lstat(native.constData(), &link) == 0;
+    const bool exists = fstatat(folder, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0;
     // No truncation yet: the file may still turn out to be the card. A pipe
     // put there meanwhile fails at once instead of waiting for a reader.
     int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!exists)
         flags |= O_CREAT | O_EXCL;
-    const int fd = ::open(native.constData(), flags, 0666);
-    if (fd < 0) {
-        *why = qt_error_string(errno);
-        return -1;
-    }
+    const int fd = ::openat(folder, name.constData(), flags, 0666);
+    if (fd < 0)
+        return fail(qt_error_string(errno), -1);
     // Judge what was opened, not what the name meant a moment ago.
     struct stat opened;
-    if (fstat(fd, &opened) != 0) {
-        *why = qt_error_string(errno);
-        ::close(fd);
-        return -1;
+    if (fstat(fd, &opened) != 0)
+        return fail(qt_error_string(errno), fd);
+    const QString refusal = refusal_of_file(opened, card.holds_descriptor(fd), drive, card);
+    if (!refusal.isEmpty()) {
+        // A file made here a moment ago goes again; only that very file.
+        struct stat made;
+        if (!exists && fstatat(folder, name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0
+            && made.st_dev == opened.st_dev && made.st_ino == opened.st_ino)
+            unlinkat(folder, name.constData(), 0);
+        return fail(refusal, fd);
     }
-    *why = refusal_of_file(opened, drive, card);
-    if (!why->isEmpty()) {
-        ::close(fd);
-        return -1;
-    }
-    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        *why = qt_error_string(errno);
-        ::close(fd);
-        return -1;
-    }
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return fail(qt_error_string(errno), fd);
+    ::close(folder);
     return fd;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class CardSource;
 class VDrive;
 
@@ -24,10 +26,16 @@ QString backup_refusal(const QString& path, const VDrive& drive);
 QString backup_refusal(const QString& path, const VDrive& drive, const CardSource& card);
 
 // Opens the backup file at `path` for writing, emptied, or makes it. Nothing
-// is opened before the refusal above has passed, nothing waits (a pipe), and
-// nothing is emptied before what was really opened passed it too. -1 with
-// `why` set to the refusal or the system's text when it may not or cannot.
+// is opened before the refusal above has passed, nothing waits (a pipe), no
+// file is made before the folder really opened passed it too, and nothing is
+// emptied before the file really opened passed it. -1 with `why` set to the
+// refusal or the system's text when it may not or cannot; a file it made and
+// then refused is removed.
 int open_backup_file(const QString& path, const VDrive& drive, const CardSource& card, QString* why);
+
+// Tests: called between the refusal and the opening, so that a test can
+// change what the path leads to meanwhile. Empty: nothing.
+void set_backup_open_seam(std::function<void(const QString& path)> seam);
 
 // What the destination's folder tells about the room for a backup.
 struct BackupRoom {

@@ -1,6 +1,7 @@
 #include "library/drive_writes.h"
 
 #include "engine/core/engine_utils.h"
+#include "engine/io/raw_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,7 +11,7 @@ bool flush_drive_writes(int fd)
 {
     int result;
     do {
-        result = fdatasync(fd);
+        result = wio_datasync(fd);
     } while (result != 0 && errno == EINTR);
     // Descriptors that cannot be synchronised (EINVAL) hold nothing to flush.
     if (result != 0 && errno != EINVAL) {

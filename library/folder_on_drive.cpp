@@ -2,14 +2,11 @@
 
 #include "engine/io/drive.h"
 #include "library/card_source.h"
-#include "platform/media_registry.h"
-#include "platform/mount_table.h"
+#include "platform/mount_storage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,27 +45,26 @@ bool folder_on_drive(const QString& folder, const VDrive& drive, const CardSourc
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     const QString path = canonical.isEmpty() ? existing : canonical;
 
-    struct stat info;
-    if (stat(QFile::encodeName(path).constData(), &info) == 0 && card.holds_device(info.st_dev))
+    if (card.holds_path(path))
         return true;
     if (drive.kind == VDrive::ImageDrive)
         return false;
-    // Where stat cannot tell (a file system reached through FUSE, say): the
-    // mount points of the disk's partitions, and the one the drive reports.
-    const QList<MediaInfo> media = list_media();
+    // Where the numbers cannot tell (a file system reached through FUSE, say):
+    // the mount points of the disk's partitions, and the one the drive reports.
+    const MountStorage machine;
     const QString bare = drive.name.startsWith(QLatin1String("/dev/")) ? drive.name.mid(5) : drive.name;
     QString disk;
-    for (const MediaInfo& m : media)
+    for (const MediaInfo& m : machine.media())
         if (m.name == bare)
             disk = m.disk;
     if (disk.isEmpty())
         disk = bare;
-    for (const MountEntry& entry : read_mount_table()) {
-        for (const MediaInfo& m : media) {
-            if (m.disk == disk && m.major == entry.major && m.minor == entry.minor
-                && entry.mount_point != QLatin1String("/") && inside(path, entry.mount_point))
+    for (const MountEntry& entry : machine.mounts()) {
+        if (entry.mount_point == QLatin1String("/") || !inside(path, entry.mount_point))
+            continue;
+        for (dev_t device : machine.devices_of(entry))
+            if (const MediaInfo* m = machine.medium(device); m && m->disk == disk)
                 return true;
-        }
     }
     return drive.mount_point != QLatin1String("/") && inside(path, QDir::cleanPath(drive.mount_point));
 }

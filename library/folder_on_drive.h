@@ -1,9 +1,11 @@
 #pragma once
 // Whether a folder lies on a drive: its file system is stored on the drive's
 // disk (any partition of it), or in the card image (mounted through a loop
-// device), or it lies under one of the disk's mount points. Writing there
-// would write to the card. Devices and files are compared by their numbers
-// and sysfs's disk of each, never by names or path prefixes alone.
+// device, on any file system: btrfs and overlays by their mount's source),
+// or in what stores the image, or it lies under one of the disk's mount
+// points. Writing there would write to the card. Devices and files are
+// compared by their numbers and sysfs's disk of each, never by names or
+// path prefixes alone.
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "library/image_thread.h"
 
 #include "engine/io/device_io.h"
+#include "engine/io/raw_io.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
 #include "library/backup_destination.h"
@@ -11,12 +12,16 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
 
 ImageThread::~ImageThread()
 {
     // The walk must end before the members it uses go.
     terminate();
+    if (file >= 0)
+        ::close(file);
 }
 
 bool ImageThread::is_cib_filename() const
@@ -26,9 +31,16 @@ bool ImageThread::is_cib_filename() const
 
 void ImageThread::fail(int code, const QString& message)
 {
-    file.reset();
+    if (file >= 0)
+        ::close(file);
+    file = -1;
     set_failed();
     report_error(message, code, QVariant(file_name));
+}
+
+QString ImageThread::last_error_text()
+{
+    return tstring_to_qstring(get_error_desc(GetLastError()));
 }
 
 bool ImageThread::initialize()
@@ -39,22 +51,16 @@ bool ImageThread::initialize()
     CardSource card(opened_drive);
     card.add_descriptor(drive_fd());
     QString why;
-    const int fd = open_backup_file(file_name, opened_drive, card, &why);
-    if (fd < 0) {
+    file = open_backup_file(file_name, opened_drive, card, &why);
+    if (file < 0) {
         fail(-5, why);
-        return false;
-    }
-    file = std::make_unique<QFile>(file_name);
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        fail(-5, file->errorString());
         return false;
     }
     if (is_cib_filename()) {
         header = std::make_unique<cib_t>("", std::llabs(walk_end() - walk_start()));
-        if (!header->write(file.get())) {
-            const QString why = file->errorString();
+        if (!header->write(file)) {
             header.reset();
-            fail(-2, why);
+            fail(-2, last_error_text());
             return false;
         }
         if (forwards())
@@ -73,9 +79,9 @@ bool ImageThread::visiting(qint64 offset, unsigned long size)
     if (forwards() && header)
         MD5Update(&digest, buffer.data(), size);
     // Every chunk goes to its own place, whichever way the walk runs.
-    if (!file->seek(header_bytes() + (offset - first)) ||
-        file->write(reinterpret_cast<const char*>(buffer.data()), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
-        fail(-2, file->errorString());
+    if (wio_write(file, header_bytes() + (offset - first), buffer.data(), static_cast<std::uint32_t>(size))
+        != static_cast<std::int64_t>(size)) {
+        fail(-2, last_error_text());
         return false;
     }
     copied += static_cast<std::int64_t>(size);
@@ -86,7 +92,7 @@ void ImageThread::finalize()
 {
     buffer.clear();
     buffer.shrink_to_fit();
-    if (!file) {
+    if (file < 0) {
         header.reset();
         return;
     }
@@ -103,30 +109,35 @@ void ImageThread::finalize()
         if (!complete)
             header->flags |= CIB_FLAG_INCOMPLETE;
         header->read_errors = nerrors;
-        if (!file->seek(trailer_at) ||
-            file->write(reinterpret_cast<const char*>(header->magic), CIB_TRAILER_SIZE) != CIB_TRAILER_SIZE) {
-            fail(-2, file->errorString());
+        if (wio_write(file, trailer_at, header->magic, CIB_TRAILER_SIZE) != CIB_TRAILER_SIZE) {
+            fail(-2, last_error_text());
             header.reset();
             return;
         }
-        if (forwards() && !complete)
-            file->resize(trailer_at + CIB_TRAILER_SIZE);
-        if (!header->write(file.get())) {
-            fail(-2, file->errorString());
+        if (forwards() && !complete && ftruncate(file, trailer_at + CIB_TRAILER_SIZE) != 0) {
+            SetLastError(errno);
+            fail(-2, last_error_text());
+            header.reset();
+            return;
+        }
+        if (!header->write(file)) {
+            fail(-2, last_error_text());
             header.reset();
             return;
         }
     }
     // Data that never reaches the disk is a failed write too.
-    if (!file->flush() || !flush_drive_writes(file->handle())) {
-        fail(-2, file->error() != QFileDevice::NoError ? file->errorString()
-                                                       : tstring_to_qstring(get_error_desc(GetLastError())));
+    if (!flush_drive_writes(file)) {
+        fail(-2, last_error_text());
     } else {
-        file->close();
-        if (file->error() != QFileDevice::NoError)
-            fail(-2, file->errorString());
+        const int closed = ::close(file);
+        file = -1;
+        if (closed != 0) {
+            SetLastError(errno);
+            fail(-2, last_error_text());
+        }
     }
-    file.reset();
+    file = -1;
     header.reset();
 }
 

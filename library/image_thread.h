@@ -12,7 +12,6 @@
 
 #include "engine/io/card_image.h"
 
-#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -34,11 +33,15 @@ protected:
 
 private:
     void fail(int code, const QString& message);
+    // The system's text of the last failed call, in the interface's language.
+    static QString last_error_text();
     void write_log(qint64 last_offset) const;
     std::int64_t header_bytes() const { return header ? CIB_HEADER_SIZE : 0; }
 
     QString file_name;
-    std::unique_ptr<QFile> file;
+    // The backup file, written through the descriptor so that each failed
+    // write tells the system's own error (a full disk, say); -1 when closed.
+    int file = -1;
     std::unique_ptr<cib_t> header;
     MD5_CTX digest;
     std::vector<unsigned char> buffer;

@@ -59,7 +59,18 @@ std::optional<LoopBacking> loop_backing(const QString& name, int major_number, i
     const QString attributes = sysfs_root() + QStringLiteral("/class/block/") + name + QStringLiteral("/loop");
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || !QFileInfo(attributes).isDir())
         return std::nullopt;
+    QByteArray path;
+    QFile file(attributes + QStringLiteral("/backing_file"));
+    if (file.open(QIODevice::ReadOnly)) {
+        path = file.readAll();
+        if (path.endsWith('\n'))
+            path.chop(1);
+    }
+    // A deleted backing file has no name left to stat.
+    if (path.endsWith(" (deleted)"))
+        path.clear();
     LoopBacking backing;
+    backing.path = QFile::decodeName(path);
     switch (ask_kernel(name, makedev(major_number, minor_number), &backing)) {
     case Asked::Known:
         return backing;
@@ -68,17 +79,8 @@ std::optional<LoopBacking> loop_backing(const QString& name, int major_number, i
     case Asked::Unknown:
         break;
     }
-    QFile file(attributes + QStringLiteral("/backing_file"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray path = file.readAll();
-    if (path.endsWith('\n'))
-        path.chop(1);
-    // A deleted backing file has no name left to stat.
-    if (path.isEmpty() || path.endsWith(" (deleted)"))
-        return std::nullopt;
     struct stat info;
-    if (stat(path.constData(), &info) != 0)
+    if (path.isEmpty() || stat(path.constData(), &info) != 0)
         return std::nullopt;
     backing.device = info.st_dev;
     backing.inode = info.st_ino;

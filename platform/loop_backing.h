@@ -13,6 +13,7 @@ struct LoopBacking {
     dev_t device = 0; // the file system that holds the backing file
     ino_t inode = 0;
     dev_t rdev = 0;   // the device a backing device node stands for; 0 for a file
+    QString path;     // the name sysfs gives it (perhaps stale); empty when unknown
 };
 
 // The backing file of the loop disk `name` ("loop0"; partitions of it have

@@ -50,17 +50,24 @@ QList<MountEntry> parse_mountinfo(const QByteArray& text)
         const QList<QByteArray> numbers = fields[2].split(':');
         if (numbers.size() != 2)
             continue;
+        bool id_ok = false;
         bool major_ok = false;
         bool minor_ok = false;
         MountEntry entry;
+        entry.id = parse_number(fields[0], &id_ok);
         entry.major = parse_number(numbers[0], &major_ok);
         entry.minor = parse_number(numbers[1], &minor_ok);
-        if (!major_ok || !minor_ok)
+        if (!id_ok || !major_ok || !minor_ok)
             continue;
         entry.root = QFile::decodeName(decode_mount_escapes(fields[3]));
         entry.mount_point = QFile::decodeName(decode_mount_escapes(fields[4]));
         entry.fs_type = QFile::decodeName(decode_mount_escapes(fields[separator + 1]));
         entry.source = QFile::decodeName(decode_mount_escapes(fields[separator + 2]));
+        // Split before decoding: a comma inside a value comes escaped.
+        if (separator + 3 < fields.size())
+            for (const QByteArray& option : fields[separator + 3].split(','))
+                if (!option.isEmpty())
+                    entry.super_options.append(QFile::decodeName(decode_mount_escapes(option)));
         entries.append(entry);
     }
     return entries;

@@ -5,14 +5,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct MountEntry {
+    int id = 0;          // the mount's id (statx's stx_mnt_id names it too)
     int major = 0;
     int minor = 0;
     QString root;        // the mounted folder of the file system
     QString mount_point;
     QString fs_type;     // "vfat", "ext4", "udf"...
     QString source;      // the mounted-from device or name
+    QStringList super_options; // the file system's own options ("upperdir=/x"), each decoded
 };
 
 // The entries in table order; empty when the table cannot be read.

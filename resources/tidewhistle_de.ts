@@ -705,6 +705,14 @@
         <source>Error code %1</source>
         <translation>Fehlercode %1</translation>
     </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card image it copies</source>
+        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der das Kartenabbild liegt, das sie kopiert</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card it copies</source>
+        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der die Karte gespeichert ist, die sie kopiert</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -705,6 +705,14 @@
         <source>Error code %1</source>
         <translation>Code d’erreur %1</translation>
     </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card image it copies</source>
+        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient l’image de carte qu’elle copie</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card it copies</source>
+        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient la carte qu’elle copie</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -110,7 +110,11 @@ FinalTexts erase_report(const VisitRecord& record)
 {
     FinalTexts texts;
     texts.title = QCoreApplication::translate("ErasePage", "End of card erasing");
-    const bool whole = record.outcome == VisitRecord::Finished;
+    // A stop that came after the last byte was written (while the writes
+    // were flushed, which the walk still finishes) erased the whole card.
+    const bool wrote_all = record.bytes > 0 && record.written >= record.bytes;
+    const bool whole = record.outcome == VisitRecord::Finished
+        || (wrote_all && (record.outcome == VisitRecord::Cancelled || record.outcome == VisitRecord::Stopped));
     if (whole && record.write_errors == 0) {
         texts.subtitle = QCoreApplication::translate("ErasePage", "Tidewhistle has finished erasing the card.");
         texts.text = QCoreApplication::translate(

@@ -1,6 +1,7 @@
 #include "engine/io/card_image.h"
 
 #include "engine/core/engine_messages.h"
+#include "engine/core/engine_utils.h"
 #include "engine/io/raw_io.h"
 
 #include <QFile>
@@ -70,6 +71,17 @@ bool cib_t::write(QFile* file) const
         ok = file->flush();
     if (!ok)
         msgbox("Backup image header write error %d", errno);
+    return ok;
+}
+
+bool cib_t::write(int fd) const
+{
+    const bool ok = wio_write(fd, 0, this, CIB_HEADER_SIZE) == CIB_HEADER_SIZE;
+    if (!ok) {
+        const int error = GetLastError();
+        msgbox("Backup image header write error %d", error);
+        SetLastError(error);
+    }
     return ok;
 }
 

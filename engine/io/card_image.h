@@ -44,6 +44,9 @@ struct cib_t {
     // Writes the header at offset 0 of `file`; on failure tells the user and
     // returns false.
     bool write(QFile* file) const;
+    // The same through a descriptor, written whole (wio_write): false with
+    // the engine's last error set to the system's error of the write.
+    bool write(int fd) const;
 };
 #pragma pack(pop)
 static_assert(sizeof(cib_t) == CIB_HEADER_SIZE, "the header is 183 bytes on disk");

@@ -4,6 +4,7 @@
 #include "engine/core/engine_utils.h"
 #include "platform/drive_icons.h"
 #include "platform/media_registry.h"
+#include "platform/mount_storage.h"
 #include "platform/mount_table.h"
 #include "platform/unmount.h"
 
@@ -15,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <sys/sysmacros.h>
 #include <utility>
 
 QIcon VDrive::file_icon;
@@ -30,36 +32,67 @@ QString without_dev_prefix(const QString& name)
 
 using DeviceNumber = std::pair<int, int>;
 
+DeviceNumber number_of(dev_t device)
+{
+    return {static_cast<int>(major(device)), static_cast<int>(minor(device))};
+}
+
+// Each mount entry with the media it is a file system of: by its numbers,
+// or by its source where the numbers are anonymous (btrfs...).
+struct MountedMedia {
+    const MountEntry* entry;
+    QList<DeviceNumber> devices;
+};
+
+QList<MountedMedia> mounted_media(const MountStorage& machine)
+{
+    QList<MountedMedia> mounted;
+    for (const MountEntry& entry : machine.mounts()) {
+        MountedMedia item{&entry, {}};
+        for (dev_t device : machine.devices_of(entry))
+            item.devices.append(number_of(device));
+        if (!item.devices.isEmpty())
+            mounted.append(item);
+    }
+    return mounted;
+}
+
+// The first mount entry of any of these media.
+const MountEntry* first_mount_of(const QSet<DeviceNumber>& numbers, const QList<MountedMedia>& mounted)
+{
+    for (const MountedMedia& item : mounted)
+        for (const DeviceNumber& device : item.devices)
+            if (numbers.contains(device))
+                return item.entry;
+    return nullptr;
+}
+
 // The first mount entry of any medium on `disk`.
-const MountEntry* mount_of_disk(const QString& disk, const QList<MediaInfo>& media, const QList<MountEntry>& mounts)
+const MountEntry* mount_of_disk(const QString& disk, const QList<MediaInfo>& media, const QList<MountedMedia>& mounted)
 {
     QSet<DeviceNumber> numbers;
     for (const MediaInfo& m : media)
         if (m.disk == disk)
             numbers.insert({m.major, m.minor});
-    for (const MountEntry& entry : mounts)
-        if (numbers.contains({entry.major, entry.minor}))
-            return &entry;
-    return nullptr;
+    return first_mount_of(numbers, mounted);
 }
 
 // The disks the running system lives on: those holding "/", /boot or swap,
-// followed down through device-mapper and RAID layers to the real disks.
-QSet<QString> startup_disks(const QList<MediaInfo>& media, const QList<MountEntry>& mounts)
+// followed down through device-mapper and RAID layers to the real disks. A
+// root on btrfs or an overlay names its disk by its source or its folders.
+QSet<QString> startup_disks(const MountStorage& machine)
 {
     QHash<QString, const MediaInfo*> by_name;
-    QHash<DeviceNumber, const MediaInfo*> by_number;
-    for (const MediaInfo& m : media) {
+    for (const MediaInfo& m : machine.media())
         by_name.insert(m.name, &m);
-        by_number.insert({m.major, m.minor}, &m);
-    }
     QSet<QString> disks;
     QList<const MediaInfo*> pending;
-    for (const MountEntry& entry : mounts) {
+    for (const MountEntry& entry : machine.mounts()) {
         const QString& point = entry.mount_point;
         if (point == QLatin1String("/") || point == QLatin1String("/boot") || point.startsWith(QLatin1String("/boot/")))
-            if (const MediaInfo* m = by_number.value({entry.major, entry.minor}))
-                pending.append(m);
+            for (dev_t device : machine.storage_of(entry))
+                if (const MediaInfo* m = machine.medium(device))
+                    pending.append(m);
     }
     for (const QString& name : swap_devices())
         if (const MediaInfo* m = by_name.value(name))
@@ -157,14 +190,13 @@ QString whole_disk_name(const QString& name)
 
 std::optional<MountEntry> find_mount_info(const QString& device)
 {
-    const QList<MediaInfo> media = list_media();
+    const MountStorage machine;
     const QString bare = without_dev_prefix(device);
     QString disk = bare;
-    for (const MediaInfo& m : media)
+    for (const MediaInfo& m : machine.media())
         if (m.name == bare)
             disk = m.disk;
-    const QList<MountEntry> mounts = read_mount_table();
-    if (const MountEntry* entry = mount_of_disk(disk, media, mounts))
+    if (const MountEntry* entry = mount_of_disk(disk, machine.media(), mounted_media(machine)))
         return *entry;
     return std::nullopt;
 }
@@ -185,23 +217,26 @@ void VDriveList::fill(bool physical, bool ejectable_only, bool analyzable_only)
     clear();
     // Every medium counts for mounts and the start-up disks; only those the
     // registry offers are listed.
-    const QList<MediaInfo> media = list_media();
-    const QList<MountEntry> mounts = read_mount_table();
-    const QSet<QString> startup = startup_disks(media, mounts);
+    const MountStorage machine;
+    const QList<MountedMedia> mounted = mounted_media(machine);
+    const QSet<QString> startup = startup_disks(machine);
     const QString application = QCoreApplication::applicationName();
 
     for (const MediaInfo& m : registry_media(7)) {
         if (m.size < MIN_DRIVE_SIZE || startup.contains(m.disk))
             continue;
-        const MountEntry* mount = mount_of_disk(m.disk, media, mounts);
-        if (mount) {
-            if (mount->mount_point == QLatin1String("/"))
+        const MountEntry* disk_mount = mount_of_disk(m.disk, machine.media(), mounted);
+        if (disk_mount) {
+            if (disk_mount->mount_point == QLatin1String("/"))
                 continue;
-            if (!application.isEmpty() && mount->mount_point.contains(application, Qt::CaseInsensitive))
+            if (!application.isEmpty() && disk_mount->mount_point.contains(application, Qt::CaseInsensitive))
                 continue;
-            if (mount->fs_type.toUpper() == QLatin1String("UDF"))
+            if (disk_mount->fs_type.toUpper() == QLatin1String("UDF"))
                 continue;
         }
+        // A partition shows its own mount, never a sibling's; the whole disk
+        // names the mount of one of its partitions.
+        const MountEntry* mount = m.whole_disk ? disk_mount : first_mount_of({{m.major, m.minor}}, mounted);
         VDrive drive;
         drive.name = m.name;
         drive.kind = m.whole_disk ? VDrive::PhysicalDrive : VDrive::LogicalDrive;
@@ -322,24 +357,22 @@ bool VDrive::unmount() const
 {
     if (kind != LogicalDrive && kind != PhysicalDrive)
         return false;
-    const QList<MediaInfo> media = list_media();
+    const MountStorage machine;
     QString disk = name;
-    for (const MediaInfo& m : media)
+    for (const MediaInfo& m : machine.media())
         if (m.name == name)
             disk = m.disk;
-    QHash<DeviceNumber, QString> names;
-    for (const MediaInfo& m : media)
-        if (m.disk == disk)
-            names.insert({m.major, m.minor}, m.name);
     QSet<QString> done;
     bool all = true;
-    for (const MountEntry& entry : read_mount_table()) {
-        const QString device = names.value({entry.major, entry.minor});
-        if (device.isEmpty() || done.contains(device))
-            continue;
-        done.insert(device);
-        if (!unmount_device(dev_prefix + device))
-            all = false;
+    for (const MountedMedia& item : mounted_media(machine)) {
+        for (const DeviceNumber& number : item.devices) {
+            const MediaInfo* m = machine.medium(number.first, number.second);
+            if (!m || m->disk != disk || done.contains(m->name))
+                continue;
+            done.insert(m->name);
+            if (!unmount_device(dev_prefix + m->name))
+                all = false;
+        }
     }
     return !done.isEmpty() && all;
 }

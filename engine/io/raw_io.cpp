@@ -154,6 +154,12 @@ void __wio_close(int fd)
     SetLastError(result < 0 ? errno : 0);
 }
 
+int wio_datasync(int fd)
+{
+    const RawIoHooks h = current_hooks();
+    return h.fdatasync ? h.fdatasync(fd) : ::fdatasync(fd);
+}
+
 void wio_advise_sequential(int fd)
 {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

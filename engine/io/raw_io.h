@@ -5,7 +5,7 @@
 // failure (last error non-zero). Offsets and sizes are 64-bit.
 //
 // Tests replace the system calls through RawIoHooks to fail chosen sectors,
-// return short transfers or EINTR, or refuse an open.
+// return short transfers or EINTR, refuse an open, or hold a flush.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +16,8 @@ struct RawIoHooks {
     std::function<int(const char* path, int flags)> open;
     std::function<ssize_t(int fd, void* buf, size_t len, std::int64_t offset)> pread;
     std::function<ssize_t(int fd, const void* buf, size_t len, std::int64_t offset)> pwrite;
+    // Same contract as fdatasync(2).
+    std::function<int(int fd)> fdatasync;
 };
 
 // Installs hooks; members left empty use the system call. An empty RawIoHooks
@@ -40,5 +42,8 @@ std::int64_t wio_seek(int fd, std::int64_t offset, int whence);
 // The end of the descriptor as lseek reports it (0 for most device nodes).
 std::int64_t __wio_getsize(int fd);
 void __wio_close(int fd);
+// fdatasync(2): 0 once the bytes written to `fd` are on the medium, else -1
+// with errno set.
+int wio_datasync(int fd);
 // Tells the system a whole-card pass reads the descriptor front to back.
 void wio_advise_sequential(int fd);

@@ -3,7 +3,9 @@
 // fake machine), what the destination's folder tells about the room for a
 // backup (a full path, an existing folder, the file it would replace), and
 // that a backup never writes to its source, under whatever name it is reached
-// (links, a bind mount, a file system mounted from it through a loop device).
+// (links, a bind mount, a file system mounted from it through a loop device,
+// btrfs, an overlay), nor to an image file that holds it, and that a target
+// changed between the check and the open is judged again.
 
 #include "engine/io/drive.h"
 #include "fake_machine.h"
@@ -28,7 +30,9 @@
 #include <unistd.h>
 
 using test_support::FakeMachine;
+using test_support::LoopDevice;
 using test_support::LoopMount;
+using test_support::OverlayMount;
 using test_support::make_drive;
 using test_support::read_all;
 
@@ -84,6 +88,8 @@ private slots:
     void room_of_a_destination();
     void a_backup_never_writes_to_its_source_data();
     void a_backup_never_writes_to_its_source();
+    void a_backup_refused_when_its_target_changes_data();
+    void a_backup_refused_when_its_target_changes();
 };
 
 void BackupDestinationTest::drive_identity_data()
@@ -191,46 +197,107 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source_data()
     QTest::newRow("inside its partition, through loopNp1") << "loop partition" << "inside the card image it copies";
     QTest::newRow("inside its partition, through a loop at an offset") << "loop offset"
                                                                        << "inside the card image it copies";
+    QTest::newRow("inside a btrfs loop mount of it") << "btrfs" << "inside the card image it copies";
+    QTest::newRow("inside an overlay whose upper folder lies on it") << "overlay" << "inside the card image it copies";
+    QTest::newRow("the image file that holds its file system")
+        << "holder" << "cannot replace the file that holds the card image it copies";
+    QTest::newRow("the image file that holds it two levels down")
+        << "holder of holder" << "cannot replace the file that holds the card image it copies";
+    QTest::newRow("a loop device over a file in an image, into that image")
+        << "loop card in holder" << "cannot replace the file that holds the card it copies";
     QTest::newRow("a fresh file") << "fresh" << "";
     QTest::newRow("an unrelated existing file") << "unrelated" << "";
     QTest::newRow("inside a loop mount of another image") << "other loop" << "";
 }
 
 // Both the refusal the image page shows and the backup itself: the worker
-// must refuse too, before it empties anything.
+// must refuse too, before it empties anything. The source, and every image
+// file that holds it, stay as they were, byte for byte.
 void BackupDestinationTest::a_backup_never_writes_to_its_source()
 {
     QFETCH(QString, target);
     QFETCH(QString, says);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString source = dir.filePath(QStringLiteral("src.img"));
-    const bool mounts_source = target.startsWith(QLatin1String("loop"));
+    QString source = dir.filePath(QStringLiteral("src.img"));
     const QString mount_folder = dir.filePath(QStringLiteral("mnt"));
-    std::unique_ptr<LoopMount> loop;
+    const QString outer = dir.filePath(QStringLiteral("outer.img"));
+    QVERIFY(QDir().mkpath(mount_folder));
+    std::vector<std::unique_ptr<LoopMount>> mounts; // the innermost last
+    const auto innermost_first = qScopeGuard([&mounts] {
+        while (!mounts.empty())
+            mounts.pop_back();
+    });
+    QStringList synced; // their folders, the innermost first
+    std::unique_ptr<OverlayMount> overlay;
+    std::unique_ptr<LoopDevice> loop_card;
     std::unique_ptr<BindMount> bind;
-    if (mounts_source || target == QLatin1String("other loop")) {
-        const bool partitioned = target != QLatin1String("loop") && target != QLatin1String("other loop");
-        const QString image = mounts_source ? source : dir.filePath(QStringLiteral("other.img"));
-        const QString made = test_support::make_ext4_image(image, 8 << 20, partitioned);
-        if (!made.isEmpty())
-            QSKIP(qPrintable(made));
-        if (!mounts_source) {
-            QFile file(source);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.write(test_support::random_bytes(1 << 20, 3)) == 1 << 20);
+    QStringList holders; // image files that hold the source
+    const auto mount = [&](const QString& image, const QString& folder, LoopMount::Layout layout, const QString& type) {
+        mounts.push_back(std::make_unique<LoopMount>(image, folder, layout, type));
+        synced.prepend(folder);
+        return mounts.back()->mounted() ? QString() : mounts.back()->skip_reason();
+    };
+    const auto random_file = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(test_support::random_bytes(1 << 20, 3)) == 1 << 20;
+    };
+
+    QString skip;
+    const bool mounts_source = target.startsWith(QLatin1String("loop ")) || target == QLatin1String("loop")
+        || target == QLatin1String("btrfs") || target == QLatin1String("overlay");
+    if (target == QLatin1String("loop card in holder")) {
+        // The card is a loop device over a file in an image mounted here.
+        skip = test_support::make_ext4_image(outer, 8 << 20);
+        if (skip.isEmpty())
+            skip = mount(outer, mount_folder, LoopMount::Layout::Whole, QStringLiteral("ext4"));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        source = mount_folder + QStringLiteral("/card.img");
+        QVERIFY(random_file(source));
+        loop_card = std::make_unique<LoopDevice>(source);
+        if (!loop_card->attached())
+            QSKIP(qPrintable(loop_card->skip_reason()));
+        holders << outer;
+    } else if (target.startsWith(QLatin1String("holder"))) {
+        // The source lies in an image mounted here (and that one, with two
+        // levels, in another).
+        skip = test_support::make_ext4_image(outer, 12 << 20);
+        if (skip.isEmpty())
+            skip = mount(outer, mount_folder, LoopMount::Layout::Whole, QStringLiteral("ext4"));
+        QString holding = mount_folder;
+        if (skip.isEmpty() && target == QLatin1String("holder of holder")) {
+            const QString inner = mount_folder + QStringLiteral("/inner.img");
+            holding = dir.filePath(QStringLiteral("inner"));
+            QVERIFY(QDir().mkpath(holding));
+            skip = test_support::make_ext4_image(inner, 4 << 20);
+            if (skip.isEmpty())
+                skip = mount(inner, holding, LoopMount::Layout::Whole, QStringLiteral("ext4"));
+            holders << inner;
         }
-        QVERIFY(QDir().mkpath(mount_folder));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        source = holding + QStringLiteral("/src.img");
+        QVERIFY(random_file(source));
+        holders << outer;
+    } else if (mounts_source || target == QLatin1String("other loop")) {
+        const bool partitioned = target == QLatin1String("loop partition") || target == QLatin1String("loop offset");
+        const bool btrfs = target == QLatin1String("btrfs");
+        const QString image = mounts_source ? source : dir.filePath(QStringLiteral("other.img"));
+        skip = btrfs ? test_support::make_btrfs_image(image, 16 << 20)
+                     : test_support::make_ext4_image(image, 8 << 20, partitioned);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        if (!mounts_source)
+            QVERIFY(random_file(source));
         const LoopMount::Layout layout = target == QLatin1String("loop partition") ? LoopMount::Layout::Partitioned
             : target == QLatin1String("loop offset")                              ? LoopMount::Layout::PartitionOffset
                                                                                    : LoopMount::Layout::Whole;
-        loop = std::make_unique<LoopMount>(image, mount_folder, layout);
-        if (!loop->mounted())
-            QSKIP(qPrintable(loop->skip_reason()));
+        skip = mount(image, mount_folder, layout, btrfs ? QStringLiteral("btrfs") : QStringLiteral("ext4"));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
     } else {
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(test_support::random_bytes(1 << 20, 3)) == 1 << 20);
+        QVERIFY(random_file(source));
     }
 
     QString destination = dir.filePath(QStringLiteral("backup.cib"));
@@ -254,17 +321,38 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
         bind = std::make_unique<BindMount>(source, destination);
         if (!bind->reason.isEmpty())
             QSKIP(qPrintable(bind->reason));
-    } else if (target != QLatin1String("fresh"))
+    } else if (!holders.isEmpty()) {
+        destination = outer;
+    } else if (target == QLatin1String("overlay")) {
+        // Only the upper folder lies on the source; the lower one does not.
+        const QString lower = dir.filePath(QStringLiteral("lower"));
+        const QString merged = dir.filePath(QStringLiteral("merged"));
+        for (const QString& folder : {lower, merged, mount_folder + QStringLiteral("/upper"),
+                                      mount_folder + QStringLiteral("/work")})
+            QVERIFY(QDir().mkpath(folder));
+        overlay = std::make_unique<OverlayMount>(lower, mount_folder + QStringLiteral("/upper"),
+                                                 mount_folder + QStringLiteral("/work"), merged);
+        if (!overlay->mounted())
+            QSKIP(qPrintable(overlay->skip_reason()));
+        QVERIFY(QDir().mkpath(merged + QStringLiteral("/DCIM")));
+        destination = merged + QStringLiteral("/DCIM/backup.cib");
+    } else if (target != QLatin1String("fresh")) {
         destination = mount_folder + QStringLiteral("/DCIM/backup.cib");
-    if (loop)
         QVERIFY(QDir().mkpath(mount_folder + QStringLiteral("/DCIM")));
+    }
 
-    if (loop)
-        sync_folder(mount_folder);
+    for (const QString& folder : synced)
+        sync_folder(folder);
     const QByteArray original = read_all(source);
     QVERIFY(!original.isEmpty());
+    QList<QByteArray> held;
+    for (const QString& holder : holders)
+        held << read_all(holder);
     VDrive drive;
-    QVERIFY(drive.load_from(source));
+    if (loop_card)
+        drive = make_drive(loop_card->device().mid(5), VDrive::PhysicalDrive, false, {}, {}, original.size());
+    else
+        QVERIFY(drive.load_from(source));
 
     const QString refusal = backup_refusal(destination, drive);
     if (says.isEmpty())
@@ -284,9 +372,11 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
     QSignalSpy ends(&lib, &LibTidewhistle::drive_end);
     QVERIFY(lib.save_drive(destination, drive, 0, -1));
     QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
-    if (loop)
-        sync_folder(mount_folder);
+    for (const QString& folder : synced)
+        sync_folder(folder);
     QVERIFY(read_all(source) == original); // byte for byte
+    for (qsizetype i = 0; i < holders.size(); ++i)
+        QVERIFY2(read_all(holders[i]) == held[i], qPrintable(holders[i]));
     if (says.isEmpty()) {
         QCOMPARE(ends.first().first().toBool(), false);
         QVERIFY2(codes.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
@@ -301,6 +391,106 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
         QCOMPARE(messages, QStringList{refusal});
         if (target == QLatin1String("fifo") || target == QLatin1String("folder"))
             QVERIFY(!QFileInfo(destination).isFile());
+    }
+}
+
+void BackupDestinationTest::a_backup_refused_when_its_target_changes_data()
+{
+    QTest::addColumn<QString>("change"); // what the target's name comes to mean after the check
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the target becomes a hard link of the source") << "hard link"
+                                                                  << "cannot replace the card image it copies";
+    QTest::newRow("the target becomes a FIFO with a reader") << "fifo" << "only replace an ordinary file";
+    QTest::newRow("its folder becomes a link into a mount of the source") << "folder link"
+                                                                          << "inside the card image it copies";
+}
+
+// Between the check and the open, the name is made to lead elsewhere: what
+// is really opened is judged again, nothing is emptied before, and no file
+// is left behind.
+void BackupDestinationTest::a_backup_refused_when_its_target_changes()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("src.img"));
+    const QString mount_folder = dir.filePath(QStringLiteral("mnt"));
+    std::unique_ptr<LoopMount> loop;
+    if (change == QLatin1String("folder link")) {
+        const QString made = test_support::make_ext4_image(source, 8 << 20);
+        if (!made.isEmpty())
+            QSKIP(qPrintable(made));
+        QVERIFY(QDir().mkpath(mount_folder));
+        loop = std::make_unique<LoopMount>(source, mount_folder);
+        if (!loop->mounted())
+            QSKIP(qPrintable(loop->skip_reason()));
+        QVERIFY(QDir().mkpath(mount_folder + QStringLiteral("/DCIM")));
+        sync_folder(mount_folder);
+    } else {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(test_support::random_bytes(1 << 20, 5)) == 1 << 20);
+    }
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString destination = folder + QStringLiteral("/backup.cib");
+    const QByteArray original = read_all(source);
+    VDrive drive;
+    QVERIFY(drive.load_from(source));
+    QVERIFY(backup_refusal(destination, drive).isEmpty()); // as the check sees it
+
+    int reader = -1;
+    const auto close_reader = qScopeGuard([&] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    set_backup_open_seam([&](const QString& path) {
+        const QByteArray native = QFile::encodeName(path);
+        if (change == QLatin1String("hard link")) {
+            ::link(QFile::encodeName(source).constData(), native.constData());
+        } else if (change == QLatin1String("fifo")) {
+            // A reader is there: opening the pipe for writing would work.
+            ::mkfifo(native.constData(), 0600);
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } else {
+            QDir().rename(folder, folder + QStringLiteral(".old"));
+            QFile::link(mount_folder + QStringLiteral("/DCIM"), folder);
+        }
+    });
+    const auto no_seam = qScopeGuard([] { set_backup_open_seam({}); });
+
+    LibTidewhistle lib;
+    QList<int> codes;
+    QStringList messages;
+    QObject::connect(&lib, &LibTidewhistle::error_handler, &lib,
+                     [&](const QString& message, int code, const QVariant&) {
+                         codes << code;
+                         messages << message;
+                         lib.error_handled(code);
+                     });
+    QSignalSpy ends(&lib, &LibTidewhistle::drive_end);
+    QVERIFY(lib.save_drive(destination, drive, 0, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
+    QCOMPARE(ends.first().first().toBool(), true);
+    QCOMPARE(codes, QList<int>{-5});
+    QVERIFY2(messages.first().contains(says), qPrintable(messages.first()));
+    if (loop) {
+        // Nothing was made in the card image's file system.
+        QVERIFY(QDir(mount_folder + QStringLiteral("/DCIM")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden));
+        sync_folder(mount_folder);
+    }
+    QVERIFY(read_all(source) == original); // byte for byte
+    // Only what the test put there: the link, still the source, or the pipe.
+    struct stat left;
+    if (change == QLatin1String("hard link")) {
+        struct stat original_file;
+        QCOMPARE(::stat(QFile::encodeName(source).constData(), &original_file), 0);
+        QCOMPARE(::stat(QFile::encodeName(destination).constData(), &left), 0);
+        QCOMPARE(left.st_ino, original_file.st_ino);
+    } else if (change == QLatin1String("fifo")) {
+        QCOMPARE(::lstat(QFile::encodeName(destination).constData(), &left), 0);
+        QVERIFY(S_ISFIFO(left.st_mode));
     }
 }
 

@@ -22,6 +22,7 @@
 
 using test_support::FakeMachine;
 using test_support::LoopMount;
+using test_support::OverlayMount;
 using test_support::mountinfo;
 
 using test_support::make_drive;
@@ -170,7 +171,9 @@ void DriveListsTest::folder_on_a_device_stored_in_the_card_image_data()
     QTest::newRow("a loop device over the image") << "loop" << true;
     QTest::newRow("a partition of a loop device over the image") << "loop partition" << true;
     QTest::newRow("a device mapper device on a loop device over the image") << "mapper" << true;
-    QTest::newRow("a loop device over another file") << "other loop" << false;
+    QTest::newRow("a loop device over another file, the image elsewhere") << "other loop" << false;
+    // The image lies in the folders' file system: the other file holds it.
+    QTest::newRow("a loop device over the file that holds the image") << "holder loop" << true;
     QTest::newRow("an ordinary disk") << "disk" << false;
 }
 
@@ -184,25 +187,35 @@ void DriveListsTest::folder_on_a_device_stored_in_the_card_image()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
-    const QString image = base + QStringLiteral("/card.img");
+    struct stat info;
+    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
+    // An image elsewhere: in a file system of another device than the folders'.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    if (device == QLatin1String("other loop")) {
+        elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tw-XXXXXX"));
+        struct stat shm;
+        if (!elsewhere->isValid() || stat(QFile::encodeName(elsewhere->path()).constData(), &shm) != 0
+            || shm.st_dev == info.st_dev)
+            QSKIP("no file system of another device to keep the image in (/dev/shm)");
+    }
+    const QString image = (elsewhere ? elsewhere->path() : base) + QStringLiteral("/card.img");
     const QString other = base + QStringLiteral("/other.img");
     for (const QString& path : {image, other}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
     }
     QVERIFY(QDir().mkpath(base + QStringLiteral("/photos")));
-    struct stat info;
-    QVERIFY(stat(QFile::encodeName(base).constData(), &info) == 0);
     const int maj = static_cast<int>(major(info.st_dev));
     const int min = static_cast<int>(minor(info.st_dev));
     const int other_major = maj == 250 ? 251 : 250;
 
     // The test's folders have the numbers of the device the row names.
     FakeMachine machine(base + QStringLiteral("/machine"));
-    const bool whole_loop = device == QLatin1String("loop") || device == QLatin1String("other loop");
+    const bool over_other = device == QLatin1String("other loop") || device == QLatin1String("holder loop");
+    const bool whole_loop = device == QLatin1String("loop") || over_other;
     machine.disk(QStringLiteral("loop97"), QStringLiteral("virtual"), 2048, false, whole_loop ? maj : other_major,
                  whole_loop ? min : 0);
-    machine.loop(QStringLiteral("loop97"), device == QLatin1String("other loop") ? other : image);
+    machine.loop(QStringLiteral("loop97"), over_other ? other : image);
     if (device == QLatin1String("loop partition"))
         machine.partition(QStringLiteral("loop97"), QStringLiteral("loop97p1"), 2000, maj, min);
     machine.disk(QStringLiteral("dm-0"), QStringLiteral("virtual"), 2048, false,
@@ -230,6 +243,9 @@ void DriveListsTest::folder_inside_a_mounted_card_image_data()
     QTest::newRow("its partition, through loopNp1") << "partitioned" << "mnt/DCIM" << true;
     QTest::newRow("its partition, through a loop at an offset") << "offset" << "mnt/DCIM" << true;
     QTest::newRow("inside an image stored in the mounted image") << "nested" << "inner/DCIM" << true;
+    QTest::newRow("inside a btrfs loop mount of the image") << "btrfs" << "mnt/DCIM" << true;
+    QTest::newRow("inside an overlay whose upper folder lies in the image") << "overlay" << "merged/DCIM" << true;
+    QTest::newRow("inside the image's holder, beside it") << "holder" << "mnt/DCIM" << true;
     QTest::newRow("inside a loop mount of another image") << "another" << "mnt/DCIM" << false;
 }
 
@@ -249,17 +265,41 @@ void DriveListsTest::folder_inside_a_mounted_card_image()
     QVERIFY(QDir().mkpath(mount_folder));
     QVERIFY(QDir().mkpath(base + QStringLiteral("/elsewhere")));
     const bool partitioned = mounted == QLatin1String("partitioned") || mounted == QLatin1String("offset");
-    QString made = test_support::make_ext4_image(card, 16 << 20, partitioned);
+    const bool btrfs = mounted == QLatin1String("btrfs");
+    // The holder's row reads a card image that lies in the mounted image.
+    const QString mounted_image = mounted == QLatin1String("another") ? other
+        : mounted == QLatin1String("holder")                         ? base + QStringLiteral("/holder.img")
+                                                                      : card;
+    QString made = btrfs ? test_support::make_btrfs_image(mounted_image, 16 << 20)
+                         : test_support::make_ext4_image(mounted_image, 16 << 20, partitioned);
     if (made.isEmpty() && mounted == QLatin1String("another"))
-        made = test_support::make_ext4_image(other, 8 << 20);
+        made = test_support::make_ext4_image(card, 8 << 20);
     if (!made.isEmpty())
         QSKIP(qPrintable(made));
     const LoopMount::Layout layout = mounted == QLatin1String("partitioned") ? LoopMount::Layout::Partitioned
         : mounted == QLatin1String("offset")                                 ? LoopMount::Layout::PartitionOffset
                                                                               : LoopMount::Layout::Whole;
-    LoopMount mount(mounted == QLatin1String("another") ? other : card, mount_folder, layout);
+    LoopMount mount(mounted_image, mount_folder, layout, btrfs ? QStringLiteral("btrfs") : QStringLiteral("ext4"));
     if (!mount.mounted())
         QSKIP(qPrintable(mount.skip_reason()));
+    QString read = card;
+    if (mounted == QLatin1String("holder")) {
+        read = mount_folder + QStringLiteral("/card.img");
+        QFile file(read);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
+    }
+    std::unique_ptr<OverlayMount> overlay;
+    if (mounted == QLatin1String("overlay")) {
+        const QString merged = base + QStringLiteral("/merged");
+        for (const QString& folder : {base + QStringLiteral("/lower"), merged, mount_folder + QStringLiteral("/upper"),
+                                      mount_folder + QStringLiteral("/work")})
+            QVERIFY(QDir().mkpath(folder));
+        overlay = std::make_unique<OverlayMount>(base + QStringLiteral("/lower"), mount_folder + QStringLiteral("/upper"),
+                                                 mount_folder + QStringLiteral("/work"), merged);
+        if (!overlay->mounted())
+            QSKIP(qPrintable(overlay->skip_reason()));
+        QVERIFY(QDir().mkpath(merged + QStringLiteral("/DCIM")));
+    }
     std::unique_ptr<LoopMount> inner;
     if (mounted == QLatin1String("nested")) {
         // An image kept on the mounted card image, mounted in its turn.
@@ -277,7 +317,7 @@ void DriveListsTest::folder_inside_a_mounted_card_image()
         QVERIFY(QDir().mkpath(base + QStringLiteral("/inner/DCIM")));
 
     VDrive image;
-    QVERIFY(image.load_from(card));
+    QVERIFY(image.load_from(read));
     QCOMPARE(::folder_on_drive(base + QLatin1Char('/') + folder, image), on_drive);
 }
 

@@ -14,6 +14,8 @@
 #include "engine/fat/volume_state.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,7 +23,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +113,8 @@ private slots:
     void backward_backup_equals_forward();
     void backup_log_names_the_last_chunk();
     void unwritable_destination_fails();
+    void backup_into_a_full_file_system_data();
+    void backup_into_a_full_file_system();
     void destination_may_not_be_the_source();
     void cancelled_backup_is_recognisably_incomplete();
     void backup_loads_back_as_a_drive();
@@ -406,6 +412,63 @@ void DriveVisitsTest::unwritable_destination_fails()
     QCOMPARE(questions.first().code, -5);
     QCOMPARE(questions.first().arg.toString(), locked + "/backup.cib");
     QCOMPARE(ends, QList<bool>{true}); // a failure never ends as finished
+    QVERIFY(!progress.contains(100));
+}
+
+void DriveVisitsTest::backup_into_a_full_file_system_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("filled"); // no room at all, else room for a part of the card
+    QTest::newRow("card image, room for a part") << "backup.cib" << "en" << false;
+    QTest::newRow("card image, no room") << "backup.cib" << "en" << true;
+    QTest::newRow("bare bytes, room for a part") << "backup.bin" << "en" << false;
+    QTest::newRow("card image, in German") << "backup.cib" << "de" << false;
+    QTest::newRow("bare bytes, in French") << "backup.bin" << "fr" << true;
+}
+
+// A backup that runs out of room says so, in the interface's language,
+// whichever write (the header, a chunk) found the disk full.
+void DriveVisitsTest::backup_into_a_full_file_system()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(bool, filled);
+    if (geteuid() != 0)
+        QSKIP("a small file system of its own needs root to mount");
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray point = QFile::encodeName(folder);
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=160k") != 0)
+        QSKIP(qPrintable(QStringLiteral("tmpfs mount refused: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+    const auto unmount = qScopeGuard([&point] {
+        if (::umount2(point.constData(), 0) != 0)
+            ::umount2(point.constData(), MNT_DETACH);
+    });
+    if (filled) {
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(":/translations/tidewhistle_") + language));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto english = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    const QString source = write_file(dir.filePath("card-big.img"), pattern_bytes(1 << 20));
+    ImageThread thread;
+    thread.set_file_name(folder + QLatin1Char('/') + name);
+    QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions.first().code, -2);
+    const QString full = language == QLatin1String("de") ? QStringLiteral("Kein Platz mehr auf dem Datenträger")
+        : language == QLatin1String("fr")                 ? QStringLiteral("Plus de place sur le périphérique")
+                                                          : QStringLiteral("No space left on device");
+    QCOMPARE(questions.first().message, full);
+    QCOMPARE(ends, QList<bool>{true});
     QVERIFY(!progress.contains(100));
 }
 

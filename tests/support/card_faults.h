@@ -3,8 +3,8 @@
 // through the raw I/O hooks: unreadable sectors, chunks of the drive walks
 // that cannot be written, a chunk that keeps other data than it is given, a
 // card the system holds (opening it for writing is refused), slowness, and
-// writes held from a chosen offset on until the walk is told to stop (so
-// that a test stops it exactly there).
+// writes held from a chosen offset on, or the flush at the end, until the
+// walk is told to stop (so that a test stops it exactly there).
 // Only the descriptor opened on the card's path is touched.
 
 #include "engine/io/raw_io.h"
@@ -37,6 +37,10 @@ struct CardFaults {
     // its chunk. -1: none wait.
     std::atomic<qint64> hold_writes_from{-1};
     std::atomic<bool> writes_held{false}; // a write waits, or has waited
+    // The flush of the card's writes waits (at most ten seconds) until the
+    // walk is told to stop, as held writes do.
+    std::atomic<bool> hold_flush{false};
+    std::atomic<bool> flush_held{false}; // the flush waits, or has waited
 
     bool touches_bad_sector(qint64 offset, size_t length) const
     {
@@ -44,6 +48,14 @@ struct CardFaults {
             if (sector * 512 < offset + qint64(length) && sector * 512 + 512 > offset)
                 return true;
         return false;
+    }
+
+    // The walk's thread is told to stop: its priority is raised after the
+    // stop flag is set.
+    static void wait_until_stopped()
+    {
+        for (int i = 0; i < 10000 && QThread::currentThread()->priority() != QThread::HighPriority; ++i)
+            QThread::msleep(1);
     }
 
     void install()
@@ -80,8 +92,7 @@ struct CardFaults {
                     QThread::msleep(delay_ms);
                 if (hold_writes_from >= 0 && offset >= hold_writes_from) {
                     writes_held = true;
-                    for (int i = 0; i < 10000 && QThread::currentThread()->priority() != QThread::HighPriority; ++i)
-                        QThread::msleep(1);
+                    wait_until_stopped();
                 }
                 if (bad_write_chunks.contains(offset / chunk * chunk)) {
                     errno = EIO;
@@ -94,6 +105,13 @@ struct CardFaults {
                 }
             }
             return ::pwrite(f, buf, len, offset);
+        };
+        hooks.fdatasync = [this](int f) -> int {
+            if (f == fd && hold_flush) {
+                flush_held = true;
+                wait_until_stopped();
+            }
+            return ::fdatasync(f);
         };
         set_raw_io_hooks(hooks);
     }

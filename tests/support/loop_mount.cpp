@@ -88,16 +88,39 @@ QString make_ext4_image(const QString& path, qint64 size, bool partition_table)
     return {};
 }
 
-LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout) : folder(folder_)
+QString make_btrfs_image(const QString& path, qint64 size)
 {
-    if (geteuid() != 0) {
-        reason = QStringLiteral("loop mounts need root");
-        return;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+            return QStringLiteral("cannot make %1").arg(path);
     }
-    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
-        reason = QStringLiteral("no /dev/loop-control");
+    // Data and metadata mixed: the only way btrfs fits in a few megabytes.
+    QString error;
+    run_tool(QStringLiteral("mkfs.btrfs"), {QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("-M"), path},
+             &error);
+    return error;
+}
+
+namespace {
+
+// Why loop devices cannot be used here; empty when they can.
+QString loop_refusal()
+{
+    if (geteuid() != 0)
+        return QStringLiteral("loop mounts need root");
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+        return QStringLiteral("no /dev/loop-control");
+    return {};
+}
+
+} // namespace
+
+LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout, const QString& type) : folder(folder_)
+{
+    reason = loop_refusal();
+    if (!reason.isEmpty())
         return;
-    }
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("--show")};
     if (layout == Layout::Partitioned)
         arguments << QStringLiteral("-P");
@@ -127,7 +150,9 @@ LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout
         }
     }
     const QByteArray node = QFile::encodeName(device);
-    if (::mount(node.constData(), QFile::encodeName(folder).constData(), "ext4", 0, nullptr) != 0) {
+    if (::mount(node.constData(), QFile::encodeName(folder).constData(), QFile::encodeName(type).constData(),
+                MS_NOATIME, nullptr)
+        != 0) {
         reason = QStringLiteral("mount of %1 refused: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
         release();
         return;
@@ -156,6 +181,46 @@ void LoopMount::release()
     if (!loop.isEmpty())
         run_tool(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &error);
     loop.clear();
+}
+
+LoopDevice::LoopDevice(const QString& file)
+{
+    reason = loop_refusal();
+    if (!reason.isEmpty())
+        return;
+    loop = QString::fromLocal8Bit(
+        run_tool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), file}, &reason));
+    if (loop.isEmpty() && reason.isEmpty())
+        reason = QStringLiteral("losetup named no loop device");
+}
+
+LoopDevice::~LoopDevice()
+{
+    QString error;
+    if (!loop.isEmpty())
+        run_tool(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &error);
+}
+
+OverlayMount::OverlayMount(const QString& lower, const QString& upper, const QString& work, const QString& folder_)
+    : folder(QFile::encodeName(folder_))
+{
+    if (geteuid() != 0) {
+        reason = QStringLiteral("overlay mounts need root");
+        return;
+    }
+    const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper)
+        + ",workdir=" + QFile::encodeName(work);
+    if (::mount("overlay", folder.constData(), "overlay", MS_NOATIME, options.constData()) != 0) {
+        reason = QStringLiteral("overlay mount refused: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    is_mounted = true;
+}
+
+OverlayMount::~OverlayMount()
+{
+    if (is_mounted && ::umount2(folder.constData(), 0) != 0)
+        ::umount2(folder.constData(), MNT_DETACH);
 }
 
 } // namespace test_support

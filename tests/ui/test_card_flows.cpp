@@ -163,6 +163,8 @@ private slots:
     void cancel_during_each_operation();
     void stopped_writing_task_says_how_far_data();
     void stopped_writing_task_says_how_far();
+    void erase_stopped_after_its_last_write_data();
+    void erase_stopped_after_its_last_write();
     void unexpected_error_is_answered();
     void return_walks_each_task_data();
     void return_walks_each_task();
@@ -653,10 +655,18 @@ void CardFlowsTest::confirmation_names_the_drive()
     QCOMPARE(DialogScript::boxes().size(), 1);
     const DialogScript::Box asked = DialogScript::boxes().first();
     const QString shown = asked.text + asked.informative_text;
-    for (const QString& name : {QStringLiteral("Acme&amp;Sons"), QStringLiteral("&lt;i&gt;Reader&lt;/i&gt;"),
-                                QStringLiteral("A&lt;b&gt;&amp;C"), QStringLiteral("/dev/sdz1"),
-                                QStringLiteral("A&lt;b&gt;&amp;C (sdz1)")})
-        QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" in ") + shown));
+    // Each line under its heading: the label also shows in the drive's name
+    // and mount point, which must not stand in for its own line.
+    const auto line = [](const char* heading, const QString& value) {
+        return QCoreApplication::translate("VisitDrivePage", heading).arg(value);
+    };
+    const QStringList lines = shown.split(QStringLiteral("<br>"));
+    for (const QString& expected :
+         {line("Device: %1", QStringLiteral("/dev/sdz1")),
+          line("Model: %1", QStringLiteral("Acme&amp;Sons &lt;i&gt;Reader&lt;/i&gt;")),
+          line("Size: %1", reader.str_size().toHtmlEscaped()), line("Label: %1", QStringLiteral("A&lt;b&gt;&amp;C"))})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + shown));
+    QVERIFY2(shown.contains(QStringLiteral("A&lt;b&gt;&amp;C (sdz1)")), qPrintable(shown));
     for (const QString& markup : {QStringLiteral("<b>&C"), QStringLiteral("<i>Reader")})
         QVERIFY2(!shown.contains(markup), qPrintable(shown));
     QVERIFY(read_all(card_path) == original);
@@ -843,6 +853,43 @@ void CardFlowsTest::stopped_writing_task_says_how_far()
         QVERIFY(!closing.text.contains(nothing));
     }
     QVERIFY(!closing.text.contains(QStringLiteral("success")));
+}
+
+void CardFlowsTest::erase_stopped_after_its_last_write_data()
+{
+    QTest::addColumn<bool>("in_flush"); // Cancel while the writes are flushed, else while the last one runs
+    QTest::newRow("stopped while its writes are flushed") << true;
+    QTest::newRow("stopped while it writes its last chunk") << false;
+}
+
+// Cancel that comes once every byte is on its way to the card stops
+// nothing: the card is erased whole, and the closing page says so.
+void CardFlowsTest::erase_stopped_after_its_last_write()
+{
+    QFETCH(bool, in_flush);
+    if (in_flush)
+        faults->hold_flush = true;
+    else
+        faults->hold_writes_from = (card_size - 1) / chunk * chunk;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_tool(driver, Tool::Erase);
+    driver.on("VisitDrivePage", [this, in_flush](WizardPage& page) {
+        when(
+            &page, [this, in_flush] { return in_flush ? faults->flush_held.load() : faults->writes_held.load(); },
+            [&page] { page.cancelButton->click(); });
+    });
+    driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(read_all(card_path) == QByteArray(card_size, '\0'));
+    QVERIFY2(closing.text.contains(QCoreApplication::translate(
+                 "ErasePage", "<b>Card was successfully erased.</b><br><br>The card is now totally empty.")),
+             qPrintable(closing.text));
+    for (const QString& partly : {QCoreApplication::translate("ErasePage", "The card was only partly erased."),
+                                  QStringLiteral("still holds its old data"), QStringLiteral("before the end")})
+        QVERIFY2(!(closing.header + closing.text).contains(partly), qPrintable(closing.header + closing.text));
 }
 
 void CardFlowsTest::unexpected_error_is_answered()

@@ -217,6 +217,7 @@ private slots:
     void destination_checks_data();
     void destination_checks();
     void destination_on_the_card_being_recovered();
+    void destination_inside_the_card_image_being_recovered_data();
     void destination_inside_the_card_image_being_recovered();
     void folder_page_returns_and_keeps_the_path();
     void folder_page_asks_before_cancel_discards_data();
@@ -1371,21 +1372,46 @@ void RecoveryPagesTest::destination_on_the_card_being_recovered()
     QCOMPARE(FolderPage::check_destination(folder).title, QString());
 }
 
+void RecoveryPagesTest::destination_inside_the_card_image_being_recovered_data()
+{
+    QTest::addColumn<QString>("mounted"); // how the user has mounted the card image
+    QTest::newRow("ext4 through a loop device") << "ext4";
+    QTest::newRow("btrfs through a loop device") << "btrfs";
+    QTest::newRow("an overlay whose upper folder lies in it") << "overlay";
+}
+
 // A card image the user has also mounted (a loop device over it): the copy
-// must not go into its file system.
+// must not go into its file system, nor into an overlay stored in it.
 void RecoveryPagesTest::destination_inside_the_card_image_being_recovered()
 {
+    QFETCH(QString, mounted);
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("card.img"));
-    const QString made = test_support::make_ext4_image(image, 16 << 20);
+    const bool btrfs = mounted == QLatin1String("btrfs");
+    const QString made = btrfs ? test_support::make_btrfs_image(image, 16 << 20)
+                               : test_support::make_ext4_image(image, 16 << 20);
     if (!made.isEmpty())
         QSKIP(qPrintable(made));
-    const QString mounted = dir.filePath(QStringLiteral("mnt"));
-    QVERIFY(QDir().mkpath(mounted));
-    test_support::LoopMount mount(image, mounted);
+    const QString mount_folder = dir.filePath(QStringLiteral("mnt"));
+    QVERIFY(QDir().mkpath(mount_folder));
+    test_support::LoopMount mount(image, mount_folder, test_support::LoopMount::Layout::Whole,
+                                  btrfs ? QStringLiteral("btrfs") : QStringLiteral("ext4"));
     if (!mount.mounted())
         QSKIP(qPrintable(mount.skip_reason()));
-    const QString inside = mounted + QStringLiteral("/Pictures");
+    QString shown = mount_folder;
+    std::unique_ptr<test_support::OverlayMount> overlay;
+    if (mounted == QLatin1String("overlay")) {
+        shown = dir.filePath(QStringLiteral("merged"));
+        for (const QString& folder : {dir.filePath(QStringLiteral("lower")), shown, mount_folder + QStringLiteral("/upper"),
+                                      mount_folder + QStringLiteral("/work")})
+            QVERIFY(QDir().mkpath(folder));
+        overlay = std::make_unique<test_support::OverlayMount>(dir.filePath(QStringLiteral("lower")),
+                                                               mount_folder + QStringLiteral("/upper"),
+                                                               mount_folder + QStringLiteral("/work"), shown);
+        if (!overlay->mounted())
+            QSKIP(qPrintable(overlay->skip_reason()));
+    }
+    const QString inside = shown + QStringLiteral("/Pictures");
     QVERIFY(QDir().mkpath(inside));
     const QString outside = dir.filePath(QStringLiteral("Pictures"));
     QVERIFY(QDir().mkpath(outside));

@@ -67,6 +67,8 @@ private slots:
     void erase_and_backup_reports();
     void stopped_writing_reports_data();
     void stopped_writing_reports();
+    void erase_stopped_once_all_was_written_data();
+    void erase_stopped_once_all_was_written();
     void free_space_data();
     void free_space();
 
@@ -356,6 +358,7 @@ void VisitReportTest::stopped_writing_reports()
     QFETCH(bool, red);
     VisitRecord r = record(outcome, 0, write_errors, write_errors);
     r.written = written;
+    r.bytes = qMax(r.bytes, 2 * written); // a card larger than what was written
     const bool erase = task == QLatin1String("erase");
     const FinalTexts texts = erase ? erase_report(r) : test_report(r, card(r.bytes), task == QLatin1String("readwrite"));
     QVERIFY2(texts.subtitle.contains(subtitle), qPrintable(texts.subtitle));
@@ -383,6 +386,39 @@ void VisitReportTest::stopped_writing_reports()
     // Chunks that could not be written are told too; the details list them.
     QCOMPARE(texts.text.contains(QStringLiteral("could not be written: %1").arg(write_errors)), erase && write_errors > 0);
     QCOMPARE(texts.details.isEmpty(), write_errors == 0);
+}
+
+void VisitReportTest::erase_stopped_once_all_was_written_data()
+{
+    QTest::addColumn<VisitRecord::Outcome>("outcome");
+    QTest::addColumn<int>("write_errors");
+    QTest::newRow("cancelled while its writes were flushed") << VisitRecord::Cancelled << 0;
+    QTest::newRow("stopped after its last write") << VisitRecord::Stopped << 0;
+    QTest::newRow("cancelled, the flush failing") << VisitRecord::Cancelled << 1;
+}
+
+// An erase that wrote every byte of the card before it was stopped erased
+// it: never "partly".
+void VisitReportTest::erase_stopped_once_all_was_written()
+{
+    QFETCH(VisitRecord::Outcome, outcome);
+    QFETCH(int, write_errors);
+    VisitRecord r = record(outcome, 0, write_errors, write_errors);
+    r.written = r.bytes;
+    const FinalTexts texts = erase_report(r);
+    const QString all = texts.subtitle + texts.text;
+    for (const QString& partly : {QCoreApplication::translate("ErasePage", "The card was only partly erased."),
+                                  QStringLiteral("still holds its old data"), QStringLiteral("before the end")})
+        QVERIFY2(!all.contains(partly), qPrintable(all));
+    if (write_errors == 0) {
+        QVERIFY2(texts.text.contains(QCoreApplication::translate("ErasePage", "<b>Card was successfully erased.</b><br><br>The card is now totally empty.")),
+                 qPrintable(texts.text));
+        QVERIFY(!texts.trouble);
+    } else {
+        QVERIFY2(texts.text.contains(QCoreApplication::translate("ErasePage", "The card could not be erased completely.")),
+                 qPrintable(texts.text));
+        QVERIFY(texts.trouble);
+    }
 }
 
 void VisitReportTest::free_space_data()

@@ -12,7 +12,10 @@
 #include "platform/unmount.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +65,9 @@ private slots:
     void drive_fields();
     void first_analyzable_row();
     void whole_disk_and_mount_lookup();
+    void system_disk_behind_an_anonymous_mount_data();
+    void system_disk_behind_an_anonymous_mount();
+    void a_partition_shows_its_own_mount();
 
     void load_from_data();
     void load_from();
@@ -73,13 +79,15 @@ private slots:
 
 private:
     QTemporaryDir dir;
+    std::unique_ptr<FakeMachine> shared; // the machine most tests see
 };
 
 void DriveListTest::initTestCase()
 {
     QVERIFY(dir.isValid());
     QCoreApplication::setApplicationName(QStringLiteral("Tidewhistle"));
-    FakeMachine machine(dir.filePath(QStringLiteral("machine")));
+    shared = std::make_unique<FakeMachine>(dir.filePath(QStringLiteral("machine")));
+    FakeMachine& machine = *shared;
     const QString usb = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0");
     const QString usb2 = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-2/2-2:1.0/host7/target7:0:0/7:0:0:0");
     const QString usb3 = QStringLiteral("pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/host8/target8:0:0/8:0:0:0");
@@ -306,14 +314,17 @@ void DriveListTest::drive_fields()
     QVERIFY(disk->file_system.isEmpty()); // whole disks have none
     QCOMPARE(disk->mount_point, QStringLiteral("/media/user/MY CARD"));
 
-    // The unmounted sibling takes its disk's mount entry and type.
+    // An unmounted partition shows no mount and no type of its mounted
+    // sibling's; the whole disk names the sibling's mount.
     const VDrive* second = find(list, QStringLiteral("sdc2"));
     QVERIFY(second);
     QVERIFY(second->ejectable); // removable flag
-    QCOMPARE(second->mount_point, QStringLiteral("/media/user/CAM"));
+    QVERIFY(second->mount_point.isEmpty());
     QCOMPARE(second->content, QStringLiteral("Linux"));
-    QCOMPARE(second->file_system, QStringLiteral("VFAT"));
+    QVERIFY(second->file_system.isEmpty());
     QCOMPARE(find(list, QStringLiteral("sdc1"))->file_system, QStringLiteral("FAT16"));
+    QCOMPARE(find(list, QStringLiteral("sdc1"))->mount_point, QStringLiteral("/media/user/CAM"));
+    QCOMPARE(find(list, QStringLiteral("sdc"))->mount_point, QStringLiteral("/media/user/CAM"));
 
     const VDrive* sd = find(list, QStringLiteral("mmcblk0p1"));
     QVERIFY(sd);
@@ -378,6 +389,150 @@ void DriveListTest::whole_disk_and_mount_lookup()
         kept.append(QString::fromStdString(m.bsd_name));
     QVERIFY(!kept.contains(QStringLiteral("sdb")) && !kept.contains(QStringLiteral("sdb1")));
     QVERIFY(kept.contains(QStringLiteral("sdd1")));
+}
+
+void DriveListTest::system_disk_behind_an_anonymous_mount_data()
+{
+    QTest::addColumn<QString>("root"); // what "/" is
+    QTest::newRow("btrfs on a partition of the disk") << "btrfs";
+    QTest::newRow("btrfs named by another node of the partition") << "btrfs by node";
+    QTest::newRow("an overlay whose upper folder lies on the disk") << "overlay upper";
+    QTest::newRow("an overlay whose lower folders lie on the disk") << "overlay lower";
+}
+
+// "/" on a file system whose numbers name no device (btrfs, an overlay): its
+// mount's source, or the folders the overlay joins, name the system's disk,
+// which is then offered in no list, nor found by name.
+void DriveListTest::system_disk_behind_an_anonymous_mount()
+{
+    QFETCH(QString, root);
+    const auto restore = qScopeGuard([this] { shared->install(); });
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    const QString base = QFileInfo(own.path()).canonicalFilePath();
+    for (const char* folder : {"lower1", "lower2", "upper", "work"})
+        QVERIFY(QDir().mkpath(base + QLatin1Char('/') + QLatin1String(folder)));
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(base).constData(), &info) == 0);
+    // The system's partition has the numbers of the test's own folders, so
+    // that an overlay's folders lie on it; the card has numbers no folder has.
+    const bool overlay = root.startsWith(QLatin1String("overlay"));
+    const int system_major = overlay ? int(major(info.st_dev)) : 259;
+    const int system_minor = overlay ? int(minor(info.st_dev)) : 2;
+    const int card_major = int(major(info.st_dev)) == 250 ? 251 : 250;
+
+    FakeMachine machine(base + QStringLiteral("/machine"));
+    machine.disk(QStringLiteral("nvme0n1"), QStringLiteral("pci0000:00/0000:00:1d.0/nvme/nvme0"), 1000215216, false,
+                 card_major, 100);
+    machine.partition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p1"), 1048576, card_major, 101,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
+    machine.partition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p2"), 999000000, system_major, system_minor,
+                      {QStringLiteral("ID_FS_TYPE=btrfs")});
+    machine.disk(QStringLiteral("sdb"), QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/host6/target6:0:0/6:0:0:0"),
+                 125977, true, card_major, 16);
+    machine.partition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 125914, card_major, 17,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
+    QStringList lines;
+    if (root == QLatin1String("btrfs")) {
+        lines << mountinfo(20, QStringLiteral("0:26"), QStringLiteral("/"), QStringLiteral("btrfs"),
+                           QStringLiteral("/dev/nvme0n1p2"))
+              << mountinfo(21, QStringLiteral("0:26"), QStringLiteral("/home"), QStringLiteral("btrfs"),
+                           QStringLiteral("/dev/nvme0n1p2"));
+    } else if (root == QLatin1String("btrfs by node")) {
+        // Known by the node's numbers, whatever its name (a link by label,
+        // a mapper name).
+        const QString node = base + QStringLiteral("/system-by-label");
+        if (::mknod(QFile::encodeName(node).constData(), S_IFBLK | 0600, makedev(system_major, system_minor)) != 0)
+            QSKIP("device nodes can be made by root only");
+        lines << mountinfo(20, QStringLiteral("0:26"), QStringLiteral("/"), QStringLiteral("btrfs"), node);
+    } else {
+        const QString layers = root == QLatin1String("overlay upper")
+            ? QStringLiteral("lowerdir=/no/such/lower,upperdir=%1/upper,workdir=%1/work").arg(base)
+            : QStringLiteral("lowerdir=%1/lower1:%1/lower2").arg(base);
+        lines << QStringLiteral("20 1 0:31 / / rw,relatime shared:1 - overlay overlay rw,%1").arg(layers)
+              << mountinfo(21, QStringLiteral("%1:%2").arg(system_major).arg(system_minor),
+                           QStringLiteral("/run/rootfs"), QStringLiteral("btrfs"), QStringLiteral("/dev/nvme0n1p2"));
+    }
+    lines << mountinfo(22, QStringLiteral("0:5"), QStringLiteral("/proc"), QStringLiteral("proc"), QStringLiteral("proc"))
+          << mountinfo(30, QStringLiteral("%1:17").arg(card_major), QStringLiteral("/media/user/CARD"),
+                       QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"));
+    machine.mounts(lines);
+    machine.swaps({});
+    machine.install();
+
+    for (const bool physical : {false, true}) {
+        VDriveList list;
+        list.fill(physical, false, false);
+        QCOMPARE(names(list), physical ? (QStringList{"sdb", "sdb1"}) : QStringList{"sdb1"});
+    }
+    VDrive drive;
+    QVERIFY(!drive.load_from(QStringLiteral("nvme0n1p1")));
+    QVERIFY(drive.load_from(QStringLiteral("sdb1")));
+    QCOMPARE(drive.mount_point, QStringLiteral("/media/user/CARD"));
+}
+
+// A card whose second partition (ext4) is mounted and whose first (FAT) is
+// not: the FAT partition shows no mount and no ext4, so that its recovery
+// reads its FAT; the ext4 one and the whole disk show the mount. A card's
+// btrfs partition is found by its mount's source.
+void DriveListTest::a_partition_shows_its_own_mount()
+{
+    const auto restore = qScopeGuard([this] { shared->install(); });
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    FakeMachine machine(own.filePath(QStringLiteral("machine")));
+    const QString usb = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0");
+    machine.disk(QStringLiteral("sdk"), usb, 250000, true, 8, 160, {QStringLiteral("ID_PART_TABLE_TYPE=dos")});
+    machine.partition(QStringLiteral("sdk"), QStringLiteral("sdk1"), 100000, 8, 161,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT16")});
+    machine.partition(QStringLiteral("sdk"), QStringLiteral("sdk2"), 100000, 8, 162,
+                      {QStringLiteral("ID_FS_TYPE=ext4")});
+    machine.disk(QStringLiteral("sdm"), QString(usb).replace(QStringLiteral("2-1"), QStringLiteral("2-2")), 250000, true,
+                 8, 192, {QStringLiteral("ID_PART_TABLE_TYPE=dos")});
+    machine.partition(QStringLiteral("sdm"), QStringLiteral("sdm1"), 100000, 8, 193,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
+    machine.partition(QStringLiteral("sdm"), QStringLiteral("sdm2"), 100000, 8, 194,
+                      {QStringLiteral("ID_FS_TYPE=btrfs")});
+    machine.mounts({mountinfo(30, QStringLiteral("8:162"), QStringLiteral("/media/user/LINUX"), QStringLiteral("ext4"),
+                              QStringLiteral("/dev/sdk2")),
+                    mountinfo(31, QStringLiteral("0:44"), QStringLiteral("/media/user/DATA"), QStringLiteral("btrfs"),
+                              QStringLiteral("/dev/sdm2"))});
+    machine.swaps({});
+    machine.install();
+
+    VDriveList list;
+    list.fill(true, false, false);
+    QCOMPARE(names(list), (QStringList{"sdk", "sdk1", "sdk2", "sdm", "sdm1", "sdm2"}));
+    struct Expected {
+        const char* name;
+        const char* mount_point;
+        const char* file_system;
+    };
+    for (const Expected& expected : {Expected{"sdk", "/media/user/LINUX", ""}, Expected{"sdk1", "", ""},
+                                     Expected{"sdk2", "/media/user/LINUX", "EXT4"},
+                                     Expected{"sdm", "/media/user/DATA", ""}, Expected{"sdm1", "", ""},
+                                     Expected{"sdm2", "/media/user/DATA", "BTRFS"}}) {
+        const VDrive* drive = find(list, QLatin1String(expected.name));
+        QVERIFY2(drive, expected.name);
+        QCOMPARE(drive->mount_point, QLatin1String(expected.mount_point));
+        QCOMPARE(drive->file_system, QLatin1String(expected.file_system));
+    }
+    // The FAT partition is offered for recovery, the ext4 one is not.
+    VDriveList analyzable;
+    analyzable.fill(true, false, true);
+    QCOMPARE(names(analyzable), (QStringList{"sdk", "sdk1", "sdm", "sdm1"}));
+    QVERIFY(find(analyzable, QStringLiteral("sdk1"))->is_analyzable_fs());
+
+    // Unmounting the card unmounts its btrfs partition too.
+    QStringList unmounted;
+    set_unmounter([&](const QString& device) {
+        unmounted.append(device);
+        return true;
+    });
+    VDrive card;
+    QVERIFY(card.load_from(QStringLiteral("sdm1")));
+    QVERIFY(card.unmount());
+    QCOMPARE(unmounted, QStringList{QStringLiteral("/dev/sdm2")});
 }
 
 void DriveListTest::load_from_data()
