@@ -26,22 +26,22 @@ namespace {
 QString written_on_card(const VDrive& drive)
 {
     return drive.kind == VDrive::ImageDrive
-        ? QCoreApplication::translate("LibTidewhistle", "A backup cannot be written inside the card image it copies")
-        : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+        ? QCoreApplication::translate("LibTidewhistle", "A backup cannot be written inside the card image it copies.")
+        : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies.");
 }
 
 // The refusal for a file that exists (as stat sees it, links followed).
 QString refusal_of_file(const struct stat& info, const VDrive& drive, const CardSource& card)
 {
     if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device.");
     if (S_ISDIR(info.st_mode))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace a folder");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace a folder.");
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("LibTidewhistle",
-                                           "A backup can only replace an ordinary file, not a pipe or a socket");
+                                           "A backup can only replace an ordinary file, not a pipe or a socket.");
     if (card.is_source_file(info) && drive.kind == VDrive::ImageDrive)
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies.");
     if (card.is_source_file(info) || card.holds_device(info.st_dev))
         return written_on_card(drive);
     return {};
@@ -64,7 +64,7 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
         // Writing through a link to nothing would make a file wherever it leads.
         if (stat(native.constData(), &info) != 0)
             return QCoreApplication::translate("LibTidewhistle",
-                                               "A backup cannot be written through a link that leads nowhere");
+                                               "A backup cannot be written through a link that leads nowhere.");
         const QString refusal = refusal_of_file(info, drive, card);
         if (!refusal.isEmpty())
             return refusal;

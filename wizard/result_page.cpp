@@ -264,7 +264,7 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     ui.selectallButton->setEnabled(checked != total && !leaving);
     ui.unselectallButton->setEnabled(checked != 0 && !leaving);
     nextButton->setEnabled(checked != 0 && !leaving);
-    ui.checkedLabel->setText(tr("%n file(s) selected of %1", nullptr, checked).arg(total));
+    ui.checkedLabel->setText(tr("%Ln file(s) selected of %L1", nullptr, checked).arg(total));
 }
 
 void ResultPage::treemodel_reset()

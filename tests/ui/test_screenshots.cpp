@@ -544,11 +544,13 @@ void ScreenshotTest::main_window_and_about_box()
     QFETCH(QString, language);
     QFETCH(QString, about_title);
     ui_support::UiTestScope scope;
-    QString window_shot, about_shot, about_text, menu_text;
+    QString window_shot, about_shot, about_text, menu_text, version;
     QStringList blank, clipped;
     ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(200);
+        // In the window's language ("compilation" in French).
+        version = AboutBox::version_and_build();
         window_shot = ui_support::save_screenshot(&window, QStringLiteral("main_window_") + language);
         blank = ui_support::blank_buttons(&window);
         clipped = clipped_texts(&window);
@@ -569,7 +571,7 @@ void ScreenshotTest::main_window_and_about_box()
     QCOMPARE(menu_text, about_title);
     QVERIFY2(!about_shot.isEmpty(), "the About box did not open");
     QVERIFY(!ui_support::is_uniform(QImage(about_shot)));
-    QVERIFY(about_text.contains(AboutBox::version_and_build()));
+    QVERIFY(about_text.contains(version));
 }
 
 // A dark desktop theme: Fusion with a dark palette. The web link under the
@@ -972,7 +974,7 @@ void ScreenshotTest::pages()
             const auto asked = [](const char* text) { return QCoreApplication::translate("AskThumbnailPage", text); };
             question.exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
                           asked("Embedded thumbnails"), asked("Tidewhistle has found embedded thumbnails."),
-                          asked("Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;x&nbsp;%2</b> "
+                          asked("Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;&times;&nbsp;%2</b> "
                                 "in some of the recovered RAW files.<br>These thumbnails could represent an interesting "
                                 "alternate solution to replace corrupted RAW files.<br>Would you like to extract these?")
                               .arg(160)
