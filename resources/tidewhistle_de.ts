@@ -501,7 +501,7 @@
     </message>
     <message>
         <source>The card image header is damaged, reading it as a card image anyway...</source>
-        <translation>Der Kopf der Kartenabbilddatei ist beschädigt, sie wird trotzdem als Kartenabbild gelesen...</translation>
+        <translation>Der Dateikopf des Kartenabbilds ist beschädigt, es wird trotzdem als Kartenabbild gelesen...</translation>
     </message>
     <message>
         <source>Write error at %1</source>

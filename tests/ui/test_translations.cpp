@@ -509,7 +509,8 @@ void TranslationsTest::counts_are_grouped_data()
 // Every count a page shows is grouped as the interface language groups
 // numbers, as the byte counts beside them are: the results page's ticked
 // files, the recovery's final page, the erase, backup and test reports and
-// their details, and the copy's line for a file with zeros.
+// their details, the copy's line for a file with zeros, and the size of a
+// disk of thousands of GB.
 void TranslationsTest::counts_are_grouped()
 {
     QFETCH(QString, language);
@@ -549,6 +550,8 @@ void TranslationsTest::counts_are_grouped()
     shown["test report"] = tested.text;
     shown["test details"] = tested.details;
     shown["copy line"] = unreadable_sectors_text(12'345);
+    // A disk of 12 TB in the drive lists.
+    shown["size of a large disk"] = LibTidewhistle::str_size(12'345'000'000'000);
     static const QRegularExpression ungrouped(QStringLiteral("\\d{4,}"));
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     for (const auto& [where, text] : shown) {
