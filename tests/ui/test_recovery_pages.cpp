@@ -1717,19 +1717,19 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
     QTest::addColumn<int>("sectors");
     QTest::addColumn<QStringList>("said");
     QTest::newRow("German, one") << "de" << 1 << 1
-                                 << QStringList{"Es hat 1 Datei von der Karte wiederhergestellt, von 7 gefundenen.",
+                                 << QStringList{"Tidewhistle hat 1 von 7 gefundenen Dateien wiederhergestellt.",
                                                 "1 Datei konnte nicht vollständig kopiert werden.",
                                                 "anstelle von 1 unlesbarem Sektor."};
     QTest::newRow("German, several") << "de" << 3 << 6
-                                     << QStringList{"Es hat 3 Dateien von der Karte wiederhergestellt, von 7 gefundenen.",
+                                     << QStringList{"Tidewhistle hat 3 von 7 gefundenen Dateien wiederhergestellt.",
                                                     "3 Dateien konnten nicht vollständig kopiert werden.",
                                                     "anstelle von 6 unlesbaren Sektoren."};
     QTest::newRow("French, one") << "fr" << 1 << 1
-                                 << QStringList{"Il a récupéré 1 fichier sur 7 de la carte.",
+                                 << QStringList{"Tidewhistle a récupéré 1 fichier sur 7 de la carte.",
                                                 "1 fichier n’a pas pu être copié en entier.",
                                                 "à la place de 1 secteur illisible."};
     QTest::newRow("French, several") << "fr" << 3 << 6
-                                     << QStringList{"Il a récupéré 3 fichiers sur 7 de la carte.",
+                                     << QStringList{"Tidewhistle a récupéré 3 fichiers sur 7 de la carte.",
                                                     "3 fichiers n’ont pas pu être copiés en entier.",
                                                     "à la place de 6 secteurs illisibles."};
 }
