@@ -28,8 +28,8 @@ std::function<void(const QString&)> open_seam;
 QString written_on_card(const VDrive& drive)
 {
     return drive.kind == VDrive::ImageDrive
-        ? QCoreApplication::translate("LibTidewhistle", "A backup cannot be written inside the card image it copies")
-        : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies");
+        ? QCoreApplication::translate("LibTidewhistle", "A backup cannot be written inside the card image it copies.")
+        : QCoreApplication::translate("LibTidewhistle", "A backup cannot be written onto the card it copies.");
 }
 
 // The refusal for a file that exists (as stat sees it, links followed);
@@ -37,20 +37,20 @@ QString written_on_card(const VDrive& drive)
 QString refusal_of_file(const struct stat& info, bool on_card, const VDrive& drive, const CardSource& card)
 {
     if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot be written to a device.");
     if (S_ISDIR(info.st_mode))
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace a folder");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace a folder.");
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("LibTidewhistle",
-                                           "A backup can only replace an ordinary file, not a pipe or a socket");
+                                           "A backup can only replace an ordinary file, not a pipe or a socket.");
     if (card.is_source_file(info) && drive.kind == VDrive::ImageDrive)
-        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies");
+        return QCoreApplication::translate("LibTidewhistle", "A backup cannot replace the card image it copies.");
     if (card.is_container_file(info))
         return drive.kind == VDrive::ImageDrive
             ? QCoreApplication::translate("LibTidewhistle",
-                                          "A backup cannot replace the file that holds the card image it copies")
+                                          "A backup cannot replace the file that holds the card image it copies.")
             : QCoreApplication::translate("LibTidewhistle",
-                                          "A backup cannot replace the file that holds the card it copies");
+                                          "A backup cannot replace the file that holds the card it copies.");
     if (card.is_source_file(info) || on_card)
         return written_on_card(drive);
     return {};
@@ -73,7 +73,7 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
         // Writing through a link to nothing would make a file wherever it leads.
         if (stat(native.constData(), &info) != 0)
             return QCoreApplication::translate("LibTidewhistle",
-                                               "A backup cannot be written through a link that leads nowhere");
+                                               "A backup cannot be written through a link that leads nowhere.");
         const QString refusal = refusal_of_file(info, card.holds_path(target.absoluteFilePath()), drive, card);
         if (!refusal.isEmpty())
             return refusal;

@@ -95,7 +95,7 @@ QString unreadable_sectors_text(std::int64_t sectors)
     // Counted apart from the call: lupdate does not read template arguments
     // inside a translate() call and would miss the text.
     const int count = static_cast<int>(std::min<std::int64_t>(sectors, INT_MAX));
-    return QCoreApplication::translate("LibTidewhistle", "%n unreadable sector(s) copied as zeros", nullptr, count);
+    return QCoreApplication::translate("LibTidewhistle", "%Ln unreadable sector(s) copied as zeros", nullptr, count);
 }
 
 std::shared_ptr<dir_t> get_dir(const QFile& file)

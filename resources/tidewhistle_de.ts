@@ -15,6 +15,11 @@
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
+    <message>
+        <source>%1 (Build %2)</source>
+        <comment>the version, then the build number</comment>
+        <translation>%1 (Build %2)</translation>
+    </message>
 </context>
 <context>
     <name>AskThumbnailPage</name>
@@ -27,8 +32,8 @@
         <translation>Tidewhistle hat eingebettete Vorschaubilder gefunden.</translation>
     </message>
     <message>
-        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
-        <translation>Tidewhistle hat in einigen der wiederhergestellten RAW-Dateien eingebettete Vorschaubilder mit bis zu &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; Pixeln gefunden.&lt;br&gt;Diese Vorschaubilder könnten beschädigte RAW-Dateien ersetzen.&lt;br&gt;Möchten Sie sie extrahieren?</translation>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;&amp;times;&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle hat in einigen der wiederhergestellten RAW-Dateien eingebettete Vorschaubilder mit bis zu &lt;b&gt;%1&amp;nbsp;&amp;times;&amp;nbsp;%2&lt;/b&gt; Pixeln gefunden.&lt;br&gt;Diese Vorschaubilder könnten beschädigte RAW-Dateien ersetzen.&lt;br&gt;Möchten Sie sie extrahieren?</translation>
     </message>
 </context>
 <context>
@@ -163,10 +168,6 @@
         <translation>Die Karte konnte nicht vollständig gelöscht werden.</translation>
     </message>
     <message>
-        <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
-        <translation>Nicht beschreibbare Teile der Karte: %1. Dort enthält die Karte möglicherweise noch ihre alten Daten.</translation>
-    </message>
-    <message>
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
         <translation>Die Karte ist vielleicht schreibgeschützt (achten Sie auf den Schieber an ihrer Seite) oder defekt.</translation>
     </message>
@@ -196,7 +197,11 @@
     </message>
     <message>
         <source>&lt;b&gt;Are you sure you want to erase drive %1?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
-        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich löschen?&lt;/b&gt;Wenn Sie fortfahren, löscht Tidewhistle alle Daten auf der Karte!</translation>
+        <translation>&lt;b&gt;Möchten Sie die Karte %1 wirklich löschen?&lt;/b&gt;Wenn Sie fortfahren, löscht Tidewhistle alle Daten auf der Karte!</translation>
+    </message>
+    <message>
+        <source>Parts of the card that could not be written: %L1. They may still hold their old data.</source>
+        <translation>Nicht beschreibbare Teile der Karte: %L1. Dort enthält die Karte möglicherweise noch ihre alten Daten.</translation>
     </message>
 </context>
 <context>
@@ -308,19 +313,19 @@
         <translation>Einige Sektoren der Karte konnten nicht gelesen werden.</translation>
     </message>
     <message>
-        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %1).</source>
-        <translation>Die Sicherungsdatei der Karte wurde angelegt, aber einige Sektoren der Karte konnten nicht gelesen werden (unlesbare Sektoren: %1).</translation>
-    </message>
-    <message>
         <source>The file holds zeros in their place; everything else is an exact copy of the card. It can be used as the source for recoveries with Tidewhistle.</source>
         <translation>An ihrer Stelle enthält die Datei Nullen; alles andere ist eine genaue Kopie der Karte. Sie kann als Quelle für Wiederherstellungen mit Tidewhistle dienen.</translation>
+    </message>
+    <message>
+        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %L1).</source>
+        <translation>Die Sicherungsdatei der Karte wurde angelegt, aber einige Sektoren der Karte konnten nicht gelesen werden (unlesbare Sektoren: %L1).</translation>
     </message>
 </context>
 <context>
     <name>ImagePage</name>
     <message>
         <source>To save in a different location, click &lt;i&gt;Browse&lt;/i&gt; and select another folder.</source>
-        <translation>Um an einem anderen Ort zu speichern, klicken Sie auf &lt;i&gt;Durchsuchen&lt;/i&gt; und wählen einen anderen Ordner.</translation>
+        <translation>Um an einem anderen Ort zu speichern, klicken Sie auf &lt;i&gt;Durchsuchen&lt;/i&gt; und wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
         <source>Card image backup &amp;location and filename</source>
@@ -382,21 +387,14 @@
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>card_image</source>
+        <comment>the suggested name of a card image backup file, without its .cib</comment>
+        <translation>Kartenabbild</translation>
+    </message>
 </context>
 <context>
     <name>LibTidewhistle</name>
-    <message>
-        <source>A backup cannot be written to a device</source>
-        <translation>Eine Sicherung kann nicht auf ein Gerät geschrieben werden</translation>
-    </message>
-    <message>
-        <source>A backup cannot replace the card image it copies</source>
-        <translation>Eine Sicherung kann nicht das Kartenabbild ersetzen, das sie kopiert</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written onto the card it copies</source>
-        <translation>Eine Sicherung kann nicht auf die Karte geschrieben werden, die sie kopiert</translation>
-    </message>
     <message>
         <source>Recovered files</source>
         <translation>Wiederhergestellte Dateien</translation>
@@ -513,16 +511,9 @@
         <source>Clear</source>
         <translation>Leeren</translation>
     </message>
-    <message numerus="yes">
-        <source>%n unreadable sector(s) copied as zeros</source>
-        <translation>
-            <numerusform>%n unlesbarer Sektor als Nullen kopiert</numerusform>
-            <numerusform>%n unlesbare Sektoren als Nullen kopiert</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The card image header is damaged, reading it as a card image anyway...</source>
-        <translation>Der Kopf der Kartenabbilddatei ist beschädigt, sie wird trotzdem als Kartenabbild gelesen...</translation>
+        <translation>Der Dateikopf des Kartenabbilds ist beschädigt, es wird trotzdem als Kartenabbild gelesen...</translation>
     </message>
     <message>
         <source>Write error at %1</source>
@@ -539,7 +530,7 @@
     <message>
         <source>%1 remaining</source>
         <comment>remaining time during card testing: 00:01:23 remaining</comment>
-        <translation>noch %1</translation>
+        <translation>Restzeit: %1</translation>
     </message>
     <message>
         <source>Tidewhistle couldn&apos;t access the card.</source>
@@ -560,27 +551,11 @@
     </message>
     <message>
         <source>Read error at %1!</source>
-        <translation>Lesefehler bei %1!</translation>
+        <translation>Lesefehler an Position %1!</translation>
     </message>
     <message>
         <source>Custom size</source>
         <translation>Eigene Größe</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written inside the card image it copies</source>
-        <translation>Eine Sicherung kann nicht in das Kartenabbild geschrieben werden, das sie kopiert</translation>
-    </message>
-    <message>
-        <source>A backup cannot replace a folder</source>
-        <translation>Eine Sicherung kann keinen Ordner ersetzen</translation>
-    </message>
-    <message>
-        <source>A backup can only replace an ordinary file, not a pipe or a socket</source>
-        <translation>Eine Sicherung kann nur eine gewöhnliche Datei ersetzen, keine Pipe und keinen Socket</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written through a link that leads nowhere</source>
-        <translation>Eine Sicherung kann nicht über eine Verknüpfung geschrieben werden, die ins Leere führt</translation>
     </message>
     <message>
         <source>Size: %1 (%2)</source>
@@ -607,13 +582,6 @@
         <source>%1: %2</source>
         <comment>where an error happened, and why</comment>
         <translation>%1: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
-        <translation>
-            <numerusform>%n Fehler von %1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
-            <numerusform>%n Fehler von %1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
-        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -687,11 +655,11 @@
     </message>
     <message>
         <source>Not a folder</source>
-        <translation>Kein Ordner</translation>
+        <translation>Das ist kein Ordner</translation>
     </message>
     <message>
         <source>Is a folder</source>
-        <translation>Ist ein Ordner</translation>
+        <translation>Das ist ein Ordner</translation>
     </message>
     <message>
         <source>Too many open files</source>
@@ -705,13 +673,55 @@
         <source>Error code %1</source>
         <translation>Fehlercode %1</translation>
     </message>
-    <message>
-        <source>A backup cannot replace the file that holds the card image it copies</source>
-        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der das Kartenabbild liegt, das sie kopiert</translation>
+    <message numerus="yes">
+        <source>%Ln error(s) listed out of %L1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%Ln Fehler von %L1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
+            <numerusform>%Ln Fehler von %L1 aufgeführt (Fehler, die innerhalb einer Sekunde aufeinander folgen, werden gezählt, aber nicht aufgeführt).</numerusform>
+        </translation>
     </message>
     <message>
-        <source>A backup cannot replace the file that holds the card it copies</source>
-        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der die Karte gespeichert ist, die sie kopiert</translation>
+        <source>A backup cannot be written inside the card image it copies.</source>
+        <translation>Eine Sicherung kann nicht in das Kartenabbild geschrieben werden, das sie kopiert.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written onto the card it copies.</source>
+        <translation>Eine Sicherung kann nicht auf die Karte geschrieben werden, die sie kopiert.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written to a device.</source>
+        <translation>Eine Sicherung kann nicht auf ein Gerät geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace a folder.</source>
+        <translation>Eine Sicherung kann keinen Ordner ersetzen.</translation>
+    </message>
+    <message>
+        <source>A backup can only replace an ordinary file, not a pipe or a socket.</source>
+        <translation>Eine Sicherung kann nur eine gewöhnliche Datei ersetzen, keine Pipe und keinen Socket.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the card image it copies.</source>
+        <translation>Eine Sicherung kann nicht das Kartenabbild ersetzen, das sie kopiert.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written through a link that leads nowhere.</source>
+        <translation>Eine Sicherung kann nicht über eine Verknüpfung geschrieben werden, die ins Leere führt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%Ln unlesbarer Sektor als Nullen kopiert</numerusform>
+            <numerusform>%Ln unlesbare Sektoren als Nullen kopiert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card image it copies.</source>
+        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der das Kartenabbild liegt, das sie kopiert.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card it copies.</source>
+        <translation>Eine Sicherung kann nicht die Datei ersetzen, in der die Karte gespeichert ist, die sie kopiert.</translation>
     </message>
 </context>
 <context>
@@ -770,7 +780,7 @@
     </message>
     <message>
         <source>Truncate movies at</source>
-        <translation>Filme kürzen ab</translation>
+        <translation>Filme kürzen auf</translation>
     </message>
     <message>
         <source>Options</source>
@@ -798,7 +808,7 @@
     </message>
     <message>
         <source>Cache the &amp;input</source>
-        <translation>Eingabe zwis&amp;chenspeichern</translation>
+        <translation>Karte zwis&amp;chenspeichern</translation>
     </message>
     <message>
         <source>Hi&amp;de failed thumbnails</source>
@@ -873,14 +883,14 @@
         <source>Tidewhistle has detected that multiple passes could improve recovery results.
 However, deep recovery could increase recovery duration, memory and disk requirements and eventually lead to the abrupt termination of the recovery if the system runs short of resources.</source>
         <translation>Tidewhistle hat festgestellt, dass mehrere Durchgänge das Ergebnis der Wiederherstellung verbessern könnten.
-Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeicher und Speicherplatz benötigen und die Wiederherstellung abrupt beenden, wenn dem System die Mittel ausgehen.</translation>
+Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeicher und Speicherplatz benötigen und schließlich zum abrupten Abbruch der Wiederherstellung führen, wenn die Ressourcen des Systems knapp werden.</translation>
     </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
     <message>
         <source>Unfortunately, it could not find any files on the card.</source>
-        <translation>Leider konnte es keine Dateien auf der Karte finden.</translation>
+        <translation>Leider konnte Tidewhistle keine Dateien auf der Karte finden.</translation>
     </message>
     <message>
         <source>End of recovery</source>
@@ -889,41 +899,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>Tidewhistle has finished recovery.</source>
         <translation>Tidewhistle hat die Wiederherstellung beendet.</translation>
-    </message>
-    <message numerus="yes">
-        <source>It has recovered %n file(s) out of %1 from the card.</source>
-        <translation>
-            <numerusform>Es hat %n Datei von der Karte wiederhergestellt, von %1 gefundenen.</numerusform>
-            <numerusform>Es hat %n Dateien von der Karte wiederhergestellt, von %1 gefundenen.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be copied whole.</source>
-        <translation>
-            <numerusform>%n Datei konnte nicht vollständig kopiert werden.</numerusform>
-            <numerusform>%n Dateien konnten nicht vollständig kopiert werden.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
-        <translation>
-            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %n unlesbarem Sektor.</numerusform>
-            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %n unlesbaren Sektoren.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be created.</source>
-        <translation>
-            <numerusform>%n Datei konnte nicht angelegt werden.</numerusform>
-            <numerusform>%n Dateien konnten nicht angelegt werden.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n embedded thumbnail(s) could not be extracted.</source>
-        <translation>
-            <numerusform>%n eingebettetes Vorschaubild konnte nicht extrahiert werden.</numerusform>
-            <numerusform>%n eingebettete Vorschaubilder konnten nicht extrahiert werden.</numerusform>
-        </translation>
     </message>
     <message>
         <source>Tidewhistle could not show the folder with the recovered files.</source>
@@ -935,7 +910,7 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
     <message>
         <source>&amp;Reveal the folder with the recovered files</source>
-        <translation>&amp;Ordner mit den wiederhergestellten Dateien zeigen</translation>
+        <translation>&amp;Ordner mit den wiederhergestellten Dateien anzeigen</translation>
     </message>
     <message>
         <source>The copy was stopped.</source>
@@ -965,6 +940,41 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>The extraction of the embedded thumbnails was stopped.</source>
         <translation>Das Extrahieren der eingebetteten Vorschaubilder wurde abgebrochen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of %L1 from the card.</source>
+        <translation>
+            <numerusform>Tidewhistle hat %Ln von %L1 gefundenen Dateien wiederhergestellt.</numerusform>
+            <numerusform>Tidewhistle hat %Ln von %L1 gefundenen Dateien wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%Ln Datei konnte nicht vollständig kopiert werden.</numerusform>
+            <numerusform>%Ln Dateien konnten nicht vollständig kopiert werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %Ln unreadable sector(s).</source>
+        <translation>
+            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %Ln unlesbarem Sektor.</numerusform>
+            <numerusform>Die kopierten Dateien enthalten Nullen anstelle von %Ln unlesbaren Sektoren.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be created.</source>
+        <translation>
+            <numerusform>%Ln Datei konnte nicht angelegt werden.</numerusform>
+            <numerusform>%Ln Dateien konnten nicht angelegt werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%Ln eingebettetes Vorschaubild konnte nicht extrahiert werden.</numerusform>
+            <numerusform>%Ln eingebettete Vorschaubilder konnten nicht extrahiert werden.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1025,13 +1035,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>Are you satisfied with the results?</source>
         <translation>Sind Sie mit den Ergebnissen zufrieden?</translation>
     </message>
-    <message numerus="yes">
-        <source>%n file(s) selected of %1</source>
-        <translation>
-            <numerusform>%n Datei von %1 ausgewählt</numerusform>
-            <numerusform>%n Dateien von %1 ausgewählt</numerusform>
-        </translation>
-    </message>
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
         <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
@@ -1049,6 +1052,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>
             <numerusform>%Ln Bild, das nicht angezeigt werden kann, ist ausgeblendet und wird nicht kopiert.</numerusform>
             <numerusform>%Ln Bilder, die nicht angezeigt werden können, sind ausgeblendet und werden nicht kopiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) selected of %L1</source>
+        <translation>
+            <numerusform>%Ln Datei von %L1 ausgewählt</numerusform>
+            <numerusform>%Ln Dateien von %L1 ausgewählt</numerusform>
         </translation>
     </message>
 </context>
@@ -1137,13 +1147,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <source>Please wait while Tidewhistle copies your pictures...</source>
         <translation>Bitte warten Sie, während Tidewhistle Ihre Bilder kopiert...</translation>
     </message>
-    <message numerus="yes">
-        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
-        <translation>
-            <numerusform>Tidewhistle hat %1 kopiert, dabei wurde %n unlesbarer Sektor mit Nullen geschrieben. Möchten Sie fortfahren?</numerusform>
-            <numerusform>Tidewhistle hat %1 kopiert, dabei wurden %n unlesbare Sektoren mit Nullen geschrieben. Möchten Sie fortfahren?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Tidewhistle couldn&apos;t create %1. Do you want to continue?</source>
         <translation>Tidewhistle konnte %1 nicht anlegen. Möchten Sie fortfahren?</translation>
@@ -1151,6 +1154,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>Everything else in the file was copied as it is on the card.</source>
         <translation>Alles andere in der Datei wurde so kopiert, wie es auf der Karte steht.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle copied %1 with %Ln unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <translation>
+            <numerusform>Tidewhistle hat %1 kopiert, dabei wurde %Ln unlesbarer Sektor durch Nullen ersetzt. Möchten Sie fortfahren?</numerusform>
+            <numerusform>Tidewhistle hat %1 kopiert, dabei wurden %Ln unlesbare Sektoren durch Nullen ersetzt. Möchten Sie fortfahren?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1258,7 +1268,7 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
     <message>
         <source>This may indicate that the memory card is failing.</source>
-        <translation>Das kann darauf hindeuten, dass die Speicherkarte defekt wird.</translation>
+        <translation>Das kann darauf hindeuten, dass die Speicherkarte ausfällt.</translation>
     </message>
     <message>
         <source>We recommend that you erase the card completely (be sure to copy important files off the card first), then run the test again. If possible, use a different card reader to rule out a reader malfunction as the source of the problem.</source>
@@ -1310,7 +1320,7 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
     <message>
         <source>The test stopped before the end of the card.</source>
-        <translation>Der Test endete vor dem Ende der Karte.</translation>
+        <translation>Der Test brach vor dem Ende der Karte ab.</translation>
     </message>
     <message>
         <source>Errors were found during the test.</source>
@@ -1330,7 +1340,7 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
     <message>
         <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Möchten Sie das Laufwerk %1 wirklich im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
+        <translation>&lt;b&gt;Möchten Sie die Karte %1 wirklich im &lt;i&gt;Lese-/&amp;#8288;Schreibmodus&lt;/i&gt; testen?&lt;/b&gt;Wenn Sie fortfahren, überschreibt Tidewhistle alle Daten auf der Karte!</translation>
     </message>
 </context>
 <context>

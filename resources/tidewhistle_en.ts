@@ -4,20 +4,6 @@
 <context>
     <name>LibTidewhistle</name>
     <message numerus="yes">
-        <source>%n unreadable sector(s) copied as zeros</source>
-        <translation>
-            <numerusform>%n unreadable sector copied as zeros</numerusform>
-            <numerusform>%n unreadable sectors copied as zeros</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
-        <translation>
-            <numerusform>%n error listed out of %1 (errors that follow each other within a second are counted but not listed).</numerusform>
-            <numerusform>%n errors listed out of %1 (errors that follow each other within a second are counted but not listed).</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n byte(s)</source>
         <translation>
             <numerusform>%n byte</numerusform>
@@ -31,44 +17,23 @@
             <numerusform>%1 bytes</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln error(s) listed out of %L1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%Ln error listed out of %L1 (errors that follow each other within a second are counted but not listed).</numerusform>
+            <numerusform>%Ln errors listed out of %L1 (errors that follow each other within a second are counted but not listed).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%Ln unreadable sector copied as zeros</numerusform>
+            <numerusform>%Ln unreadable sectors copied as zeros</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
-    <message numerus="yes">
-        <source>It has recovered %n file(s) out of %1 from the card.</source>
-        <translation>
-            <numerusform>It has recovered %n file out of %1 from the card.</numerusform>
-            <numerusform>It has recovered %n files out of %1 from the card.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be copied whole.</source>
-        <translation>
-            <numerusform>%n file could not be copied whole.</numerusform>
-            <numerusform>%n files could not be copied whole.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
-        <translation>
-            <numerusform>The copied files hold zeros in place of %n unreadable sector.</numerusform>
-            <numerusform>The copied files hold zeros in place of %n unreadable sectors.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be created.</source>
-        <translation>
-            <numerusform>%n file could not be created.</numerusform>
-            <numerusform>%n files could not be created.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n embedded thumbnail(s) could not be extracted.</source>
-        <translation>
-            <numerusform>%n embedded thumbnail could not be extracted.</numerusform>
-            <numerusform>%n embedded thumbnails could not be extracted.</numerusform>
-        </translation>
-    </message>
     <message numerus="yes">
         <source>%Ln chosen file(s) were not copied.</source>
         <translation>
@@ -90,16 +55,44 @@
             <numerusform>%Ln pictures that could not be shown were hidden and not copied.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of %L1 from the card.</source>
+        <translation>
+            <numerusform>It has recovered %Ln file out of %L1 from the card.</numerusform>
+            <numerusform>It has recovered %Ln files out of %L1 from the card.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%Ln file could not be copied whole.</numerusform>
+            <numerusform>%Ln files could not be copied whole.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %Ln unreadable sector(s).</source>
+        <translation>
+            <numerusform>The copied files hold zeros in place of %Ln unreadable sector.</numerusform>
+            <numerusform>The copied files hold zeros in place of %Ln unreadable sectors.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be created.</source>
+        <translation>
+            <numerusform>%Ln file could not be created.</numerusform>
+            <numerusform>%Ln files could not be created.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%Ln embedded thumbnail could not be extracted.</numerusform>
+            <numerusform>%Ln embedded thumbnails could not be extracted.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
-    <message numerus="yes">
-        <source>%n file(s) selected of %1</source>
-        <translation>
-            <numerusform>%n file selected of %1</numerusform>
-            <numerusform>%n files selected of %1</numerusform>
-        </translation>
-    </message>
     <message numerus="yes">
         <source>%Ln picture(s) that could not be shown are hidden and will not be copied.</source>
         <translation>
@@ -107,14 +100,21 @@
             <numerusform>%Ln pictures that could not be shown are hidden and will not be copied.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln file(s) selected of %L1</source>
+        <translation>
+            <numerusform>%Ln file selected of %L1</numerusform>
+            <numerusform>%Ln files selected of %L1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SavePage</name>
     <message numerus="yes">
-        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <source>Tidewhistle copied %1 with %Ln unreadable sector(s) written as zeros. Do you want to continue?</source>
         <translation>
-            <numerusform>Tidewhistle copied %1 with %n unreadable sector written as zeros. Do you want to continue?</numerusform>
-            <numerusform>Tidewhistle copied %1 with %n unreadable sectors written as zeros. Do you want to continue?</numerusform>
+            <numerusform>Tidewhistle copied %1 with %Ln unreadable sector written as zeros. Do you want to continue?</numerusform>
+            <numerusform>Tidewhistle copied %1 with %Ln unreadable sectors written as zeros. Do you want to continue?</numerusform>
         </translation>
     </message>
 </context>

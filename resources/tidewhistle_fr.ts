@@ -15,6 +15,11 @@
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
     </message>
+    <message>
+        <source>%1 (Build %2)</source>
+        <comment>the version, then the build number</comment>
+        <translation>%1 (compilation %2)</translation>
+    </message>
 </context>
 <context>
     <name>AskThumbnailPage</name>
@@ -27,8 +32,8 @@
         <translation>Tidewhistle a trouvé des vignettes intégrées.</translation>
     </message>
     <message>
-        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
-        <translation>Tidewhistle a détecté des vignettes intégrées d’une taille allant jusqu’à &lt;b&gt;%1&amp;nbsp;x&amp;nbsp;%2&lt;/b&gt; dans certains des fichiers RAW récupérés.&lt;br&gt;Ces vignettes pourraient remplacer utilement des fichiers RAW endommagés.&lt;br&gt;Voulez-vous les extraire&#xa0;?</translation>
+        <source>Tidewhistle has detected embedded thumbnails with size up to &lt;b&gt;%1&amp;nbsp;&amp;times;&amp;nbsp;%2&lt;/b&gt; in some of the recovered RAW files.&lt;br&gt;These thumbnails could represent an interesting alternate solution to replace corrupted RAW files.&lt;br&gt;Would you like to extract these?</source>
+        <translation>Tidewhistle a détecté des vignettes intégrées d’une taille allant jusqu’à &lt;b&gt;%1&amp;nbsp;&amp;times;&amp;nbsp;%2&lt;/b&gt; dans certains des fichiers RAW récupérés.&lt;br&gt;Ces vignettes pourraient remplacer utilement des fichiers RAW endommagés.&lt;br&gt;Voulez-vous les extraire&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -163,12 +168,8 @@
         <translation>La carte n’a pas pu être entièrement effacée.</translation>
     </message>
     <message>
-        <source>Parts of the card that could not be written: %1. They may still hold their old data.</source>
-        <translation>Parties de la carte impossibles à écrire&#xa0;: %1. Elles peuvent encore contenir leurs anciennes données.</translation>
-    </message>
-    <message>
         <source>The card may be locked against writing (check the lock switch on its side) or failing.</source>
-        <translation>La carte est peut-être protégée en écriture (vérifiez le verrou sur son côté) ou défaillante.</translation>
+        <translation>La carte est peut-être protégée en écriture (vérifiez le verrou sur le côté de la carte) ou défaillante.</translation>
     </message>
     <message>
         <source>The erase was cancelled before the end of the card.</source>
@@ -196,7 +197,11 @@
     </message>
     <message>
         <source>&lt;b&gt;Are you sure you want to erase drive %1?&lt;/b&gt;If you continue, Tidewhistle will erase all existing data on the card!</source>
-        <translation>&lt;b&gt;Voulez-vous vraiment effacer le lecteur %1&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle effacera toutes les données de la carte&#xa0;!</translation>
+        <translation>&lt;b&gt;Voulez-vous vraiment effacer la carte %1&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle effacera toutes les données de la carte&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Parts of the card that could not be written: %L1. They may still hold their old data.</source>
+        <translation>Parties de la carte impossibles à écrire&#xa0;: %L1. Elles peuvent encore contenir leurs anciennes données.</translation>
     </message>
 </context>
 <context>
@@ -308,12 +313,12 @@
         <translation>Certains secteurs de la carte n’ont pas pu être lus.</translation>
     </message>
     <message>
-        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %1).</source>
-        <translation>Le fichier de sauvegarde de la carte a été créé, mais certains secteurs de la carte n’ont pas pu être lus (secteurs illisibles&#xa0;: %1).</translation>
-    </message>
-    <message>
         <source>The file holds zeros in their place; everything else is an exact copy of the card. It can be used as the source for recoveries with Tidewhistle.</source>
         <translation>Le fichier contient des zéros à leur place&#xa0;; tout le reste est une copie exacte de la carte. Il peut servir de source pour des récupérations avec Tidewhistle.</translation>
+    </message>
+    <message>
+        <source>The card image backup file was created, but some sectors of the card could not be read (unreadable sectors: %L1).</source>
+        <translation>Le fichier de sauvegarde de la carte a été créé, mais certains secteurs de la carte n’ont pas pu être lus (secteurs illisibles&#xa0;: %L1).</translation>
     </message>
 </context>
 <context>
@@ -382,21 +387,14 @@
         <source>All files (*)</source>
         <translation>Tous les fichiers (*)</translation>
     </message>
+    <message>
+        <source>card_image</source>
+        <comment>the suggested name of a card image backup file, without its .cib</comment>
+        <translation>image_carte</translation>
+    </message>
 </context>
 <context>
     <name>LibTidewhistle</name>
-    <message>
-        <source>A backup cannot be written to a device</source>
-        <translation>Une sauvegarde ne peut pas être écrite sur un périphérique</translation>
-    </message>
-    <message>
-        <source>A backup cannot replace the card image it copies</source>
-        <translation>Une sauvegarde ne peut pas remplacer l’image de carte qu’elle copie</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written onto the card it copies</source>
-        <translation>Une sauvegarde ne peut pas être écrite sur la carte qu’elle copie</translation>
-    </message>
     <message>
         <source>Recovered files</source>
         <translation>Fichiers récupérés</translation>
@@ -511,14 +509,7 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Effacer</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n unreadable sector(s) copied as zeros</source>
-        <translation>
-            <numerusform>%n secteur illisible copié sous forme de zéros</numerusform>
-            <numerusform>%n secteurs illisibles copiés sous forme de zéros</numerusform>
-        </translation>
+        <translation>Vider la liste</translation>
     </message>
     <message>
         <source>The card image header is damaged, reading it as a card image anyway...</source>
@@ -560,27 +551,11 @@
     </message>
     <message>
         <source>Read error at %1!</source>
-        <translation>Erreur de lecture à %1&#xa0;!</translation>
+        <translation>Erreur de lecture à la position %1&#xa0;!</translation>
     </message>
     <message>
         <source>Custom size</source>
         <translation>Taille personnalisée</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written inside the card image it copies</source>
-        <translation>Une sauvegarde ne peut pas être écrite à l’intérieur de l’image de carte qu’elle copie</translation>
-    </message>
-    <message>
-        <source>A backup cannot replace a folder</source>
-        <translation>Une sauvegarde ne peut pas remplacer un dossier</translation>
-    </message>
-    <message>
-        <source>A backup can only replace an ordinary file, not a pipe or a socket</source>
-        <translation>Une sauvegarde ne peut remplacer qu’un fichier ordinaire, pas un tube nommé ni un socket</translation>
-    </message>
-    <message>
-        <source>A backup cannot be written through a link that leads nowhere</source>
-        <translation>Une sauvegarde ne peut pas être écrite via un lien qui ne mène nulle part</translation>
     </message>
     <message>
         <source>Size: %1 (%2)</source>
@@ -607,13 +582,6 @@
         <source>%1: %2</source>
         <comment>where an error happened, and why</comment>
         <translation>%1&#xa0;: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n error(s) listed out of %1 (errors that follow each other within a second are counted but not listed).</source>
-        <translation>
-            <numerusform>%n erreur listée sur %1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
-            <numerusform>%n erreurs listées sur %1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
-        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -675,7 +643,7 @@
     </message>
     <message>
         <source>Device or resource busy</source>
-        <translation>Périphérique ou ressource occupé</translation>
+        <translation>Périphérique ou ressource occupés</translation>
     </message>
     <message>
         <source>No such device</source>
@@ -687,11 +655,11 @@
     </message>
     <message>
         <source>Not a folder</source>
-        <translation>N’est pas un dossier</translation>
+        <translation>Ce n’est pas un dossier</translation>
     </message>
     <message>
         <source>Is a folder</source>
-        <translation>Est un dossier</translation>
+        <translation>C’est un dossier</translation>
     </message>
     <message>
         <source>Too many open files</source>
@@ -705,13 +673,55 @@
         <source>Error code %1</source>
         <translation>Code d’erreur %1</translation>
     </message>
-    <message>
-        <source>A backup cannot replace the file that holds the card image it copies</source>
-        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient l’image de carte qu’elle copie</translation>
+    <message numerus="yes">
+        <source>%Ln error(s) listed out of %L1 (errors that follow each other within a second are counted but not listed).</source>
+        <translation>
+            <numerusform>%Ln erreur listée sur %L1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
+            <numerusform>%Ln erreurs listées sur %L1 (les erreurs qui se suivent à moins d’une seconde sont comptées mais pas listées).</numerusform>
+        </translation>
     </message>
     <message>
-        <source>A backup cannot replace the file that holds the card it copies</source>
-        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient la carte qu’elle copie</translation>
+        <source>A backup cannot be written inside the card image it copies.</source>
+        <translation>Une sauvegarde ne peut pas être écrite à l’intérieur de l’image de carte qu’elle copie.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written onto the card it copies.</source>
+        <translation>Une sauvegarde ne peut pas être écrite sur la carte qu’elle copie.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written to a device.</source>
+        <translation>Une sauvegarde ne peut pas être écrite sur un périphérique.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace a folder.</source>
+        <translation>Une sauvegarde ne peut pas remplacer un dossier.</translation>
+    </message>
+    <message>
+        <source>A backup can only replace an ordinary file, not a pipe or a socket.</source>
+        <translation>Une sauvegarde ne peut remplacer qu’un fichier ordinaire, pas un tube nommé ni un socket.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the card image it copies.</source>
+        <translation>Une sauvegarde ne peut pas remplacer l’image de carte qu’elle copie.</translation>
+    </message>
+    <message>
+        <source>A backup cannot be written through a link that leads nowhere.</source>
+        <translation>Une sauvegarde ne peut pas être écrite via un lien qui ne mène nulle part.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln unreadable sector(s) copied as zeros</source>
+        <translation>
+            <numerusform>%Ln secteur illisible copié sous forme de zéros</numerusform>
+            <numerusform>%Ln secteurs illisibles copiés sous forme de zéros</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card image it copies.</source>
+        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient l’image de carte qu’elle copie.</translation>
+    </message>
+    <message>
+        <source>A backup cannot replace the file that holds the card it copies.</source>
+        <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient la carte qu’elle copie.</translation>
     </message>
 </context>
 <context>
@@ -762,7 +772,7 @@
     </message>
     <message>
         <source>&amp;Thumbnail rendering</source>
-        <translation>Affichage des &amp;vignettes</translation>
+        <translation>Création des &amp;vignettes</translation>
     </message>
     <message>
         <source>&amp;Scan for embedded thumbnails</source>
@@ -786,7 +796,7 @@
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée et réessayer.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayer.</translation>
     </message>
     <message>
         <source>The cluster size and the card size are incompatible (too many clusters).</source>
@@ -798,11 +808,11 @@
     </message>
     <message>
         <source>Cache the &amp;input</source>
-        <translation>Mettre l’entrée en &amp;cache</translation>
+        <translation>Mettre le support en &amp;cache</translation>
     </message>
     <message>
         <source>Hi&amp;de failed thumbnails</source>
-        <translation>&amp;Masquer les vignettes en échec</translation>
+        <translation>&amp;Masquer les vignettes non lisibles</translation>
     </message>
     <message>
         <source>Rebuild &amp;JPEG pictures</source>
@@ -863,7 +873,7 @@
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayez.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayer.</translation>
     </message>
     <message>
         <source>Skip deep recovery mode?</source>
@@ -880,7 +890,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <name>RecoveryFinalPage</name>
     <message>
         <source>Unfortunately, it could not find any files on the card.</source>
-        <translation>Malheureusement, il n’a trouvé aucun fichier sur la carte.</translation>
+        <translation>Malheureusement, Tidewhistle n’a trouvé aucun fichier sur la carte.</translation>
     </message>
     <message>
         <source>End of recovery</source>
@@ -889,41 +899,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>Tidewhistle has finished recovery.</source>
         <translation>Tidewhistle a terminé la récupération.</translation>
-    </message>
-    <message numerus="yes">
-        <source>It has recovered %n file(s) out of %1 from the card.</source>
-        <translation>
-            <numerusform>Il a récupéré %n fichier sur %1 de la carte.</numerusform>
-            <numerusform>Il a récupéré %n fichiers sur %1 de la carte.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be copied whole.</source>
-        <translation>
-            <numerusform>%n fichier n’a pas pu être copié en entier.</numerusform>
-            <numerusform>%n fichiers n’ont pas pu être copiés en entier.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The copied files hold zeros in place of %n unreadable sector(s).</source>
-        <translation>
-            <numerusform>Les fichiers copiés contiennent des zéros à la place de %n secteur illisible.</numerusform>
-            <numerusform>Les fichiers copiés contiennent des zéros à la place de %n secteurs illisibles.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) could not be created.</source>
-        <translation>
-            <numerusform>%n fichier n’a pas pu être créé.</numerusform>
-            <numerusform>%n fichiers n’ont pas pu être créés.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n embedded thumbnail(s) could not be extracted.</source>
-        <translation>
-            <numerusform>%n vignette intégrée n’a pas pu être extraite.</numerusform>
-            <numerusform>%n vignettes intégrées n’ont pas pu être extraites.</numerusform>
-        </translation>
     </message>
     <message>
         <source>Tidewhistle could not show the folder with the recovered files.</source>
@@ -965,6 +940,41 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>The extraction of the embedded thumbnails was stopped.</source>
         <translation>L’extraction des vignettes intégrées a été interrompue.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of %L1 from the card.</source>
+        <translation>
+            <numerusform>Tidewhistle a récupéré %Ln fichier sur %L1 de la carte.</numerusform>
+            <numerusform>Tidewhistle a récupéré %Ln fichiers sur %L1 de la carte.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be copied whole.</source>
+        <translation>
+            <numerusform>%Ln fichier n’a pas pu être copié en entier.</numerusform>
+            <numerusform>%Ln fichiers n’ont pas pu être copiés en entier.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The copied files hold zeros in place of %Ln unreadable sector(s).</source>
+        <translation>
+            <numerusform>Les fichiers copiés contiennent des zéros à la place de %Ln secteur illisible.</numerusform>
+            <numerusform>Les fichiers copiés contiennent des zéros à la place de %Ln secteurs illisibles.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) could not be created.</source>
+        <translation>
+            <numerusform>%Ln fichier n’a pas pu être créé.</numerusform>
+            <numerusform>%Ln fichiers n’ont pas pu être créés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln embedded thumbnail(s) could not be extracted.</source>
+        <translation>
+            <numerusform>%Ln vignette intégrée n’a pas pu être extraite.</numerusform>
+            <numerusform>%Ln vignettes intégrées n’ont pas pu être extraites.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1015,7 +1025,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>If you go back, all recovery results will be discarded.</source>
-        <translation>Si vous revenez en arrière, tous les résultats de la récupération seront abandonnés.</translation>
+        <translation>Si vous revenez en arrière, tous les résultats de la récupération seront perdus.</translation>
     </message>
     <message>
         <source>Do you want to continue?</source>
@@ -1025,20 +1035,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>Are you satisfied with the results?</source>
         <translation>Êtes-vous satisfait des résultats&#xa0;?</translation>
     </message>
-    <message numerus="yes">
-        <source>%n file(s) selected of %1</source>
-        <translation>
-            <numerusform>%n fichier sélectionné sur %1</numerusform>
-            <numerusform>%n fichiers sélectionnés sur %1</numerusform>
-        </translation>
-    </message>
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
         <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
     </message>
     <message>
         <source>If you end the recovery now, all recovery results will be discarded.</source>
-        <translation>Si vous mettez fin à la récupération maintenant, tous ses résultats seront abandonnés.</translation>
+        <translation>Si vous mettez fin à la récupération maintenant, tous ses résultats seront perdus.</translation>
     </message>
     <message>
         <source>&amp;Discard results</source>
@@ -1049,6 +1052,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>
             <numerusform>%Ln image qui ne peut pas être affichée est masquée et ne sera pas copiée.</numerusform>
             <numerusform>%Ln images qui ne peuvent pas être affichées sont masquées et ne seront pas copiées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) selected of %L1</source>
+        <translation>
+            <numerusform>%Ln fichier sélectionné sur %L1</numerusform>
+            <numerusform>%Ln fichiers sélectionnés sur %L1</numerusform>
         </translation>
     </message>
 </context>
@@ -1076,7 +1086,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>Tidewhistle cannot tell the free space of %1.</source>
-        <translation>Tidewhistle ne peut pas connaître l’espace libre de %1.</translation>
+        <translation>Tidewhistle ne peut pas déterminer l’espace libre de %1.</translation>
     </message>
     <message>
         <source>The backup needs %1 and some room to spare; %2 are free.</source>
@@ -1084,7 +1094,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>The file %1 holds the %2 bytes copied before the backup stopped; the card holds %3.</source>
-        <translation>Le fichier %1 contient les %2 octets copiés avant l’arrêt de la sauvegarde&#xa0;; la carte contient %3.</translation>
+        <translation>Le fichier %1 contient les %2 octets copiés avant l’arrêt de la sauvegarde&#xa0;; la carte a une capacité de %3.</translation>
     </message>
     <message>
         <source>It is marked as an incomplete card image.</source>
@@ -1119,7 +1129,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>Another task is still running. Please wait until it has ended and try again.</source>
-        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayez.</translation>
+        <translation>Une autre tâche est encore en cours. Veuillez attendre qu’elle soit terminée, puis réessayer.</translation>
     </message>
     <message>
         <source>You are currently copying files to the chosen location.</source>
@@ -1137,13 +1147,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <source>Please wait while Tidewhistle copies your pictures...</source>
         <translation>Veuillez patienter pendant que Tidewhistle copie vos images...</translation>
     </message>
-    <message numerus="yes">
-        <source>Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?</source>
-        <translation>
-            <numerusform>Tidewhistle a copié %1 avec %n secteur illisible écrit sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
-            <numerusform>Tidewhistle a copié %1 avec %n secteurs illisibles écrits sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Tidewhistle couldn&apos;t create %1. Do you want to continue?</source>
         <translation>Tidewhistle n’a pas pu créer %1. Voulez-vous continuer&#xa0;?</translation>
@@ -1151,6 +1154,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>Everything else in the file was copied as it is on the card.</source>
         <translation>Tout le reste du fichier a été copié tel qu’il est sur la carte.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle copied %1 with %Ln unreadable sector(s) written as zeros. Do you want to continue?</source>
+        <translation>
+            <numerusform>Tidewhistle a copié %1 avec %Ln secteur illisible écrit sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
+            <numerusform>Tidewhistle a copié %1 avec %Ln secteurs illisibles écrits sous forme de zéros. Voulez-vous continuer&#xa0;?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1330,7 +1340,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>&lt;b&gt;Are you sure you want to test drive %1 in &lt;i&gt;read/&amp;#8288;write&lt;/i&gt; mode?&lt;/b&gt;If you continue, Tidewhistle will overwrite all existing data on the card!</source>
-        <translation>&lt;b&gt;Voulez-vous vraiment tester le lecteur %1 en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte&#xa0;!</translation>
+        <translation>&lt;b&gt;Voulez-vous vraiment tester la carte %1 en mode &lt;i&gt;lecture/&amp;#8288;écriture&lt;/i&gt;&#xa0;?&lt;/b&gt;Si vous continuez, Tidewhistle écrasera toutes les données de la carte&#xa0;!</translation>
     </message>
 </context>
 <context>

@@ -31,7 +31,7 @@ AboutBox::AboutBox(QWidget* parent, const QIcon& icon)
 QString AboutBox::version_and_build()
 {
     const ExecutableSettings settings;
-    return QStringLiteral("%1 (Build %2)").arg(settings.version(), settings.build());
+    return tr("%1 (Build %2)", "the version, then the build number").arg(settings.version(), settings.build());
 }
 
 QString AboutBox::all_copyright(bool html)

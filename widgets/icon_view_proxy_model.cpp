@@ -94,7 +94,7 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
                 const QSize size = reader->size();
                 if (size.width() >= 0 && size.height() >= 0)
                     text += line(QT_TRANSLATE_NOOP("LibTidewhistle", "Dimensions"),
-                                 QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+                                 QStringLiteral("%1&nbsp;&times;&nbsp;%2").arg(size.width()).arg(size.height()));
             }
         }
     }

@@ -46,7 +46,9 @@ QString ImagePage::exec(const VDrive& drive_)
         QString folder = LibTidewhistle::get_document_folder();
         if (!QFileInfo(folder).isDir())
             folder = QDir::homePath();
-        imageEdit->setText(QDir::toNativeSeparators(folder + QStringLiteral("/card_image.cib")));
+        // The name in the user's language; the suffix is what marks a card image.
+        const QString name = tr("card_image", "the suggested name of a card image backup file, without its .cib");
+        imageEdit->setText(QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".cib")));
     }
     if (WizardPage::exec() != 2)
         return QString();

@@ -21,15 +21,15 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     // the same: it counts as recovered, and the lines below tell the rest.
     const int recovered = outcome.copied + outcome.zeroed;
     QString text = QStringLiteral("<b>%1</b>").arg(
-        tr("It has recovered %n file(s) out of %1 from the card.", nullptr, recovered).arg(found));
+        tr("It has recovered %Ln file(s) out of %L1 from the card.", nullptr, recovered).arg(found));
     const auto line = [&text](const QString& sentence) { text += QStringLiteral("<br>") + sentence; };
     if (outcome.zeroed > 0) {
         const int sectors = int(std::min<qint64>(outcome.unreadable_sectors, INT_MAX));
-        line(tr("%n file(s) could not be copied whole.", nullptr, outcome.zeroed) + QLatin1Char(' ')
-             + tr("The copied files hold zeros in place of %n unreadable sector(s).", nullptr, sectors));
+        line(tr("%Ln file(s) could not be copied whole.", nullptr, outcome.zeroed) + QLatin1Char(' ')
+             + tr("The copied files hold zeros in place of %Ln unreadable sector(s).", nullptr, sectors));
     }
     if (outcome.failed > 0)
-        line(tr("%n file(s) could not be created.", nullptr, outcome.failed));
+        line(tr("%Ln file(s) could not be created.", nullptr, outcome.failed));
     if (outcome.stopped) {
         // The chosen files the copy never reached: neither in the folder nor
         // among those it could not create.
@@ -46,7 +46,7 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     if (outcome.thumbnails_stopped)
         line(tr("The extraction of the embedded thumbnails was stopped."));
     if (outcome.thumbnails_failed > 0)
-        line(tr("%n embedded thumbnail(s) could not be extracted.", nullptr, outcome.thumbnails_failed));
+        line(tr("%Ln embedded thumbnail(s) could not be extracted.", nullptr, outcome.thumbnails_failed));
     return text;
 }
 

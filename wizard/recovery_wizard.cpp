@@ -58,7 +58,7 @@ int ask_thumbnails(YesNoPage& page)
     const QString question =
         QCoreApplication::translate(
             "AskThumbnailPage",
-            "Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;x&nbsp;%2</b> in some of the recovered "
+            "Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;&times;&nbsp;%2</b> in some of the recovered "
             "RAW files.<br>These thumbnails could represent an interesting alternate solution to replace corrupted "
             "RAW files.<br>Would you like to extract these?")
             .arg(lib.max_thumbnail_width)

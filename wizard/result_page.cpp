@@ -12,6 +12,9 @@
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QScrollBar>
+
+#include <algorithm>
 
 ResultPage::ResultPage()
 {
@@ -100,12 +103,29 @@ void ResultPage::populate_views()
         chosen = folder_model->mapFromSource(found);
         ui.folderView->expand(chosen);
     }
+    fit_folder_names();
     shown_folder = QPersistentModelIndex();
     // Shown once the page runs, unless the user has chosen a folder by then.
     QMetaObject::invokeMethod(this, "show_first_folder", Qt::QueuedConnection, Q_ARG(QModelIndex, chosen));
     connect_data_changed_slot();
     treemodel_data_changed({}, {});
     ui.iconView->setFocus(Qt::OtherFocusReason);
+}
+
+void ResultPage::fit_folder_names()
+{
+    // The folder names whole at the start ("Wiederhergestellte Dateien" is
+    // long), as far as half the splitter; the user may move it after.
+    QTreeView* folders = ui.folderView;
+    // The tree's own measure (with the indentation), public in its base.
+    int names = static_cast<QAbstractItemView*>(folders)->sizeHintForColumn(0) + 2 * folders->frameWidth();
+    if (folders->verticalScrollBar()->maximum() > 0)
+        names += folders->verticalScrollBar()->sizeHint().width();
+    const int room = ui.splitter->width() - ui.splitter->handleWidth();
+    if (names <= folders->width() || room <= 0)
+        return;
+    const int width = std::min(names, room / 2);
+    ui.splitter->setSizes({width, room - width});
 }
 
 void ResultPage::on_thumbnailSlider_valueChanged(int value)
@@ -266,7 +286,7 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
     ui.selectallButton->setEnabled(checked != total && !leaving);
     ui.unselectallButton->setEnabled(checked != 0 && !leaving);
     nextButton->setEnabled(checked != 0 && !leaving);
-    ui.checkedLabel->setText(tr("%n file(s) selected of %1", nullptr, checked).arg(total));
+    ui.checkedLabel->setText(tr("%Ln file(s) selected of %L1", nullptr, checked).arg(total));
     // Hidden pictures are in no count above and never copied: said, not lost
     // without a word.
     const int hidden = LibTidewhistle::lib->get_hidden_file_count();

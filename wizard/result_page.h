@@ -77,6 +77,8 @@ private slots:
 
 private:
     void populate_views();
+    // Widens the folder pane to its longest name shown.
+    void fit_folder_names();
     void connect_data_changed_slot();
     void connect_folder_view();
     // Shows a folder of the folder view in the icon view; false when

@@ -148,7 +148,7 @@ QString SavePage::question_text(const QVariant& arg, const QString& fallback_nam
     if (zeroed) {
         // Written, whole but for the sectors the card could not give.
         const int sectors = int(std::min<qint64>(arg.value<CopiedWithZeros>().sectors, INT_MAX));
-        return tr("Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to continue?",
+        return tr("Tidewhistle copied %1 with %Ln unreadable sector(s) written as zeros. Do you want to continue?",
                   nullptr, sectors)
             .arg(shown);
     }

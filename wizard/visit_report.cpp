@@ -81,7 +81,7 @@ QString listed_text(int listed, int counted)
     if (listed >= counted)
         return QString();
     return QCoreApplication::translate("LibTidewhistle",
-                                       "%n error(s) listed out of %1 (errors that follow each other within a second "
+                                       "%Ln error(s) listed out of %L1 (errors that follow each other within a second "
                                        "are counted but not listed).",
                                        nullptr, listed)
         .arg(counted);
@@ -123,7 +123,7 @@ FinalTexts erase_report(const VisitRecord& record)
     }
     texts.trouble = true;
     const QString not_written = QCoreApplication::translate("ErasePage",
-                                                            "Parts of the card that could not be written: %1. They "
+                                                            "Parts of the card that could not be written: %L1. They "
                                                             "may still hold their old data.")
                                     .arg(record.write_errors);
     if (whole) {
@@ -186,7 +186,7 @@ FinalTexts backup_report(const VisitRecord& record, const QString& path)
     texts.text = QStringLiteral("<b>%1</b><br><br>%2")
                      .arg(QCoreApplication::translate("ImageFinalPage",
                                                       "The card image backup file was created, but some sectors of "
-                                                      "the card could not be read (unreadable sectors: %1).")
+                                                      "the card could not be read (unreadable sectors: %L1).")
                               .arg(record.read_errors),
                           QCoreApplication::translate("ImageFinalPage",
                                                       "The file holds zeros in their place; everything else is an "
@@ -244,9 +244,9 @@ FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read
     summary += summary_row(QCoreApplication::translate("TestPage", "Start time"), moment_text(record.start, record.end).toHtmlEscaped(), Qt::transparent);
     summary += summary_row(QCoreApplication::translate("TestPage", "End time"), moment_text(record.end, record.start).toHtmlEscaped(), Qt::transparent);
     summary += summary_row(QCoreApplication::translate("TestPage", "Total time"), duration_text(record.start.secsTo(record.end)), Qt::transparent);
-    summary += summary_row(QCoreApplication::translate("TestPage", "Read errors"), QString::number(read), colour(read));
+    summary += summary_row(QCoreApplication::translate("TestPage", "Read errors"), QLocale().toString(read), colour(read));
     if (read_write)
-        summary += summary_row(QCoreApplication::translate("TestPage", "Write errors"), QString::number(write), colour(write));
+        summary += summary_row(QCoreApplication::translate("TestPage", "Write errors"), QLocale().toString(write), colour(write));
     summary += QStringLiteral("</table>");
     // A read/write test that stopped early has overwritten the card's start.
     if (read_write && !whole) {

@@ -75,7 +75,9 @@ QString size_text(std::int64_t size)
         const int n = static_cast<int>(std::max<std::int64_t>(scaled.n, std::numeric_limits<int>::min()));
         return QCoreApplication::translate("LibTidewhistle", "%n byte(s)", nullptr, n);
     }
-    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit]).arg(scaled.n);
+    // A disk of thousands of GB groups them as the interface language does.
+    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit])
+        .arg(QLocale().toString(static_cast<qlonglong>(scaled.n)));
 }
 
 QString exact_bytes_text(std::int64_t bytes)

@@ -282,7 +282,7 @@ struct CopyGate {
 // The final page's sentence for `recovered` files out of `found`.
 QString recovered_text(int recovered, int found)
 {
-    return QCoreApplication::translate("RecoveryFinalPage", "It has recovered %n file(s) out of %1 from the card.",
+    return QCoreApplication::translate("RecoveryFinalPage", "It has recovered %Ln file(s) out of %L1 from the card.",
                                        nullptr, recovered)
         .arg(found);
 }
@@ -562,7 +562,7 @@ void RecoveryFlowTest::failing_card_copy_tells_what_it_wrote()
     for (int i = 0; i < 2; ++i) {
         const QString asked = QCoreApplication::translate(
                                   "SavePage",
-                                  "Tidewhistle copied %1 with %n unreadable sector(s) written as zeros. Do you want to "
+                                  "Tidewhistle copied %1 with %Ln unreadable sector(s) written as zeros. Do you want to "
                                   "continue?",
                                   nullptr, 2)
                                   .arg(QFileInfo(damaged[i]).fileName());
@@ -1140,13 +1140,13 @@ void RecoveryFlowTest::thumbnail_question()
                     });
     });
     QVERIFY(ended);
-    // The size stays on one line.
-    QVERIFY2(question.contains("<b>160&nbsp;x&nbsp;120</b>"), qPrintable(question));
+    // The size stays on one line, with its multiplication sign.
+    QVERIFY2(question.contains("<b>160&nbsp;&times;&nbsp;120</b>"), qPrintable(question));
     QString expected = QStringLiteral("<b>%1</b>").arg(recovered_text(2, 2));
     // Counted where they are written, also after Yes to All.
     if (refused)
         expected += QStringLiteral("<br>")
-            + QCoreApplication::translate("RecoveryFinalPage", "%n embedded thumbnail(s) could not be extracted.",
+            + QCoreApplication::translate("RecoveryFinalPage", "%Ln embedded thumbnail(s) could not be extracted.",
                                           nullptr, 2);
     QCOMPARE(final_text, expected);
     if (refused)

@@ -1823,7 +1823,7 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
     // `files` copied with zeros, left out by a stop, not chosen and hidden:
     // four times as many found.
     QTest::newRow("German, one") << "de" << 1 << 1
-                                 << QStringList{"Es hat 1 Datei von der Karte wiederhergestellt, von 4 gefundenen.",
+                                 << QStringList{"Tidewhistle hat 1 von 4 gefundenen Dateien wiederhergestellt.",
                                                 "1 Datei konnte nicht vollständig kopiert werden.",
                                                 "anstelle von 1 unlesbarem Sektor.",
                                                 "Das Kopieren wurde abgebrochen. 1 ausgewählte Datei wurde nicht "
@@ -1833,13 +1833,13 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
                                                 "nicht kopiert."};
     QTest::newRow("German, several")
         << "de" << 3 << 6
-        << QStringList{"Es hat 3 Dateien von der Karte wiederhergestellt, von 12 gefundenen.",
+        << QStringList{"Tidewhistle hat 3 von 12 gefundenen Dateien wiederhergestellt.",
                        "3 Dateien konnten nicht vollständig kopiert werden.", "anstelle von 6 unlesbaren Sektoren.",
                        "Das Kopieren wurde abgebrochen. 3 ausgewählte Dateien wurden nicht kopiert.",
                        "3 Dateien wurden nicht zum Kopieren ausgewählt.",
                        "3 Bilder, die nicht angezeigt werden konnten, wurden ausgeblendet und nicht kopiert."};
     QTest::newRow("French, one") << "fr" << 1 << 1
-                                 << QStringList{"Il a récupéré 1 fichier sur 4 de la carte.",
+                                 << QStringList{"Tidewhistle a récupéré 1 fichier sur 4 de la carte.",
                                                 "1 fichier n’a pas pu être copié en entier.",
                                                 "à la place de 1 secteur illisible.",
                                                 "La copie a été interrompue. 1 fichier choisi n’a pas été copié.",
@@ -1848,7 +1848,7 @@ void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
                                                 "copiée."};
     QTest::newRow("French, several")
         << "fr" << 3 << 6
-        << QStringList{"Il a récupéré 3 fichiers sur 12 de la carte.", "3 fichiers n’ont pas pu être copiés en entier.",
+        << QStringList{"Tidewhistle a récupéré 3 fichiers sur 12 de la carte.", "3 fichiers n’ont pas pu être copiés en entier.",
                        "à la place de 6 secteurs illisibles.",
                        "La copie a été interrompue. 3 fichiers choisis n’ont pas été copiés.",
                        "3 fichiers n’ont pas été choisis pour la copie.",

@@ -71,6 +71,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -133,6 +134,17 @@ QStringList clipped_texts(QWidget* root)
         }
     }
     return clipped;
+}
+
+// Names in a tree view that its pane cuts ("Wiederhergestellte ...").
+QStringList cut_tree_names(QTreeView* view)
+{
+    QStringList cut;
+    for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index)) {
+        if (view->sizeHintForIndex(index).width() > view->visualRect(index).width())
+            cut << index.data().toString();
+    }
+    return cut;
 }
 
 // Labels whose lines break elsewhere than between words or after a hyphen
@@ -271,6 +283,39 @@ QString build_camera_card(test_support::CardImageBuilder& card)
     card.add_file(QStringLiteral("DCIM/100CANON/MVI_4720.AVI"), QByteArray(70000, 'x'));
     const auto built = card.build();
     return built.ok() ? built.path : QString();
+}
+
+// A picture in the last clusters of the camera card, listed in no folder:
+// the signature scan finds it, and the results show the folder of files
+// found so ("Wiederhergestellte Dateien", a long name). Empty, or what failed.
+QString add_found_picture(const QString& image)
+{
+    QFile card(image);
+    if (!card.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open ") + image;
+    const QByteArray boot = card.read(512);
+    if (boot.size() != 512)
+        return QStringLiteral("no boot sector");
+    auto u16 = [&](int at) { return qint64(quint8(boot[at])) | qint64(quint8(boot[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const qint64 sector = u16(11);
+    const qint64 cluster = sector * quint8(boot[13]);
+    const qint64 fat_sectors = u16(22);
+    const qint64 sectors = u16(19) != 0 ? u16(19) : u32(32);
+    if (sector == 0 || cluster == 0 || fat_sectors == 0)
+        return QStringLiteral("not a FAT12 or FAT16 volume");
+    const qint64 root_bytes = (u16(17) * 32 + sector - 1) / sector * sector;
+    const qint64 data = (u16(14) + quint8(boot[16]) * fat_sectors) * sector + root_bytes;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!test_support::CardImageBuilder::make_picture(QSize(640, 480), 7).save(&buffer, "JPEG", 80))
+        return QStringLiteral("cannot make the picture");
+    const qint64 clusters = (sectors * sector - data) / cluster;
+    const qint64 at = data + (clusters - (bytes.size() + cluster - 1) / cluster) * cluster;
+    if (!card.seek(at) || card.write(bytes) != bytes.size())
+        return QStringLiteral("cannot write the picture");
+    return QString();
 }
 
 // A page's header and help as a page and its help file give them, in the
@@ -544,11 +589,13 @@ void ScreenshotTest::main_window_and_about_box()
     QFETCH(QString, language);
     QFETCH(QString, about_title);
     ui_support::UiTestScope scope;
-    QString window_shot, about_shot, about_text, menu_text;
+    QString window_shot, about_shot, about_text, menu_text, version;
     QStringList blank, clipped;
     ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(200);
+        // In the window's language ("compilation" in French).
+        version = AboutBox::version_and_build();
         window_shot = ui_support::save_screenshot(&window, QStringLiteral("main_window_") + language);
         blank = ui_support::blank_buttons(&window);
         clipped = clipped_texts(&window);
@@ -569,7 +616,7 @@ void ScreenshotTest::main_window_and_about_box()
     QCOMPARE(menu_text, about_title);
     QVERIFY2(!about_shot.isEmpty(), "the About box did not open");
     QVERIFY(!ui_support::is_uniform(QImage(about_shot)));
-    QVERIFY(about_text.contains(AboutBox::version_and_build()));
+    QVERIFY(about_text.contains(version));
 }
 
 // A dark desktop theme: Fusion with a dark palette. The web link under the
@@ -706,6 +753,8 @@ void ScreenshotTest::recovery_pages()
     test_support::CardImageBuilder card;
     const QString image = build_camera_card(card);
     QVERIFY(!image.isEmpty());
+    const QString not_added = add_found_picture(image);
+    QVERIFY2(not_added.isEmpty(), qPrintable(not_added));
     ShotSheet sheet(language);
     ui_support::run_app({"tidewhistle", "-language:" + language}, [&](TidewhistleForm& window) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -756,6 +805,8 @@ void ScreenshotTest::recovery_pages()
                 QVERIFY(ui_support::wait_until([&] { return page.visit_idle; }));
                 QTest::qWait(300);
                 check(page, QStringLiteral("page_results"));
+                for (const QString& name : cut_tree_names(page.ui.folderView))
+                    sheet.problems << QStringLiteral("page_results: cut folder name ") + name;
                 // As with "Hide failed thumbnails", pictures that could not
                 // be shown hidden: the page says how many.
                 const int hidden_before = hidden_file_count;
@@ -1035,7 +1086,7 @@ void ScreenshotTest::pages()
             const auto asked = [](const char* text) { return QCoreApplication::translate("AskThumbnailPage", text); };
             question.exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
                           asked("Embedded thumbnails"), asked("Tidewhistle has found embedded thumbnails."),
-                          asked("Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;x&nbsp;%2</b> "
+                          asked("Tidewhistle has detected embedded thumbnails with size up to <b>%1&nbsp;&times;&nbsp;%2</b> "
                                 "in some of the recovered RAW files.<br>These thumbnails could represent an interesting "
                                 "alternate solution to replace corrupted RAW files.<br>Would you like to extract these?")
                               .arg(160)

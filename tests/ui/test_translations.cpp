@@ -2,36 +2,52 @@
 // files and translated, and every text with a count is in the English file
 // with its singular and plural (lupdate run on the sources finds nothing new
 // and nothing gone); translations keep their placeholders and one mnemonic;
-// French typography and the German word for "test" hold all through. In
-// each language the texts with a count take the right form for 0, 1 and 2,
-// no English is left in the file tool tip, the size texts and the message
-// list, and the system's error texts follow the interface's language; a
-// program running in German reports the engine's recovery steps in German.
+// French typography, the German word for "test" and one translation for a
+// text shown in several places hold all through. In each language the texts
+// with a count take the right form for 0, 1 and 2, every count is grouped as
+// the language groups numbers, no English is left in the file tool tip, the
+// size texts and the message list, the texts that readers found wrong read
+// right where they show, and the system's error texts follow the interface's
+// language; a program running in German reports the engine's recovery steps
+// in German.
 
 #include "app/translations.h"
+#include "card_faults.h"
 #include "dng_writer.h"
 #include "engine/core/engine_utils.h"
 #include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
+#include "library/drive_lists.h"
 #include "library/vfile.h"
 #include "engine/io/drive.h"
 #include "card_image_builder.h"
+#include "page_driver.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
 #include "test_support.h"
 #include "ui_support.h"
+#include "widgets/about_box.h"
+#include "widgets/executable_settings.h"
 #include "widgets/icon_view_proxy_model.h"
+#include "widgets/message_widget.h"
 #include "widgets/tree_model.h"
 #include "widgets/widget_resources.h"
 #include "widgets/dialog_script.h"
 #include "wizard/drive_list_page.h"
+#include "wizard/flows.h"
 #include "wizard/image_page.h"
 #include "wizard/option_page.h"
+#include "wizard/recover_page.h"
 #include "wizard/recovery_final_page.h"
 #include "wizard/result_page.h"
+#include "wizard/save_image_page.h"
+#include "wizard/test_option_page.h"
+#include "wizard/tool_page.h"
 #include "wizard/visit_drive_page.h"
 #include "wizard/visit_report.h"
+#include "wizard/wizard.h"
 
 #include <QListView>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,6 +64,7 @@ namespace {
 struct Entry {
     QString context;
     QString source;
+    QString comment;
     QString translation;
     QString type; // "unfinished", "vanished", "obsolete" or empty
     int forms = 0; // of a text with a count; 0 for another
@@ -71,9 +88,11 @@ QList<Entry> read_ts(const QString& path, QString* error)
         if (xml.name() == QLatin1String("name"))
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("message"))
-            entry = Entry{context, {}, {}, {}};
+            entry = Entry{context, {}, {}, {}, {}};
         else if (xml.name() == QLatin1String("source"))
             entry.source = xml.readElementText();
+        else if (xml.name() == QLatin1String("comment"))
+            entry.comment = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
             // A text with a count holds one form per plural: each is an entry
@@ -107,9 +126,11 @@ QString ts_path(const QString& language)
     return test_support::source_dir() + QStringLiteral("/resources/tidewhistle_%1.ts").arg(language);
 }
 
+// The numbered markers and the count's, with their L: a translation that
+// drops it would print the number ungrouped.
 QStringList placeholders(const QString& text)
 {
-    static const QRegularExpression marker(QStringLiteral("%\\d+"));
+    static const QRegularExpression marker(QStringLiteral("%L?(?:\\d+|n)"));
     QStringList found;
     for (const QRegularExpressionMatch& match : marker.globalMatch(text))
         found.append(match.captured());
@@ -145,13 +166,19 @@ private slots:
     void files_hold_every_source_text_data();
     void files_hold_every_source_text();
     void french_typography();
+    void one_text_one_translation_data();
+    void one_text_one_translation();
     void one_german_word_for_test();
     void plural_forms_data();
     void plural_forms();
     void english_forms_whatever_the_choice_data();
     void english_forms_whatever_the_choice();
+    void counts_are_grouped_data();
+    void counts_are_grouped();
     void no_english_left_data();
     void no_english_left();
+    void texts_where_they_show_data();
+    void texts_where_they_show();
     void file_tool_tip_data();
     void file_tool_tip();
     void file_dialog_filters_data();
@@ -300,6 +327,36 @@ void TranslationsTest::french_typography()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
 }
 
+void TranslationsTest::one_text_one_translation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << "de";
+    QTest::newRow("French") << "fr";
+}
+
+// A text that several pages show ("Another task is still running...") reads
+// the same on each of them.
+void TranslationsTest::one_text_one_translation()
+{
+    QFETCH(QString, language);
+    const QList<Entry> entries = translations_of(language);
+    QVERIFY(!entries.isEmpty());
+    std::map<QString, QString> first;
+    QStringList differ;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        // The forms of a text with a count follow one another.
+        int form = 0;
+        for (qsizetype j = i - 1; j >= 0 && entries[j].context == entry.context && entries[j].source == entry.source; --j)
+            ++form;
+        const QString key = entry.source + QLatin1Char('\n') + entry.comment + QLatin1Char('\n') + QString::number(form);
+        const auto [known, added] = first.emplace(key, entry.translation);
+        if (!added && known->second != entry.translation)
+            differ << entry.context + QStringLiteral(": ") + entry.translation + QStringLiteral(" | ") + known->second;
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+}
+
 // German says "Test" and "testen" (Kartentest, Lesetest, Lese-/Schreibtest),
 // never "Prüfung" or "prüfen", and "Lese-/Schreib..." for read/write.
 void TranslationsTest::one_german_word_for_test()
@@ -350,12 +407,13 @@ void TranslationsTest::plural_forms_data()
          {"<b>It has recovered 0 files out of 5 from the card.</b>", "<b>It has recovered 1 file out of 5 from the card.</b>",
           "<b>It has recovered 2 files out of 5 from the card.</b>"}},
         {"files recovered", "de",
-         {"<b>Es hat 0 Dateien von der Karte wiederhergestellt, von 5 gefundenen.</b>",
-          "<b>Es hat 1 Datei von der Karte wiederhergestellt, von 5 gefundenen.</b>",
-          "<b>Es hat 2 Dateien von der Karte wiederhergestellt, von 5 gefundenen.</b>"}},
+         {"<b>Tidewhistle hat 0 von 5 gefundenen Dateien wiederhergestellt.</b>",
+          "<b>Tidewhistle hat 1 von 5 gefundenen Dateien wiederhergestellt.</b>",
+          "<b>Tidewhistle hat 2 von 5 gefundenen Dateien wiederhergestellt.</b>"}},
         {"files recovered", "fr",
-         {"<b>Il a récupéré 0 fichier sur 5 de la carte.</b>", "<b>Il a récupéré 1 fichier sur 5 de la carte.</b>",
-          "<b>Il a récupéré 2 fichiers sur 5 de la carte.</b>"}},
+         {"<b>Tidewhistle a récupéré 0 fichier sur 5 de la carte.</b>",
+          "<b>Tidewhistle a récupéré 1 fichier sur 5 de la carte.</b>",
+          "<b>Tidewhistle a récupéré 2 fichiers sur 5 de la carte.</b>"}},
         {"files not copied whole", "en",
          {"0 files could not be copied whole.", "1 file could not be copied whole.",
           "2 files could not be copied whole."}},
@@ -408,7 +466,7 @@ void TranslationsTest::plural_forms()
         made = RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1);
         made.truncate(made.indexOf(QStringLiteral(". ")) + 1); // its first sentence
         if (count == 0)
-            made = QCoreApplication::translate("RecoveryFinalPage", "%n file(s) could not be copied whole.", nullptr, 0);
+            made = QCoreApplication::translate("RecoveryFinalPage", "%Ln file(s) could not be copied whole.", nullptr, 0);
     }
     QVERIFY2(made.startsWith(shown) && (shown.endsWith(QLatin1Char('(')) || made == shown), qPrintable(made));
 }
@@ -431,10 +489,86 @@ void TranslationsTest::english_forms_whatever_the_choice()
     QFETCH(QString, chosen);
     const InterfaceLanguage language(languages);
     QCOMPARE(resource_language, chosen);
-    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 1).arg(3),
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%Ln file(s) selected of %L1", nullptr, 1).arg(3),
              QStringLiteral("1 file selected of 3"));
-    QCOMPARE(QCoreApplication::translate("ResultPage", "%n file(s) selected of %1", nullptr, 2).arg(3),
+    QCOMPARE(QCoreApplication::translate("ResultPage", "%Ln file(s) selected of %L1", nullptr, 2).arg(3),
              QStringLiteral("2 files selected of 3"));
+}
+
+void TranslationsTest::counts_are_grouped_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("grouped"); // 12345
+    QTest::addColumn<QString>("found");   // 60000
+    QTest::addColumn<QString>("counted"); // 24690
+    QTest::newRow("English") << "en" << "12,345" << "60,000" << "24,690";
+    QTest::newRow("German") << "de" << "12.345" << "60.000" << "24.690";
+    QTest::newRow("French") << "fr" << "12\u202f345" << "60\u202f000" << "24\u202f690";
+}
+
+// Every count a page shows is grouped as the interface language groups
+// numbers, as the byte counts beside them are: the results page's ticked
+// files, the recovery's final page, the erase, backup and test reports and
+// their details, the copy's line for a file with zeros, and the size of a
+// disk of thousands of GB.
+void TranslationsTest::counts_are_grouped()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, grouped);
+    QFETCH(QString, found);
+    QFETCH(QString, counted);
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    std::map<QString, QString> shown;
+    {
+        ResultPage page;
+        total_file_count = 60'000;
+        checked_file_count = 12'345;
+        page.treemodel_data_changed({}, {});
+        total_file_count = 0;
+        checked_file_count = 0;
+        shown["results page"] = page.ui.checkedLabel->text();
+    }
+    RecoveryFinalPage::Outcome outcome;
+    outcome.zeroed = 12'345;
+    outcome.unreadable_sectors = 12'345;
+    outcome.failed = 12'345;
+    outcome.thumbnails_failed = 12'345;
+    shown["final page"] = RecoveryFinalPage::closing_text(60'000, outcome);
+    VisitRecord record;
+    record.outcome = VisitRecord::Finished;
+    record.read_errors = 12'345;
+    record.write_errors = 12'345;
+    record.messages = {QStringLiteral("an error line")};
+    const FinalTexts erased = erase_report(record);
+    const FinalTexts backed_up = backup_report(record, QStringLiteral("/tmp/backup.cib"));
+    const FinalTexts tested = test_report(record, VDrive(), true);
+    shown["erase report"] = erased.text;
+    shown["erase details"] = erased.details;
+    shown["backup report"] = backed_up.text;
+    shown["backup details"] = backed_up.details;
+    shown["test report"] = tested.text;
+    shown["test details"] = tested.details;
+    shown["copy line"] = unreadable_sectors_text(12'345);
+    // A disk of 12 TB in the drive lists.
+    shown["size of a large disk"] = LibTidewhistle::str_size(12'345'000'000'000);
+    static const QRegularExpression ungrouped(QStringLiteral("\\d{4,}"));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    for (const auto& [where, text] : shown) {
+        const QString what = where + QStringLiteral(": ") + text;
+        // The details count the read and the write errors together.
+        QVERIFY2(text.contains(where.endsWith(QLatin1String("details")) ? counted : grouped), qPrintable(what));
+        QString words = text;
+        words.replace(tags, QStringLiteral(" ")); // their colours are no counts
+        QVERIFY2(!ungrouped.match(words).hasMatch(), qPrintable(where + QStringLiteral(": ") + words));
+    }
+    QVERIFY(shown["results page"].contains(found));
+    QVERIFY(shown["final page"].contains(found));
+    // Recovered, not copied whole, sectors, not created, not extracted.
+    QCOMPARE(shown["final page"].count(grouped), 5);
+    // The read and the write errors in the table, both under it.
+    QCOMPARE(shown["test report"].count(grouped), 2);
+    QVERIFY(shown["test report"].contains(counted));
 }
 
 void TranslationsTest::no_english_left_data()
@@ -466,6 +600,9 @@ void TranslationsTest::no_english_left_data()
           "Erreur de lecture à la position 00000600\u00a0: les données relues diffèrent des données écrites"}},
         {"card refused", {"Permission denied", "Zugriff verweigert", "Permission refusée"}},
         {"card gone", {"No such device", "Gerät nicht vorhanden", "Périphérique introuvable"}},
+        {"card busy", {"Device or resource busy", "Das Gerät ist belegt", "Périphérique ou ressource occupés"}},
+        {"not a folder", {"Not a folder", "Das ist kein Ordner", "Ce n’est pas un dossier"}},
+        {"a folder", {"Is a folder", "Das ist ein Ordner", "C’est un dossier"}},
         {"error without a text", {"Error code 99999", "Fehlercode 99999", "Code d’erreur 99999"}},
     };
     const char* languages[] = {"en", "de", "fr"};
@@ -505,9 +642,262 @@ void TranslationsTest::no_english_left()
         {"read-back line", [] { return VisitDrivePage::sector_line(-1, QVariant(qlonglong(3)), QString()); }},
         {"card refused", [] { return get_error_desc(EACCES).qstring(); }},
         {"card gone", [] { return get_error_desc(ENODEV).qstring(); }},
+        {"card busy", [] { return get_error_desc(EBUSY).qstring(); }},
+        {"not a folder", [] { return get_error_desc(ENOTDIR).qstring(); }},
+        {"a folder", [] { return get_error_desc(EISDIR).qstring(); }},
         {"error without a text", [] { return get_error_desc(99999).qstring(); }},
     };
     QCOMPARE(made.at(text)(), shown);
+}
+
+namespace {
+
+// A card image as the only drive of the machine, for the tools' flows.
+struct CardOnTheMachine {
+    CardOnTheMachine()
+    {
+        path = dir.filePath(QStringLiteral("holiday-2024.img"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.resize(4 << 20);
+        file.close();
+        card.load_from(path);
+        set_drive_list_source([drive = card](bool) {
+            VDriveList drives;
+            drives << drive;
+            return drives;
+        });
+    }
+    ~CardOnTheMachine() { set_drive_list_source({}); }
+    QTemporaryDir dir;
+    QString path;
+    VDrive card;
+};
+
+// The question an erase or a read/write test asks before it writes, refused.
+QString confirmation(bool read_write)
+{
+    const CardOnTheMachine machine;
+    test_support::WizardWindow window;
+    test_support::PageDriver driver(window);
+    driver.on("ToolPage", [read_write](WizardPage& page) {
+        auto& tools = static_cast<ToolPage&>(page);
+        (read_write ? tools.testButton : tools.eraseButton)->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [](WizardPage& page) {
+        DialogScript::answer_box(QMessageBox::No);
+        page.nextButton->click();
+    });
+    if (read_write) {
+        driver.on("TestOptionPage", [](WizardPage& page) {
+            static_cast<TestOptionPage&>(page).readwriteButton->setChecked(true);
+            page.nextButton->click();
+        });
+        driver.on("FinalPage", [](WizardPage& page) { page.nextButton->click(); });
+    } else {
+        driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
+    }
+    tool_wizard(window.stack);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    return driver.finished() && boxes.size() == 1 ? boxes.first().text : QString();
+}
+
+// The box of a backup stopped half-way, which names what the file holds.
+QString partial_backup()
+{
+    const CardOnTheMachine machine;
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(machine.path);
+    faults.delay_ms = 40;
+    faults.install();
+    const auto uninstall = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    test_support::WizardWindow window;
+    test_support::PageDriver driver(window);
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    driver.on("ImagePage", [&machine](WizardPage& page) {
+        static_cast<ImagePage&>(page).imageEdit->setText(machine.dir.filePath(QStringLiteral("backup.cib")));
+        page.nextButton->click();
+    });
+    driver.on("SaveImagePage", [](WizardPage& page) {
+        auto& save = static_cast<SaveImagePage&>(page);
+        DialogScript::answer_box(QMessageBox::Ok);
+        test_support::when(
+            &page, [&save] { return save.progressBar->value() > 0; }, [&save] { save.cancelButton->click(); });
+    });
+    image_wizard(window.stack);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    return driver.finished() && boxes.size() == 1 ? boxes.first().informative_text : QString();
+}
+
+// What the backup's file page shows: the name it offers, or the box that
+// refuses `path`.
+QString image_page(const QString& path)
+{
+    test_support::WizardWindow window;
+    ImagePage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    if (wizard.exec() != &page)
+        return QString();
+    QString shown;
+    ui_support::when_running(page, [&] {
+        shown = page.imageEdit->text();
+        if (!path.isEmpty()) {
+            page.imageEdit->setText(path);
+            DialogScript::answer_box(QMessageBox::Ok);
+            page.nextButton->click();
+            const QList<DialogScript::Box> boxes = DialogScript::boxes();
+            shown = boxes.isEmpty() ? QString() : boxes.last().informative_text;
+        }
+        page.cancelButton->click();
+    });
+    page.exec(VDrive());
+    return shown;
+}
+
+// The About box of a program whose bundle gives version 2.1, build 57.
+QString about_box()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Info.ini")));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("[General]\nCFBundleShortVersionString=2.1\nCFBundleVersion=2.1.0.57\n"
+               "CFBundleDisplayName=Tidewhistle\n");
+    file.close();
+    const QString previous = ExecutableSettings::file;
+    ExecutableSettings::file = file.fileName();
+    const auto restore = qScopeGuard([&] { ExecutableSettings::file = previous; });
+    QWidget window;
+    AboutBox::initialize(&window, QIcon(), QString());
+    return AboutBox::box() ? AboutBox::box()->text() : QString();
+}
+
+QString last_message(const MessageWidget& list)
+{
+    const int row = list.rowCount() - 1;
+    return row >= 0 && list.item(row, 2) ? list.item(row, 2)->text() : QString();
+}
+
+} // namespace
+
+void TranslationsTest::texts_where_they_show_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* text;
+        const char* forms[3]; // English, German, French
+    } rows[] = {
+        // A card image is no drive, and a French "lecteur" is the card reader.
+        {"erase confirmation",
+         {"<b>Are you sure you want to erase drive holiday-2024.img?</b>",
+          "<b>Möchten Sie die Karte holiday-2024.img wirklich löschen?</b>",
+          "<b>Voulez-vous vraiment effacer la carte holiday-2024.img\u00a0?</b>"}},
+        {"read/write test confirmation",
+         {"<b>Are you sure you want to test drive holiday-2024.img in <i>read/&#8288;write</i> mode?</b>",
+          "<b>Möchten Sie die Karte holiday-2024.img wirklich im <i>Lese-/&#8288;Schreibmodus</i> testen?</b>",
+          "<b>Voulez-vous vraiment tester la carte holiday-2024.img en mode <i>lecture/&#8288;écriture</i>\u00a0?</b>"}},
+        // Not the word for erasing the card.
+        {"message list's Clear", {"Clear", "Leeren", "Vider la liste"}},
+        // The card, not something typed.
+        {"cache option", {"Cache the &input", "Karte zwis&chenspeichern", "Mettre le support en &cache"}},
+        // The card's capacity, not data on it.
+        {"partial backup", {"; the card holds 4 MB.", "; die Karte fasst 4 MB.", "\u00a0; la carte a une capacité de 4 Mo."}},
+        // The option makes thumbnails.
+        {"thumbnail option", {"&Thumbnail rendering", "&Vorschaubilder erzeugen", "Création des &vignettes"}},
+        {"discarding by going back",
+         {"If you go back, all recovery results will be discarded.",
+          "Wenn Sie zurückgehen, werden alle Ergebnisse der Wiederherstellung verworfen.",
+          "Si vous revenez en arrière, tous les résultats de la récupération seront perdus."}},
+        {"discarding by ending",
+         {"If you end the recovery now, all recovery results will be discarded.",
+          "Wenn Sie die Wiederherstellung jetzt beenden, werden alle ihre Ergebnisse verworfen.",
+          "Si vous mettez fin à la récupération maintenant, tous ses résultats seront perdus."}},
+        {"version", {"Version 2.1 (Build 57)<br>", "Version 2.1 (Build 57)<br>", "Version 2.1 (compilation 57)<br>"}},
+        {"default backup name", {"/card_image.cib", "/Kartenabbild.cib", "/image_carte.cib"}},
+        // The program is the subject.
+        {"nothing found",
+         {"<b>Unfortunately, it could not find any files on the card.</b>",
+          "<b>Leider konnte Tidewhistle keine Dateien auf der Karte finden.</b>",
+          "<b>Malheureusement, Tidewhistle n’a trouvé aucun fichier sur la carte.</b>"}},
+        // A sentence under a sentence, with its full stop.
+        {"backup refusal",
+         {"<p>A backup cannot be written to a device.</p>",
+          "<p>Eine Sicherung kann nicht auf ein Gerät geschrieben werden.</p>",
+          "<p>Une sauvegarde ne peut pas être écrite sur un périphérique.</p>"}},
+        // Worded as the card tools' error lines are.
+        {"recovery's read error",
+         {"Read error at 0007d000!", "Lesefehler an Position 0007d000!",
+          "Erreur de lecture à la position 0007d000\u00a0!"}},
+        {"remaining time", {"00:01:23 remaining", "Restzeit: 00:01:23", "Temps restant\u00a0: 00:01:23"}},
+    };
+    const char* languages[] = {"en", "de", "fr"};
+    for (const auto& row : rows)
+        for (int i = 0; i < 3; ++i)
+            QTest::addRow("%s, %s", row.text, languages[i]) << languages[i] << row.text << QString::fromUtf8(row.forms[i]);
+}
+
+// The texts that native readers found wrong or misleading, each read where
+// the program shows it, in the language of the interface.
+void TranslationsTest::texts_where_they_show()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ui_support::UiTestScope scope;
+    LibTidewhistle library;
+    const auto chosen = speak(language);
+    const std::map<QString, std::function<QString()>> made{
+        {"erase confirmation", [] { return confirmation(false); }},
+        {"read/write test confirmation", [] { return confirmation(true); }},
+        {"message list's Clear",
+         [] {
+             const MessageWidget list;
+             const QList<QAction*> actions = list.menu()->actions();
+             return actions.size() == 1 ? actions.first()->text() : QString();
+         }},
+        {"cache option", [] { return OptionPage(LibTidewhistle::AutoSize).cacheBox->text(); }},
+        {"partial backup", [] { return partial_backup(); }},
+        {"thumbnail option", [] { return OptionPage(LibTidewhistle::AutoSize).thumbnailBox->text(); }},
+        {"discarding by going back",
+         [] {
+             DialogScript::answer_box(QMessageBox::No);
+             ResultPage::confirm_discard(true);
+             return DialogScript::boxes().isEmpty() ? QString() : DialogScript::boxes().last().text;
+         }},
+        {"discarding by ending",
+         [] {
+             DialogScript::answer_box(QMessageBox::No);
+             ResultPage::confirm_discard(false);
+             return DialogScript::boxes().isEmpty() ? QString() : DialogScript::boxes().last().text;
+         }},
+        {"version", [] { return about_box(); }},
+        {"default backup name", [] { return image_page(QString()); }},
+        {"nothing found", [] { return RecoveryFinalPage::closing_text(0, {}); }},
+        {"backup refusal", [] { return image_page(QStringLiteral("/dev/null")); }},
+        {"recovery's read error",
+         [] {
+             RecoverPage page;
+             page.on_LibTidewhistle_error_handler(QString(), -1, QVariant(qlonglong(1000)));
+             return last_message(*page.messageWidget);
+         }},
+        {"remaining time",
+         [&library] {
+             VisitDrivePage page(QPixmap(), QStringLiteral("Testing card"), QString(), QPixmap(), QPixmap());
+             library.remaining = 83;
+             library.speed = 1'500'000;
+             // Once a second.
+             page.autoconnect();
+             ui_support::wait_until([&page] { return !page.leftLabel->text().isEmpty(); }, 2500);
+             page.autodisconnect();
+             return page.leftLabel->text();
+         }},
+    };
+    const QString made_text = made.at(text)();
+    QVERIFY2(made_text.contains(shown), qPrintable(made_text));
 }
 
 void TranslationsTest::file_tool_tip_data()
@@ -517,19 +907,20 @@ void TranslationsTest::file_tool_tip_data()
     QTest::newRow("English") << "en"
                              << QStringList{"<b>File: </b>", "<b>Size: </b>", "<b>Date: </b>",
                                             "<b>Camera: </b></td><td>TestMaker TestModel", "<b>Dimensions: </b>",
-                                            " bytes)"};
+                                            "&nbsp;&times;&nbsp;", " bytes)"};
     QTest::newRow("German") << "de"
                             << QStringList{"<b>Datei: </b>", "<b>Größe: </b>", "<b>Datum: </b>",
                                            "<b>Kamera: </b></td><td>TestMaker TestModel", "<b>Abmessungen: </b>",
-                                           " Byte)"};
+                                           "&nbsp;&times;&nbsp;", " Byte)"};
     QTest::newRow("French") << "fr"
                             << QStringList{"<b>Fichier\u00a0: </b>", "<b>Taille\u00a0: </b>", "<b>Date\u00a0: </b>",
                                            "<b>Appareil photo\u00a0: </b></td><td>TestMaker TestModel",
-                                           "<b>Dimensions\u00a0: </b>", " octets)"};
+                                           "<b>Dimensions\u00a0: </b>", "&nbsp;&times;&nbsp;", " octets)"};
 }
 
 // The tool tip of a recovered camera raw file names each of its facts in
-// the interface's language, with that language's colon.
+// the interface's language, with that language's colon, and its size with
+// the multiplication sign.
 void TranslationsTest::file_tool_tip()
 {
     QFETCH(QString, language);
