@@ -114,13 +114,14 @@ void expect_files(const std::vector<FoundFile>& files, const test_support::CardI
 
 // A card whose boot record gives a wrong cluster size: the pictures of a
 // card of `fat` with clusters of `true_sectors`, the record's byte saying
-// `wrong_sectors`.
+// `wrong_sectors`; quick-formatted afterwards when `formatted`.
 struct ClusterRow {
     int fat;
     qint64 size;
     int true_sectors;
     int wrong_sectors;
     bool in_folder;
+    bool formatted;
     bool without_fat;
 };
 
@@ -362,13 +363,15 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures_data()
         qint64 size;
         int sectors;
         bool in_folder;
+        bool formatted;
         const char* name;
     };
     const Card cards[] = {
-        {12, 16 * mb, 16, true, "FAT12, 8 KB clusters, pictures in a folder"},
-        {16, 16 * mb, 4, false, "FAT16, 2 KB clusters, pictures in the root"},
-        {16, 16 * mb, 4, true, "FAT16, 2 KB clusters, pictures in a folder"},
-        {32, 72 * mb, 2, true, "FAT32, 1 KB clusters, pictures in a folder"},
+        {12, 16 * mb, 16, true, false, "FAT12, 8 KB clusters, pictures in a folder"},
+        {16, 16 * mb, 4, false, false, "FAT16, 2 KB clusters, pictures in the root"},
+        {16, 16 * mb, 4, true, false, "FAT16, 2 KB clusters, pictures in a folder"},
+        {16, 16 * mb, 4, true, true, "FAT16, 2 KB clusters, quick-formatted"},
+        {32, 72 * mb, 2, true, false, "FAT32, 1 KB clusters, pictures in a folder"},
     };
     for (const Card& card : cards)
         for (int wrong = 1; wrong <= 128; wrong *= 2)
@@ -376,11 +379,12 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures_data()
                 if (wrong != card.sectors)
                     QTest::addRow("%s, %d sectors per cluster in the record, %s", card.name, wrong,
                                   without_fat ? "without the FAT" : "quick")
-                        << ClusterRow{card.fat, card.size, card.sectors, wrong, card.in_folder, without_fat};
+                        << ClusterRow{card.fat, card.size, card.sectors, wrong, card.in_folder, card.formatted, without_fat};
 }
 
 // Byte 13 of the boot record (sectors per cluster) damaged: every picture
-// comes back whole, by its name with the FAT, from its clusters without it.
+// comes back whole, by its name with the FAT, from its clusters without it
+// or after a quick format; no cluster boundary of the card goes unlooked at.
 void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
 {
     QFETCH(ClusterRow, row);
@@ -389,7 +393,7 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
         const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
         written << (row.in_folder ? QStringLiteral("DCIM/100TEST/") + name : name);
     }
-    const QString key = QStringLiteral("FAT%1-%2-%3").arg(row.fat).arg(row.true_sectors).arg(row.in_folder);
+    const QString key = QStringLiteral("FAT%1-%2-%3-%4").arg(row.fat).arg(row.true_sectors).arg(row.in_folder).arg(row.formatted);
     std::unique_ptr<test_support::CardImageBuilder>& card = cluster_cards[key];
     const QString built = work.filePath(key + QStringLiteral(".img"));
     if (!card) {
@@ -400,6 +404,8 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
             card->add_file(written[i - 1], picture(i, QSize(160 + 90 * i, 120 + 70 * i)));
         const auto result = card->build(built);
         QVERIFY2(result.ok(), qPrintable(result.error));
+        if (row.formatted)
+            QVERIFY(quick_format(built, row.fat, row.true_sectors));
     }
     const QString image = work.filePath(QStringLiteral("damaged.img"));
     QFile::remove(image);
@@ -413,9 +419,10 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
     run_recovery(image);
     QCOMPARE(sink->ends, 1);
     QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
-    QCOMPARE(cluster_size, std::uint32_t(row.true_sectors * 512));
+    QCOMPARE(row.true_sectors * 512 % cluster_size, 0u);
     const std::vector<FoundFile> files = all_files(root);
-    if (!row.without_fat) {
+    if (!row.without_fat && !row.formatted) {
+        QCOMPARE(cluster_size, std::uint32_t(row.true_sectors * 512));
         expect_files(files, *card, written, {}, {}, false);
         return;
     }
