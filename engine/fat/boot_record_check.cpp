@@ -1,5 +1,6 @@
 #include "engine/fat/boot_record_check.h"
 
+#include "engine/fat/cluster_size_check.h"
 #include "engine/io/device_io.h"
 #include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
@@ -21,6 +22,8 @@ constexpr std::int64_t FAT32_CLUSTERS = 0x0FFFFFF5;
 // data area on a cluster; a table much larger than that tells of a damaged
 // cluster size.
 constexpr std::int64_t FAT_SLACK_SECTORS = 16;
+// Clusters of 64 KB at most.
+constexpr unsigned MAX_SECTORS_PER_CLUSTER = 128;
 
 bool is_power_of_two(unsigned n)
 {
@@ -84,13 +87,13 @@ bool root_in_place(std::int64_t offset, const record_geometry& g)
            first_folder_in_place(sector, g);
 }
 
-// The record's layout alone, placed at `start`; sound == fields agree.
-record_geometry layout_at(const pbr_t& record, std::int64_t start)
+// The record's layout alone, placed at `start`, with clusters of `spc`
+// sectors; sound == fields agree.
+record_geometry layout_at(const pbr_t& record, std::int64_t start, unsigned spc)
 {
     record_geometry g;
     g.volume_start = start;
     const bpb_t& bpb = record.bpb;
-    const unsigned spc = bpb.sectors_per_cluster;
     if (!record.is_valid() || !is_power_of_two(spc) || bpb.reserved_sectors() == 0 || bpb.fat_count > 2)
         return g;
     const bool fat32_layout = bpb.sectors_per_fat16() == 0 && bpb.root_entries() == 0;
@@ -190,19 +193,36 @@ bool table_reads_as(const unsigned char* fat, std::size_t len, int type, std::in
 
 record_geometry examine_boot_record(const pbr_t& record, std::int64_t found_at)
 {
-    record_geometry g = layout_at(record, found_at);
-    if (!g.sound)
-        return g;
-    if (g.type == FAT32) {
+    // The sectors per cluster are one byte of the record: every size whose
+    // clusters the FAT can number is weighed against the volume itself.
+    const unsigned record_spc = record.bpb.sectors_per_cluster;
+    const auto layouts_at = [&record](std::int64_t start) {
+        std::vector<record_geometry> layouts;
+        for (unsigned spc = 1; spc <= MAX_SECTORS_PER_CLUSTER; spc *= 2) {
+            const record_geometry g = layout_at(record, start, spc);
+            if (g.sound)
+                layouts.push_back(g);
+        }
+        return layouts;
+    };
+    std::vector<record_geometry> layouts = layouts_at(found_at);
+    if (layouts.empty())
+        return layout_at(record, found_at, record_spc);
+    if (layouts.front().type == FAT32) {
         // A backup record lies as many sectors into its volume as its field
         // says; read from there, the FAT heads fall into place.
         const std::int64_t backup = record.info.fat32.backup_boot_sector();
         if (backup > 0 && backup < record.bpb.reserved_sectors() && found_at >= backup * SECTOR) {
-            const record_geometry shifted = layout_at(record, found_at - backup * SECTOR);
-            if (fat_heads(shifted) > fat_heads(g))
-                g = shifted;
+            std::vector<record_geometry> shifted = layouts_at(found_at - backup * SECTOR);
+            if (!shifted.empty() && fat_heads(shifted.front()) > fat_heads(layouts.front()))
+                layouts = std::move(shifted);
         }
     }
+    const std::vector<cluster_size_votes> votes = count_cluster_size_votes(record, layouts);
+    const std::size_t chosen = choose_cluster_size(votes, layouts, record_spc * static_cast<std::uint32_t>(SECTOR));
+    if (chosen == layouts.size())
+        return layout_at(record, layouts.front().volume_start, record_spc);
+    record_geometry g = layouts[chosen];
     const std::int64_t root = g.type == FAT32 ? g.data_offset + (static_cast<std::int64_t>(g.root_cluster) - 2) * g.cluster_size
                                               : g.root_offset;
     g.sound = root_in_place(root, g);

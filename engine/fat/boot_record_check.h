@@ -32,7 +32,9 @@ struct record_geometry {
 
 // Examines the record read at byte `found_at`. A FAT32 backup record (which
 // lies some sectors into its volume) is told apart from the volume's own by
-// where the FAT heads are, and its geometry is the volume's.
+// where the FAT heads are, and its geometry is the volume's. The cluster size
+// is the one the volume's own structures agree with, which a damaged
+// sectors-per-cluster byte does not change (cluster_size_check.h).
 record_geometry examine_boot_record(const pbr_t& record, std::int64_t found_at);
 
 // The type the record's type text names, -1 when it names none.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -179,7 +180,34 @@ bool is_dir_cluster(int cluster, const unsigned char* buf, dir_entry_map* entrie
         cread(cluster, own.data(), cluster_size, cluster_shift, false);
         buf = own.data();
     }
-    if (!parse_dir_entries(buf, static_cast<int>(cluster_size / sizeof(direntry_t)), entries, true))
+    const std::int64_t offset = calc_cluster_pos(cluster) + cluster_shift;
+    std::vector<unsigned char> scratch;
+    int count = 0;
+    const unsigned char* readable = readable_entries(buf, offset, cluster_size, scratch, count);
+    // What could be read of a cluster with unreadable sectors may be no more
+    // than the zeros past a directory's last entry.
+    if (readable != buf && std::all_of(readable, readable + static_cast<std::size_t>(count) * sizeof(direntry_t),
+                                       [](unsigned char b) { return b == 0; }))
+        return true;
+    if (!parse_dir_entries(readable, count, entries, true))
         return false;
-    return !need_dots || has_dot_entries(buf);
+    // Dot entries in a sector that could not be read cannot be asked for.
+    return !need_dots || (readable != buf && wio_unreadable_sectors_in(offset, 512) > 0) || has_dot_entries(buf);
+}
+
+const unsigned char* readable_entries(const unsigned char* data, std::int64_t offset, std::int64_t length,
+                                      std::vector<unsigned char>& scratch, int& count)
+{
+    constexpr std::int64_t sector = 512;
+    count = static_cast<int>(length / static_cast<std::int64_t>(sizeof(direntry_t)));
+    if (wio_unreadable_sectors_in(offset, length) == 0)
+        return data;
+    scratch.clear();
+    for (std::int64_t at = 0; at < length; at += sector) {
+        const std::int64_t n = std::min(sector, length - at);
+        if (wio_unreadable_sectors_in(offset + at, n) == 0)
+            scratch.insert(scratch.end(), data + at, data + at + n);
+    }
+    count = static_cast<int>(scratch.size() / sizeof(direntry_t));
+    return scratch.data();
 }

@@ -18,6 +18,7 @@ void walk_directory(int entries, int first, int fat_copy, bool mark_used,
         return;
     grow_cluster_maps();
     std::vector<unsigned char> buffer(static_cast<std::size_t>(length));
+    std::vector<unsigned char> scratch;
     const int per_piece = static_cast<int>(length / 32);
     std::int64_t cluster = first;
     std::int64_t walked = 0;
@@ -29,6 +30,7 @@ void walk_directory(int entries, int first, int fat_copy, bool mark_used,
         if (in_range && visited_clusters[static_cast<std::size_t>(cluster)])
             break;
         cread(cluster, buffer.data(), static_cast<std::uint32_t>(length), cluster_shift, true);
+        const std::int64_t offset = calc_cluster_pos(cluster) + cluster_shift;
         if (in_range) {
             // A chain that runs on into data the folder does not hold ends
             // the folder there; those clusters stay free for the scan.
@@ -39,7 +41,11 @@ void walk_directory(int entries, int first, int fat_copy, bool mark_used,
             if (mark_used)
                 used_clusters[at] = 1;
         }
-        if (piece(buffer.data(), per_piece))
+        // Entries in sectors that could not be read are unknown, not the
+        // directory's end: the walk goes on past them.
+        int readable_count = 0;
+        const unsigned char* readable = readable_entries(buffer.data(), offset, length, scratch, readable_count);
+        if (piece(readable, readable_count))
             break;
         entries -= per_piece;
         walked += per_piece;

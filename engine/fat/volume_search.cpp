@@ -235,6 +235,12 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
                 msg(INTS("Found Partition Boot Record at 0x%llX (sector %d)..."), pos, sector_number);
                 pbr = record;
                 found_record = geometry;
+                const std::uint32_t record_cluster = static_cast<std::uint32_t>(record.bpb.sectors_per_cluster) * SECTOR_SIZE;
+                if (geometry.cluster_size != record_cluster) {
+                    msg(INTS("The boot record gives clusters of %u bytes; the volume's own structures agree on %u bytes..."),
+                        record_cluster, geometry.cluster_size);
+                    pbr.bpb.sectors_per_cluster = static_cast<unsigned char>(geometry.cluster_size / SECTOR_SIZE);
+                }
                 // A FAT32 backup record stands for the volume it lies in.
                 const std::int64_t start = geometry.volume_start;
                 pbr_offset = start;

@@ -10,6 +10,7 @@
 #include "engine/core/shared_state.h"
 #include "engine/formats/tiff_reader.h"
 #include "engine/fat/volume_state.h"
+#include "engine/io/sector_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,7 +78,11 @@ bool content_matches_extension(const direntry_t& entry)
         return true;
     // The typing tests are narrower than the formats: intact files of
     // other flavours must not be dropped.
-    return checked->content_check(cluster.data(), length);
+    if (checked->content_check(cluster.data(), length))
+        return true;
+    // A first sector that could not be read is no evidence against the file:
+    // its entry and chain stand, and its copy counts the sector.
+    return wio_unreadable_sectors_in(calc_cluster_pos(entry.fat()), 512) > 0;
 }
 
 bool register_found_file(dir_t& node, bool exact)

@@ -11,7 +11,8 @@
 bool register_found_file(dir_t& node, bool exact);
 
 // Whether the entry's first cluster holds what its extension claims, for the
-// formats with a content check (JPG, TIF, MOV); other extensions always match.
+// formats with a content check (JPG, TIF, MOV); other extensions always match,
+// and so does an entry whose first sector cannot be read.
 bool content_matches_extension(const direntry_t& entry);
 
 // Bytes of a found file that the checks read at most at once: more is never

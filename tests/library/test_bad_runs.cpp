@@ -2,9 +2,12 @@
 // out: a copy along the FAT chain, a contiguous copy, the whole recovery of a
 // quick-formatted card, and a backup into a card image. Every readable byte
 // outside the run comes back, the run reads as zeros, exactly its sectors are
-// counted, and no copy holding them passes for a clean one.
+// counted, and no copy holding them passes for a clean one. And failing cards
+// whose unreadable sectors lie where the recovery judges a file or a folder:
+// every file is still recovered, copied and counted.
 
 #include "../engine/recovery_fixture.h"
+#include "card_faults.h"
 
 #include "engine/io/card_image.h"
 #include "engine/fat/cluster_geometry.h"
@@ -14,8 +17,12 @@
 #include "engine/io/raw_io.h"
 #include "library/image_thread.h"
 #include "library/lib_tidewhistle.h"
+#include "library/scalls.h"
+#include "library/vdir.h"
 #include "library/wakeable_thread.h"
 
+#include <QDirIterator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +89,27 @@ QByteArray with_run_zeroed(QByteArray bytes, std::int64_t at, std::int64_t first
     return bytes;
 }
 
+// Where the unreadable sectors of a failing card lie.
+enum class Fault {
+    FirstSector,        // a picture's first sector
+    FirstCluster,       // its whole first cluster
+    FirstAndLastSector, // its first and its last sector
+    FolderSector,       // a sector of its folder's entries
+    FolderFirstSector,  // the folder's first sector, with its dot entries
+};
+
+// Every file below `folder`, by its path relative to it.
+QHash<QString, QByteArray> files_under(const QString& folder)
+{
+    QHash<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), read_all(path));
+    }
+    return files;
+}
+
 const dir_t* file_of_size(const dir_t& top, std::uint32_t size)
 {
     for (const FoundFile& f : all_files(top))
@@ -91,6 +119,8 @@ const dir_t* file_of_size(const dir_t& top, std::uint32_t size)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class BadRunsTest : public QObject {
     Q_OBJECT
@@ -102,6 +132,8 @@ private slots:
     void cleanup();
     void every_readable_byte_comes_back_data();
     void every_readable_byte_comes_back();
+    void failing_cards_keep_every_file_data();
+    void failing_cards_keep_every_file();
 
 private:
     // A FAT16 card holding the picture, formatted again when asked; its
@@ -282,6 +314,146 @@ void BadRunsTest::backup(int run, bool inside)
     QVERIFY(header.is_valid());
     QCOMPARE(int(header.read_errors), run);
     QVERIFY(copy.mid(CIB_HEADER_SIZE, card.size()) == with_run_zeroed(card, 0, first, run));
+}
+
+void BadRunsTest::failing_cards_keep_every_file_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("a picture's first sector unreadable") << Fault::FirstSector;
+    QTest::newRow("a picture's first cluster unreadable") << Fault::FirstCluster;
+    QTest::newRow("a picture's first and last sector unreadable") << Fault::FirstAndLastSector;
+    QTest::newRow("a sector of a folder's entries unreadable") << Fault::FolderSector;
+    QTest::newRow("a folder's first sector unreadable") << Fault::FolderFirstSector;
+}
+
+// A card of 24 pictures under long names, three entries each, in a folder
+// of two clusters. Recovered and copied as the quick recovery does, every
+// picture is in the copy (with zeros in place of its unreadable sectors), and
+// the library counts what the final page shows: the files found, the files
+// copied whole and with zeros, and the unreadable sectors.
+void BadRunsTest::failing_cards_keep_every_file()
+{
+    QFETCH(Fault, fault);
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    const QString folder = QStringLiteral("DCIM/100TEST");
+    QStringList paths;
+    for (int i = 1; i <= 24; ++i) {
+        paths << QStringLiteral("%1/Holiday %2.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
+        card.add_jpeg(paths.last(), QSize(320, 240), i);
+    }
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const QString image = built.path;
+    const QByteArray bytes = read_all(image);
+    const Geometry g = minfo(image, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 cluster_bytes = g.cluster_sectors * 512;
+    const qint64 data = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(image);
+    // The pictures whose entries can all be read, and each picture's bytes
+    // as the copy holds them.
+    QSet<QString> named(paths.cbegin(), paths.cend());
+    QHash<QString, QByteArray> expected;
+    for (const QString& path : paths)
+        expected.insert(path, card.contents(path));
+    const QString picked = paths[18];
+    const qint64 at = bytes.indexOf(expected[picked]);
+    QVERIFY(at > data && (at - data) % cluster_bytes == 0);
+    const qint64 last = (at + expected[picked].size() - 1) / 512;
+    switch (fault) {
+    case Fault::FirstSector:
+        faults.bad_sectors << at / 512;
+        break;
+    case Fault::FirstCluster:
+        for (int k = 0; k < cluster_sectors; ++k)
+            faults.bad_sectors << at / 512 + k;
+        break;
+    case Fault::FirstAndLastSector:
+        faults.bad_sectors << at / 512 << last;
+        break;
+    case Fault::FolderSector:
+    case Fault::FolderFirstSector: {
+        QString error;
+        const QList<qint64> clusters = mshowfat(image, 0, folder, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(clusters.size() >= 2);
+        const qint64 bad = (data + (clusters[0] - 2) * cluster_bytes) / 512 + (fault == Fault::FolderSector ? 1 : 0);
+        faults.bad_sectors << bad;
+        // The folder's entries in order: each picture's long-name pieces and
+        // then its short entry, after the dot entries.
+        int picture = 0;
+        bool piece_lost = false;
+        for (const qint64 cluster : clusters) {
+            const qint64 offset = data + (cluster - 2) * cluster_bytes;
+            for (qint64 e = offset; e < offset + cluster_bytes && picture < paths.size(); e += 32) {
+                const char first = bytes.at(e);
+                const char attributes = bytes.at(e + 11);
+                if (first == 0 || first == '.')
+                    continue;
+                piece_lost = piece_lost || e / 512 == bad;
+                if (attributes == 0x0F)
+                    continue;
+                if (piece_lost)
+                    named.remove(paths[picture]);
+                ++picture;
+                piece_lost = false;
+            }
+        }
+        QCOMPARE(picture, paths.size());
+        QVERIFY(!named.isEmpty() && named.size() < paths.size());
+        break;
+    }
+    }
+    qint64 zeroed_sectors = 0;
+    for (const qint64 sector : std::as_const(faults.bad_sectors))
+        if (sector >= at / 512 && sector <= last) {
+            const qint64 from = sector * 512 - at;
+            const qint64 n = std::min<qint64>(512, expected[picked].size() - from);
+            expected[picked].replace(from, n, QByteArray(n, '\0'));
+            ++zeroed_sectors;
+        }
+    faults.install();
+
+    // Unreadable sectors are read past; each copy with zeros goes on.
+    LibTidewhistle lib;
+    QObject::connect(&lib, &LibTidewhistle::error_handler, &lib,
+                     [&lib](const QString&, int code, const QVariant&) { lib.error_handled(code == -14 ? 0 : code); });
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    QSignalSpy recovered(&lib, &LibTidewhistle::recovery_end);
+    QVERIFY(lib.recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::CacheInput | LibTidewhistle::FastRead |
+                                   LibTidewhistle::RecoverFat | LibTidewhistle::TruncateUniform));
+    QTRY_VERIFY_WITH_TIMEOUT(!recovered.isEmpty(), 120000);
+    QCOMPARE(recovered.first().first().toBool(), false);
+    QCOMPARE(lib.get_total_file_count(), int(paths.size()));
+
+    QTemporaryDir destination;
+    QSignalSpy copied(&lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QVERIFY(lib.visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!copied.isEmpty(), 120000);
+    QCOMPARE(lib.failed_saves.load(), 0);
+    QCOMPARE(lib.saved_files.load() + lib.zeroed_files.load(), int(paths.size()));
+    QCOMPARE(lib.zeroed_files.load(), zeroed_sectors > 0 ? 1 : 0);
+    QCOMPARE(lib.zeroed_sectors.load(), zeroed_sectors);
+
+    // A picture whose entries could not all be read comes back by its data,
+    // under another name, up to the end of its last cluster.
+    const QHash<QString, QByteArray> copies = files_under(destination.path());
+    QCOMPARE(copies.size(), int(paths.size()));
+    for (const QString& path : paths) {
+        if (named.contains(path)) {
+            QVERIFY2(copies.value(path) == expected[path], qPrintable(path));
+            continue;
+        }
+        const bool found = std::any_of(copies.cbegin(), copies.cend(), [&](const QByteArray& copy) {
+            return copy.startsWith(expected[path]) && copy.size() < expected[path].size() + cluster_bytes;
+        });
+        QVERIFY2(found, qPrintable(path + QStringLiteral(" is not in the copy")));
+    }
 }
 
 QTEST_MAIN(BadRunsTest)

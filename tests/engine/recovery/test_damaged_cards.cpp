@@ -8,8 +8,12 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <map>
+#include <memory>
 
 using namespace fat_fixture;
 using namespace recovery_fixture;
@@ -108,9 +112,23 @@ void expect_files(const std::vector<FoundFile>& files, const test_support::CardI
     }
 }
 
+// A card whose boot record gives a wrong cluster size: the pictures of a
+// card of `fat` with clusters of `true_sectors`, the record's byte saying
+// `wrong_sectors`; quick-formatted afterwards when `formatted`.
+struct ClusterRow {
+    int fat;
+    qint64 size;
+    int true_sectors;
+    int wrong_sectors;
+    bool in_folder;
+    bool formatted;
+    bool without_fat;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(CardRow)
+Q_DECLARE_METATYPE(ClusterRow)
 
 class DamagedCardsTest : public QObject {
     Q_OBJECT
@@ -120,9 +138,14 @@ private slots:
     void cleanup();
     void damaged_structures_keep_the_files_data();
     void damaged_structures_keep_the_files();
+    void a_wrong_cluster_size_keeps_the_pictures_data();
+    void a_wrong_cluster_size_keeps_the_pictures();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
+    // The cards of the cluster-size rows, each built once, by their geometry.
+    std::map<QString, std::unique_ptr<test_support::CardImageBuilder>> cluster_cards;
+    QTemporaryDir work;
 };
 
 void DamagedCardsTest::init()
@@ -328,6 +351,85 @@ void DamagedCardsTest::damaged_structures_keep_the_files()
     if (!after_volume.isEmpty()) {
         const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == after_volume; });
         QVERIFY2(found, "the picture past the volume was not recovered");
+    }
+}
+
+void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures_data()
+{
+    QTest::addColumn<ClusterRow>("row");
+    const qint64 mb = 1 << 20;
+    struct Card {
+        int fat;
+        qint64 size;
+        int sectors;
+        bool in_folder;
+        bool formatted;
+        const char* name;
+    };
+    const Card cards[] = {
+        {12, 16 * mb, 16, true, false, "FAT12, 8 KB clusters, pictures in a folder"},
+        {16, 16 * mb, 4, false, false, "FAT16, 2 KB clusters, pictures in the root"},
+        {16, 16 * mb, 4, true, false, "FAT16, 2 KB clusters, pictures in a folder"},
+        {16, 16 * mb, 4, true, true, "FAT16, 2 KB clusters, quick-formatted"},
+        {32, 72 * mb, 2, true, false, "FAT32, 1 KB clusters, pictures in a folder"},
+    };
+    for (const Card& card : cards)
+        for (int wrong = 1; wrong <= 128; wrong *= 2)
+            for (const bool without_fat : {false, true})
+                if (wrong != card.sectors)
+                    QTest::addRow("%s, %d sectors per cluster in the record, %s", card.name, wrong,
+                                  without_fat ? "without the FAT" : "quick")
+                        << ClusterRow{card.fat, card.size, card.sectors, wrong, card.in_folder, card.formatted, without_fat};
+}
+
+// Byte 13 of the boot record (sectors per cluster) damaged: every picture
+// comes back whole, by its name with the FAT, from its clusters without it
+// or after a quick format; no cluster boundary of the card goes unlooked at.
+void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
+{
+    QFETCH(ClusterRow, row);
+    QStringList written;
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        written << (row.in_folder ? QStringLiteral("DCIM/100TEST/") + name : name);
+    }
+    const QString key = QStringLiteral("FAT%1-%2-%3-%4").arg(row.fat).arg(row.true_sectors).arg(row.in_folder).arg(row.formatted);
+    std::unique_ptr<test_support::CardImageBuilder>& card = cluster_cards[key];
+    const QString built = work.filePath(key + QStringLiteral(".img"));
+    if (!card) {
+        card = std::make_unique<test_support::CardImageBuilder>();
+        card->set_size(row.size).set_fat(row.fat).set_sectors_per_cluster(row.true_sectors);
+        // From one cluster to a few dozen, whatever the size.
+        for (int i = 1; i <= 8; ++i)
+            card->add_file(written[i - 1], picture(i, QSize(160 + 90 * i, 120 + 70 * i)));
+        const auto result = card->build(built);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        if (row.formatted)
+            QVERIFY(quick_format(built, row.fat, row.true_sectors));
+    }
+    const QString image = work.filePath(QStringLiteral("damaged.img"));
+    QFile::remove(image);
+    QVERIFY(QFile::copy(built, image));
+    QCOMPARE(read_bytes(image, 13, 1).at(0), char(row.true_sectors));
+    QVERIFY(patch(image, 13, QByteArray(1, char(row.wrong_sectors))));
+    ignore_fat = row.without_fat;
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+    QCOMPARE(row.true_sectors * 512 % cluster_size, 0u);
+    const std::vector<FoundFile> files = all_files(root);
+    if (!row.without_fat && !row.formatted) {
+        QCOMPARE(cluster_size, std::uint32_t(row.true_sectors * 512));
+        expect_files(files, *card, written, {}, {}, false);
+        return;
+    }
+    for (const QString& path : written) {
+        const QByteArray wanted = card->contents(path);
+        const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == wanted; });
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 not recovered whole from the clusters").arg(path)));
     }
 }
 
