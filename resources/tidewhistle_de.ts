@@ -15,6 +15,11 @@
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
+    <message>
+        <source>&amp;About %1</source>
+        <comment>the item of the Help menu: About Tidewhistle</comment>
+        <translation>Ü&amp;ber %1</translation>
+    </message>
 </context>
 <context>
     <name>AskThumbnailPage</name>
@@ -80,6 +85,10 @@
         <source>Its size cannot be read.</source>
         <translation>Die Größe lässt sich nicht ermitteln.</translation>
     </message>
+    <message>
+        <source>It is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -126,6 +135,10 @@
     <message>
         <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)</source>
         <translation>Kartensicherung (*.cib);;Binärabbild (*.bin *.dd *.img);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty. Please choose another file.</source>
+        <translation>„%1“ ist leer. Bitte wählen Sie eine andere Datei.</translation>
     </message>
 </context>
 <context>
@@ -749,10 +762,6 @@
         <translation>Nach eingebetteten Vorschau&amp;bildern suchen</translation>
     </message>
     <message>
-        <source>Truncate movies at</source>
-        <translation>Filme kürzen ab</translation>
-    </message>
-    <message>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -788,12 +797,9 @@
         <source>Rebuild &amp;JPEG pictures</source>
         <translation>&amp;JPEG-Bilder wiederaufbauen</translation>
     </message>
-</context>
-<context>
-    <name>QMenuBar</name>
     <message>
-        <source>About</source>
-        <translation>Über</translation>
+        <source>Truncate mo&amp;vies at</source>
+        <translation>Filme &amp;kürzen ab</translation>
     </message>
 </context>
 <context>
@@ -984,16 +990,16 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         </translation>
     </message>
     <message>
-        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
-        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
-    </message>
-    <message>
         <source>If you end the recovery now, all recovery results will be discarded.</source>
         <translation>Wenn Sie die Wiederherstellung jetzt beenden, werden alle ihre Ergebnisse verworfen.</translation>
     </message>
     <message>
         <source>&amp;Discard results</source>
         <translation>&amp;Ergebnisse verwerfen</translation>
+    </message>
+    <message>
+        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
+        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte. Sie sucht die Dateien ohne das Dateisystem der Karte: Die jetzt angezeigten Ergebnisse werden samt ihren Namen und Ordnern ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -1340,6 +1346,61 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
 </context>
 <context>
+    <name>Usage</name>
+    <message>
+        <source>start a quick recovery, of CARD when one is given</source>
+        <translation>eine schnelle Wiederherstellung starten, von KARTE, wenn angegeben</translation>
+    </message>
+    <message>
+        <source>start an advanced recovery, of CARD when one is given</source>
+        <translation>eine erweiterte Wiederherstellung starten, von KARTE, wenn angegeben</translation>
+    </message>
+    <message>
+        <source>start a backup of a card into a card image file</source>
+        <translation>eine Karte in eine Kartenabbilddatei sichern</translation>
+    </message>
+    <message>
+        <source>start erasing or testing a card</source>
+        <translation>eine Karte löschen oder testen</translation>
+    </message>
+    <message>
+        <source>show the interface in this language (en, de, fr)</source>
+        <translation>die Oberfläche in dieser Sprache zeigen (en, de, fr)</translation>
+    </message>
+    <message>
+        <source>list whole drives beside the partitions they hold</source>
+        <translation>ganze Laufwerke neben ihren Partitionen auflisten</translation>
+    </message>
+    <message>
+        <source>open the window on screen N (0 is the first)</source>
+        <translation>das Fenster auf Bildschirm N öffnen (0 ist der erste)</translation>
+    </message>
+    <message>
+        <source>open the window maximized</source>
+        <translation>das Fenster maximiert öffnen</translation>
+    </message>
+    <message>
+        <source>take pictures and help texts from the folder ./widgets</source>
+        <translation>Bilder und Hilfetexte aus dem Ordner ./widgets nehmen</translation>
+    </message>
+    <message>
+        <source>show this help and quit</source>
+        <translation>diese Hilfe zeigen und beenden</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [OPTION]... [CARD]</source>
+        <translation>Aufruf: %1 [OPTION]... [KARTE]</translation>
+    </message>
+    <message>
+        <source>Recovers pictures, movies, sound and documents from camera memory cards, or from a card image file.</source>
+        <translation>Stellt Bilder, Filme, Tonaufnahmen und Dokumente von Kamera-Speicherkarten oder aus einer Kartenabbilddatei wieder her.</translation>
+    </message>
+    <message>
+        <source>CARD is a card image file or a drive of this computer (for example sdb1).</source>
+        <translation>KARTE ist eine Kartenabbilddatei oder ein Laufwerk dieses Computers (zum Beispiel sdb1).</translation>
+    </message>
+</context>
+<context>
     <name>VisitDrivePage</name>
     <message>
         <source>File: %1</source>
@@ -1360,6 +1421,18 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>Label: %1</source>
         <translation>Bezeichnung: %1</translation>
+    </message>
+    <message>
+        <source>Tidewhistle is still writing to the card.</source>
+        <translation>Tidewhistle schreibt noch auf die Karte.</translation>
+    </message>
+    <message>
+        <source>If you stop now, the card keeps its old data only beyond the part already written. Tidewhistle will tell how far it wrote, then close. Do you want to stop?</source>
+        <translation>Wenn Sie jetzt anhalten, behält die Karte ihre alten Daten nur hinter dem bereits beschriebenen Teil. Tidewhistle zeigt an, wie weit es geschrieben hat, und wird dann beendet. Möchten Sie anhalten?</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Anhalten</translation>
     </message>
 </context>
 <context>
