@@ -718,22 +718,6 @@
         <translation>&amp;Größen automatisch ermitteln</translation>
     </message>
     <message>
-        <source>Standard or Custom card size</source>
-        <translation>Standard- oder eigene Kartengröße</translation>
-    </message>
-    <message>
-        <source>or specify the custom card size</source>
-        <translation>oder eigene Kartengröße angeben</translation>
-    </message>
-    <message>
-        <source>FAT type:</source>
-        <translation>FAT-Typ:</translation>
-    </message>
-    <message>
-        <source>Cluster size:</source>
-        <translation>Clustergröße:</translation>
-    </message>
-    <message>
         <source>Drive Options</source>
         <translation>Laufwerksoptionen</translation>
     </message>
@@ -800,6 +784,22 @@
     <message>
         <source>Truncate mo&amp;vies at</source>
         <translation>Filme &amp;kürzen ab</translation>
+    </message>
+    <message>
+        <source>Standard or Cust&amp;om card size</source>
+        <translation>S&amp;tandard- oder eigene Kartengröße</translation>
+    </message>
+    <message>
+        <source>or specif&amp;y the custom card size</source>
+        <translation>oder eigene Kartengröße a&amp;ngeben</translation>
+    </message>
+    <message>
+        <source>FAT typ&amp;e:</source>
+        <translation>FAT-T&amp;yp:</translation>
+    </message>
+    <message>
+        <source>C&amp;luster size:</source>
+        <translation>C&amp;lustergröße:</translation>
     </message>
 </context>
 <context>

@@ -138,7 +138,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is empty. Please choose another file.</source>
-        <translation>« %1 » est vide. Veuillez choisir un autre fichier.</translation>
+        <translation>«&#xa0;%1&#xa0;» est vide. Veuillez choisir un autre fichier.</translation>
     </message>
 </context>
 <context>
@@ -718,22 +718,6 @@
         <translation>&amp;Déterminer les tailles automatiquement</translation>
     </message>
     <message>
-        <source>Standard or Custom card size</source>
-        <translation>Taille de carte standard ou personnalisée</translation>
-    </message>
-    <message>
-        <source>or specify the custom card size</source>
-        <translation>ou indiquez la taille de la carte</translation>
-    </message>
-    <message>
-        <source>FAT type:</source>
-        <translation>Type de FAT&#xa0;:</translation>
-    </message>
-    <message>
-        <source>Cluster size:</source>
-        <translation>Taille des clusters&#xa0;:</translation>
-    </message>
-    <message>
         <source>Drive Options</source>
         <translation>Options du lecteur</translation>
     </message>
@@ -800,6 +784,22 @@
     <message>
         <source>Truncate mo&amp;vies at</source>
         <translation>Tronquer les fi&amp;lms à</translation>
+    </message>
+    <message>
+        <source>Standard or Cust&amp;om card size</source>
+        <translation>Taille de carte standard ou pers&amp;onnalisée</translation>
+    </message>
+    <message>
+        <source>or specif&amp;y the custom card size</source>
+        <translation>ou indi&amp;quez la taille de la carte</translation>
+    </message>
+    <message>
+        <source>FAT typ&amp;e:</source>
+        <translation>T&amp;ype de FAT :</translation>
+    </message>
+    <message>
+        <source>C&amp;luster size:</source>
+        <translation>Taill&amp;e des clusters :</translation>
     </message>
 </context>
 <context>
@@ -999,7 +999,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
-        <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer. Elle recherche les fichiers sans le système de fichiers de la carte : les résultats affichés maintenant, avec leurs noms et leurs dossiers, seront remplacés.</translation>
+        <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer. Elle recherche les fichiers sans le système de fichiers de la carte&#xa0;: les résultats affichés maintenant, avec leurs noms et leurs dossiers, seront remplacés.</translation>
     </message>
 </context>
 <context>
@@ -1389,7 +1389,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>Usage: %1 [OPTION]... [CARD]</source>
-        <translation>Utilisation : %1 [OPTION]... [CARTE]</translation>
+        <translation>Utilisation&#xa0;: %1 [OPTION]... [CARTE]</translation>
     </message>
     <message>
         <source>Recovers pictures, movies, sound and documents from camera memory cards, or from a card image file.</source>
@@ -1428,7 +1428,7 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
     <message>
         <source>If you stop now, the card keeps its old data only beyond the part already written. Tidewhistle will tell how far it wrote, then close. Do you want to stop?</source>
-        <translation>Si vous arrêtez maintenant, la carte ne garde ses anciennes données qu’au-delà de la partie déjà écrite. Tidewhistle indiquera jusqu’où il a écrit, puis se fermera. Voulez-vous arrêter ?</translation>
+        <translation>Si vous arrêtez maintenant, la carte ne garde ses anciennes données qu’au-delà de la partie déjà écrite. Tidewhistle indiquera jusqu’où il a écrit, puis se fermera. Voulez-vous arrêter&#xa0;?</translation>
     </message>
     <message>
         <source>&amp;Stop</source>

@@ -158,6 +158,8 @@ VDrive DriveListPage::exec()
     } else {
         watch_selection();
         enable_next_for_selection();
+        // Back on the page (a refused confirmation leaves Next focused).
+        drivelistView->setFocus(Qt::OtherFocusReason);
     }
     const int result = WizardPage::exec();
     if (result == 2 && drive.kind == VDrive::NoDrive) {

@@ -592,7 +592,7 @@ void CardFlowsTest::arrows_on_the_drive_list_choose_the_drive()
     QFETCH(QList<int>, keys);
     QFETCH(int, chosen);
     VDrive second;
-    const QString second_path = dir->filePath(QStringLiteral("second card.img"));
+    const QString second_path = dir->filePath(QStringLiteral("spare.img"));
     QVERIFY(QFile::copy(card_path, second_path));
     QVERIFY(second.load_from(second_path));
     const QList<VDrive> cards{card, second};
@@ -609,13 +609,12 @@ void CardFlowsTest::arrows_on_the_drive_list_choose_the_drive()
         tool(page).eraseButton->setChecked(true);
         page.nextButton->click();
     });
-    driver.on("DriveListPage", [&](WizardPage& page) {
+    driver.on("DriveListPage", [&](WizardPage&) {
         for (int key : keys)
             focus << ui_support::press_key(&window.widget, Qt::Key(key));
         // Refused, the erase goes back to the list and writes nothing.
         DialogScript::answer_box(QMessageBox::No);
         focus << ui_support::press_key(&window.widget, Qt::Key_Return);
-        Q_UNUSED(page);
     });
     driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
     tool_wizard(window.stack);

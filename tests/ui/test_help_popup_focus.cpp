@@ -9,9 +9,9 @@
 #include "library/drive_lists.h"
 #include "widgets/tooltip_form.h"
 #include "wizard/drive_list_page.h"
-#include "wizard/image_page.h"
 #include "wizard/tidewhistle_form.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -110,6 +110,7 @@ void HelpPopupFocusTest::keys_stay_with_the_page()
     bool window_active = false;
     QStringList seen; // page: the active window when the help had appeared
     int tasks = 0;
+    int escapes = 0;
     ui_support::run_app({"tidewhistle", "-language:" + language, "-widgets"}, [&](TidewhistleForm& window) {
         window_active = QTest::qWaitForWindowActive(&window, 5000);
         if (!window_active)
@@ -122,13 +123,22 @@ void HelpPopupFocusTest::keys_stay_with_the_page()
         QTimer look;
         QString looked_at;
         int looked_run = 0;
+        QElapsedTimer typed;
+        bool gave_up = false;
         connect(&look, &QTimer::timeout, &window, [&] {
             auto* page = qobject_cast<WizardPage*>(window.stackedWidget->currentWidget());
             if (!page || !page->loop.isRunning() || !help->isVisible())
                 return;
             const QString name = QString::fromLatin1(page->metaObject()->className());
-            if (name == looked_at && page->runs == looked_run)
+            if (name == looked_at && page->runs == looked_run) {
+                // The key went elsewhere: the window's close ends the task.
+                if (typed.isValid() && typed.hasExpired(10000) && !gave_up) {
+                    gave_up = true;
+                    seen << name + QStringLiteral(":the key was lost");
+                    window.close();
+                }
                 return;
+            }
             looked_at = name;
             looked_run = page->runs;
             QTest::qWait(700);
@@ -138,15 +148,19 @@ void HelpPopupFocusTest::keys_stay_with_the_page()
                            : active == help  ? QStringLiteral("help")
                            : active          ? active->objectName()
                                              : QStringLiteral("none"));
-            type_key(qobject_cast<DriveListPage*>(page) ? "Return" : "Escape");
+            const bool first_page = qobject_cast<DriveListPage*>(page) != nullptr;
+            type_key(first_page ? "Return" : "Escape");
+            typed.start();
+            escapes += first_page ? 0 : 1;
         });
         look.start(50);
         for (; tasks < 2; ++tasks) {
-            QTimer::singleShot(0, window.backupButton, &QAbstractButton::click);
-            if (!ui_support::wait_until([&] { return window.is_flow_running(); }, 5000)
-                || !ui_support::wait_until([&] { return !window.is_flow_running(); }, 20000))
-                break;
             looked_at.clear();
+            QTimer::singleShot(0, window.backupButton, &QAbstractButton::click);
+            // The task runs inside this wait, moved on by the keys typed.
+            if (!ui_support::wait_until([&] { return escapes == tasks + 1 && !window.is_flow_running(); }, 20000)
+                || gave_up)
+                break;
         }
         look.stop();
         if (window.is_flow_running())
