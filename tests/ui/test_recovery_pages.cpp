@@ -22,6 +22,7 @@
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
+#include "library/recovery_thread.h"
 #include "library/idir_file.h"
 #include "library/scalls.h"
 #include "library/vdir.h"
@@ -558,21 +559,22 @@ void RecoveryPagesTest::recovery_runs_to_the_results()
     QCOMPARE(wizard.exec(), &page);
     QSignalSpy thumbnails(lib, &LibTidewhistle::file_thumbnailed);
     // The strip shows when the page takes its first thumbnail. Thumbnails
-    // are rendered beside the recovery and may come after its end on a
-    // busy machine, when the page takes none: the end (on the recovery's
-    // thread, before the page hears of it) waits for the strip, ten
-    // seconds at most.
+    // are rendered beside the recovery and, on a busy machine, may all come
+    // after its end, when the page takes none: until the strip shows, each
+    // read of the recovery's own thread waits a little (ten seconds in
+    // all at most), so that the thumbnails come while it runs.
     std::atomic<bool> strip_shown{false};
     ShowWatcher watcher(page.animLabel, strip_shown);
-    const QMetaObject::Connection hold = connect(
-        lib, &LibTidewhistle::recovery_end, lib,
-        [&strip_shown] {
-            for (int i = 0; i < 1000 && !strip_shown.load(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        },
-        Qt::DirectConnection);
+    std::atomic<int> waits{0};
+    RawIoHooks hooks;
+    hooks.pread = [&strip_shown, &waits](int fd, void* buffer, size_t length, std::int64_t offset) {
+        if (dynamic_cast<RecoveryThread*>(QThread::currentThread()) && !strip_shown.load() && waits++ < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ::pread(fd, buffer, length, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto unhook = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     const int found = page.exec(drive_of(card_image), 0, 0, 0, quick_options);
-    disconnect(hold);
     QCOMPARE(found, card_files.size());
     QCOMPARE(wizard.status, 2);
     QCOMPARE(wizard.exec(), &after);
