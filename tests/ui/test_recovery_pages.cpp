@@ -560,16 +560,18 @@ void RecoveryPagesTest::recovery_runs_to_the_results()
     QSignalSpy thumbnails(lib, &LibTidewhistle::file_thumbnailed);
     // The strip shows when the page takes its first thumbnail. Thumbnails
     // are rendered beside the recovery and, on a busy machine, may all come
-    // after its end, when the page takes none: until the strip shows, each
-    // read of the recovery's own thread waits a little (ten seconds in
-    // all at most), so that the thumbnails come while it runs.
+    // after its end, when the page takes none: once it has found files and
+    // until the strip shows, each read of the recovery's own thread waits
+    // (ten seconds in all at most), so that the thumbnails come while it
+    // runs.
     std::atomic<bool> strip_shown{false};
     ShowWatcher watcher(page.animLabel, strip_shown);
     std::atomic<int> waits{0};
     RawIoHooks hooks;
     hooks.pread = [&strip_shown, &waits](int fd, void* buffer, size_t length, std::int64_t offset) {
-        if (dynamic_cast<RecoveryThread*>(QThread::currentThread()) && !strip_shown.load() && waits++ < 2000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (dynamic_cast<RecoveryThread*>(QThread::currentThread()) && LibTidewhistle::lib->get_total_file_count() > 0
+            && !strip_shown.load() && waits++ < 500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return ::pread(fd, buffer, length, offset);
     };
     set_raw_io_hooks(hooks);
