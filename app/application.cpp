@@ -3,6 +3,7 @@
 #include "app/message_log.h"
 #include "app/tidewhistle_gui_ui.h"
 #include "app/translations.h"
+#include "app/usage.h"
 #include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "widgets/about_box.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTextStream>
 #include <QtDebug>
 
 #include <memory>
@@ -25,6 +27,26 @@ QIcon application_icon()
         icon.addFile(QStringLiteral(":/icons/tidewhistle_%1.png").arg(size), QSize(size, size));
     return icon;
 }
+
+namespace {
+
+// The main window on the event loop, until the application quits.
+int run_window(LibTidewhistle& library)
+{
+    qInfo().noquote() << QStringLiteral("%1 %2 starts; interface language \"%3\"")
+                             .arg(QCoreApplication::applicationName(), AboutBox::version_and_build(),
+                                  resource_language);
+    auto fatal_receiver = std::make_unique<TidewhistleGuiUi>(library);
+    auto window = std::make_unique<TidewhistleForm>();
+    window->show();
+    const int result = QApplication::exec();
+    // The window's pages may still hold the library's connections.
+    window.reset();
+    fatal_receiver.reset();
+    return result;
+}
+
+} // namespace
 
 int run_tidewhistle(const QStringList& arguments)
 {
@@ -40,16 +62,11 @@ int run_tidewhistle(const QStringList& arguments)
     int result = 0;
     {
         const InterfaceLanguage language(InterfaceLanguage::wanted(arguments, library->get_languages()));
-        qInfo().noquote() << QStringLiteral("%1 %2 starts; interface language \"%3\"")
-                                 .arg(QCoreApplication::applicationName(), AboutBox::version_and_build(),
-                                      resource_language);
-        auto fatal_receiver = std::make_unique<TidewhistleGuiUi>(*library);
-        auto window = std::make_unique<TidewhistleForm>();
-        window->show();
-        result = QApplication::exec();
-        // The window's pages may still hold the library's connections.
-        window.reset();
-        fatal_receiver.reset();
+        // Asked for in a terminal, the help goes there and no window opens.
+        if (Usage::asked(arguments))
+            QTextStream(stdout) << Usage::text();
+        else
+            result = run_window(*library);
     }
     library.reset();
     VDrive::file_icon = QIcon();

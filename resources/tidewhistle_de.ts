@@ -20,6 +20,11 @@
         <comment>the version, then the build number</comment>
         <translation>%1 (Build %2)</translation>
     </message>
+    <message>
+        <source>&amp;About %1</source>
+        <comment>the item of the Help menu: About Tidewhistle</comment>
+        <translation>Ü&amp;ber %1</translation>
+    </message>
 </context>
 <context>
     <name>AskThumbnailPage</name>
@@ -85,6 +90,10 @@
         <source>Its size cannot be read.</source>
         <translation>Die Größe lässt sich nicht ermitteln.</translation>
     </message>
+    <message>
+        <source>It is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -131,6 +140,10 @@
     <message>
         <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)</source>
         <translation>Kartensicherung (*.cib);;Binärabbild (*.bin *.dd *.img);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty. Please choose another file.</source>
+        <translation>„%1“ ist leer. Bitte wählen Sie eine andere Datei.</translation>
     </message>
 </context>
 <context>
@@ -735,22 +748,6 @@
         <translation>&amp;Größen automatisch ermitteln</translation>
     </message>
     <message>
-        <source>Standard or Custom card size</source>
-        <translation>Standard- oder eigene Kartengröße</translation>
-    </message>
-    <message>
-        <source>or specify the custom card size</source>
-        <translation>oder eigene Kartengröße angeben</translation>
-    </message>
-    <message>
-        <source>FAT type:</source>
-        <translation>FAT-Typ:</translation>
-    </message>
-    <message>
-        <source>Cluster size:</source>
-        <translation>Clustergröße:</translation>
-    </message>
-    <message>
         <source>Drive Options</source>
         <translation>Laufwerksoptionen</translation>
     </message>
@@ -777,10 +774,6 @@
     <message>
         <source>&amp;Scan for embedded thumbnails</source>
         <translation>Nach eingebetteten Vorschau&amp;bildern suchen</translation>
-    </message>
-    <message>
-        <source>Truncate movies at</source>
-        <translation>Filme kürzen auf</translation>
     </message>
     <message>
         <source>Options</source>
@@ -818,12 +811,25 @@
         <source>Rebuild &amp;JPEG pictures</source>
         <translation>&amp;JPEG-Bilder wiederaufbauen</translation>
     </message>
-</context>
-<context>
-    <name>QMenuBar</name>
     <message>
-        <source>About</source>
-        <translation>Über</translation>
+        <source>Truncate mo&amp;vies at</source>
+        <translation>Filme &amp;kürzen auf</translation>
+    </message>
+    <message>
+        <source>Standard or Cust&amp;om card size</source>
+        <translation>S&amp;tandard- oder eigene Kartengröße</translation>
+    </message>
+    <message>
+        <source>or specif&amp;y the custom card size</source>
+        <translation>oder eigene Kartengröße a&amp;ngeben</translation>
+    </message>
+    <message>
+        <source>FAT typ&amp;e:</source>
+        <translation>FAT-T&amp;yp:</translation>
+    </message>
+    <message>
+        <source>C&amp;luster size:</source>
+        <translation>C&amp;lustergröße:</translation>
     </message>
 </context>
 <context>
@@ -1036,10 +1042,6 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>Sind Sie mit den Ergebnissen zufrieden?</translation>
     </message>
     <message>
-        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
-        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte.</translation>
-    </message>
-    <message>
         <source>If you end the recovery now, all recovery results will be discarded.</source>
         <translation>Wenn Sie die Wiederherstellung jetzt beenden, werden alle ihre Ergebnisse verworfen.</translation>
     </message>
@@ -1060,6 +1062,10 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
             <numerusform>%Ln Datei von %L1 ausgewählt</numerusform>
             <numerusform>%Ln Dateien von %L1 ausgewählt</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
+        <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte. Sie sucht die Dateien ohne das Dateisystem der Karte: Die jetzt angezeigten Ergebnisse werden samt ihren Namen und Ordnern ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1412,61 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     </message>
 </context>
 <context>
+    <name>Usage</name>
+    <message>
+        <source>start a quick recovery, of CARD when one is given</source>
+        <translation>eine schnelle Wiederherstellung starten, von KARTE, wenn angegeben</translation>
+    </message>
+    <message>
+        <source>start an advanced recovery, of CARD when one is given</source>
+        <translation>eine erweiterte Wiederherstellung starten, von KARTE, wenn angegeben</translation>
+    </message>
+    <message>
+        <source>start a backup of a card into a card image file</source>
+        <translation>eine Karte in eine Kartenabbilddatei sichern</translation>
+    </message>
+    <message>
+        <source>start erasing or testing a card</source>
+        <translation>eine Karte löschen oder testen</translation>
+    </message>
+    <message>
+        <source>show the interface in this language (en, de, fr)</source>
+        <translation>die Oberfläche in dieser Sprache zeigen (en, de, fr)</translation>
+    </message>
+    <message>
+        <source>list whole drives beside the partitions they hold</source>
+        <translation>ganze Laufwerke neben ihren Partitionen auflisten</translation>
+    </message>
+    <message>
+        <source>open the window on screen N (0 is the first)</source>
+        <translation>das Fenster auf Bildschirm N öffnen (0 ist der erste)</translation>
+    </message>
+    <message>
+        <source>open the window maximized</source>
+        <translation>das Fenster maximiert öffnen</translation>
+    </message>
+    <message>
+        <source>take pictures and help texts from the folder ./widgets</source>
+        <translation>Bilder und Hilfetexte aus dem Ordner ./widgets nehmen</translation>
+    </message>
+    <message>
+        <source>show this help and quit</source>
+        <translation>diese Hilfe zeigen und beenden</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [OPTION]... [CARD]</source>
+        <translation>Aufruf: %1 [OPTION]... [KARTE]</translation>
+    </message>
+    <message>
+        <source>Recovers pictures, movies, sound and documents from camera memory cards, or from a card image file.</source>
+        <translation>Stellt Bilder, Filme, Tonaufnahmen und Dokumente von Kamera-Speicherkarten oder aus einer Kartenabbilddatei wieder her.</translation>
+    </message>
+    <message>
+        <source>CARD is a card image file or a drive of this computer (for example sdb1).</source>
+        <translation>KARTE ist eine Kartenabbilddatei oder ein Laufwerk dieses Computers (zum Beispiel sdb1).</translation>
+    </message>
+</context>
+<context>
     <name>VisitDrivePage</name>
     <message>
         <source>File: %1</source>
@@ -1426,6 +1487,18 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>Label: %1</source>
         <translation>Bezeichnung: %1</translation>
+    </message>
+    <message>
+        <source>Tidewhistle is still writing to the card.</source>
+        <translation>Tidewhistle schreibt noch auf die Karte.</translation>
+    </message>
+    <message>
+        <source>If you stop now, the card keeps its old data only beyond the part already written. Tidewhistle will tell how far it wrote, then close. Do you want to stop?</source>
+        <translation>Wenn Sie jetzt anhalten, behält die Karte ihre alten Daten nur hinter dem bereits beschriebenen Teil. Tidewhistle zeigt an, wie weit es geschrieben hat, und wird dann beendet. Möchten Sie anhalten?</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Anhalten</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,11 @@
         <comment>the version, then the build number</comment>
         <translation>%1 (compilation %2)</translation>
     </message>
+    <message>
+        <source>&amp;About %1</source>
+        <comment>the item of the Help menu: About Tidewhistle</comment>
+        <translation>À &amp;propos de %1</translation>
+    </message>
 </context>
 <context>
     <name>AskThumbnailPage</name>
@@ -85,6 +90,10 @@
         <source>Its size cannot be read.</source>
         <translation>Sa taille ne peut pas être déterminée.</translation>
     </message>
+    <message>
+        <source>It is empty.</source>
+        <translation>Le fichier est vide.</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -131,6 +140,10 @@
     <message>
         <source>Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)</source>
         <translation>Sauvegarde de carte (*.cib);;Image binaire (*.bin *.dd *.img);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty. Please choose another file.</source>
+        <translation>«&#xa0;%1&#xa0;» est vide. Veuillez choisir un autre fichier.</translation>
     </message>
 </context>
 <context>
@@ -735,22 +748,6 @@
         <translation>&amp;Déterminer les tailles automatiquement</translation>
     </message>
     <message>
-        <source>Standard or Custom card size</source>
-        <translation>Taille de carte standard ou personnalisée</translation>
-    </message>
-    <message>
-        <source>or specify the custom card size</source>
-        <translation>ou indiquez la taille de la carte</translation>
-    </message>
-    <message>
-        <source>FAT type:</source>
-        <translation>Type de FAT&#xa0;:</translation>
-    </message>
-    <message>
-        <source>Cluster size:</source>
-        <translation>Taille des clusters&#xa0;:</translation>
-    </message>
-    <message>
         <source>Drive Options</source>
         <translation>Options du lecteur</translation>
     </message>
@@ -777,10 +774,6 @@
     <message>
         <source>&amp;Scan for embedded thumbnails</source>
         <translation>Rechercher les vignettes &amp;intégrées</translation>
-    </message>
-    <message>
-        <source>Truncate movies at</source>
-        <translation>Tronquer les films à</translation>
     </message>
     <message>
         <source>Options</source>
@@ -818,12 +811,25 @@
         <source>Rebuild &amp;JPEG pictures</source>
         <translation>Reconstruire les images &amp;JPEG</translation>
     </message>
-</context>
-<context>
-    <name>QMenuBar</name>
     <message>
-        <source>About</source>
-        <translation>À propos de</translation>
+        <source>Truncate mo&amp;vies at</source>
+        <translation>Tronquer les fi&amp;lms à</translation>
+    </message>
+    <message>
+        <source>Standard or Cust&amp;om card size</source>
+        <translation>Taille de carte standard ou pers&amp;onnalisée</translation>
+    </message>
+    <message>
+        <source>or specif&amp;y the custom card size</source>
+        <translation>ou indi&amp;quez la taille de la carte</translation>
+    </message>
+    <message>
+        <source>FAT typ&amp;e:</source>
+        <translation>T&amp;ype de FAT&#xa0;:</translation>
+    </message>
+    <message>
+        <source>C&amp;luster size:</source>
+        <translation>Taill&amp;e des clusters&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -1036,10 +1042,6 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>Êtes-vous satisfait des résultats&#xa0;?</translation>
     </message>
     <message>
-        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results.</source>
-        <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer.</translation>
-    </message>
-    <message>
         <source>If you end the recovery now, all recovery results will be discarded.</source>
         <translation>Si vous mettez fin à la récupération maintenant, tous ses résultats seront perdus.</translation>
     </message>
@@ -1060,6 +1062,10 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
             <numerusform>%Ln fichier sélectionné sur %L1</numerusform>
             <numerusform>%Ln fichiers sélectionnés sur %L1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
+        <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer. Elle recherche les fichiers sans le système de fichiers de la carte&#xa0;: les résultats affichés maintenant, avec leurs noms et leurs dossiers, seront remplacés.</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1412,61 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     </message>
 </context>
 <context>
+    <name>Usage</name>
+    <message>
+        <source>start a quick recovery, of CARD when one is given</source>
+        <translation>lancer une récupération rapide, de CARTE si elle est indiquée</translation>
+    </message>
+    <message>
+        <source>start an advanced recovery, of CARD when one is given</source>
+        <translation>lancer une récupération avancée, de CARTE si elle est indiquée</translation>
+    </message>
+    <message>
+        <source>start a backup of a card into a card image file</source>
+        <translation>sauvegarder une carte dans un fichier image de carte</translation>
+    </message>
+    <message>
+        <source>start erasing or testing a card</source>
+        <translation>effacer ou tester une carte</translation>
+    </message>
+    <message>
+        <source>show the interface in this language (en, de, fr)</source>
+        <translation>afficher l’interface dans cette langue (en, de, fr)</translation>
+    </message>
+    <message>
+        <source>list whole drives beside the partitions they hold</source>
+        <translation>lister les lecteurs entiers à côté de leurs partitions</translation>
+    </message>
+    <message>
+        <source>open the window on screen N (0 is the first)</source>
+        <translation>ouvrir la fenêtre sur l’écran N (0 est le premier)</translation>
+    </message>
+    <message>
+        <source>open the window maximized</source>
+        <translation>ouvrir la fenêtre agrandie</translation>
+    </message>
+    <message>
+        <source>take pictures and help texts from the folder ./widgets</source>
+        <translation>prendre les images et les textes d’aide dans le dossier ./widgets</translation>
+    </message>
+    <message>
+        <source>show this help and quit</source>
+        <translation>afficher cette aide et quitter</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [OPTION]... [CARD]</source>
+        <translation>Utilisation&#xa0;: %1 [OPTION]... [CARTE]</translation>
+    </message>
+    <message>
+        <source>Recovers pictures, movies, sound and documents from camera memory cards, or from a card image file.</source>
+        <translation>Récupère les images, les films, les sons et les documents des cartes mémoire d’appareils photo, ou d’un fichier image de carte.</translation>
+    </message>
+    <message>
+        <source>CARD is a card image file or a drive of this computer (for example sdb1).</source>
+        <translation>CARTE est un fichier image de carte ou un lecteur de cet ordinateur (par exemple sdb1).</translation>
+    </message>
+</context>
+<context>
     <name>VisitDrivePage</name>
     <message>
         <source>File: %1</source>
@@ -1426,6 +1487,18 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>Label: %1</source>
         <translation>Nom de volume&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Tidewhistle is still writing to the card.</source>
+        <translation>Tidewhistle écrit encore sur la carte.</translation>
+    </message>
+    <message>
+        <source>If you stop now, the card keeps its old data only beyond the part already written. Tidewhistle will tell how far it wrote, then close. Do you want to stop?</source>
+        <translation>Si vous arrêtez maintenant, la carte ne garde ses anciennes données qu’au-delà de la partie déjà écrite. Tidewhistle indiquera jusqu’où il a écrit, puis se fermera. Voulez-vous arrêter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Arrêter</translation>
     </message>
 </context>
 <context>

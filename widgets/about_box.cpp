@@ -79,5 +79,9 @@ QMenuBar* AboutBox::menu_bar()
 
 QString about_menu_text()
 {
-    return QCoreApplication::translate("QMenuBar", "About") + QLatin1Char(' ') + ExecutableSettings().application();
+    // With a letter of its own, as every item of an open menu has.
+    QString name = ExecutableSettings().application();
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QCoreApplication::translate("AboutBox", "&About %1", "the item of the Help menu: About Tidewhistle")
+        .arg(name);
 }

@@ -30,5 +30,5 @@ public:
     static QMenuBar* menu_bar();
 };
 
-// "About" and the application's name.
+// "&About" and the application's name: the Help menu's item.
 QString about_menu_text();

@@ -34,7 +34,10 @@ TooltipForm::TooltipForm(QWidget* parent)
         // no button.
         static_cast<QBoxLayout*>(parent->layout())->addWidget(this);
     } else {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        // Help to read beside the window, never the window that takes the
+        // keys: Return, Escape and the letters stay with the page.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         resize(width(), parent->height());
         auto* filter = new MoveEventFilter(this);
         // The filter goes with the window it watches.

@@ -27,7 +27,8 @@ VDrive CommandLineCard::take()
     QStringList refused;
     for (const QString& argument : arguments) {
         VDrive drive;
-        if (drive.load_from(argument))
+        // An empty file holds no card to recover from.
+        if (drive.load_from(argument) && drive.size > 0)
             return drive;
         refused << tr("\"%1\": %2").arg(argument.toHtmlEscaped(), why_not_a_card(argument).toHtmlEscaped());
     }
@@ -69,5 +70,7 @@ QString CommandLineCard::why_not_a_card(const QString& argument)
         return tr("It cannot be read: %1.").arg(qt_error_string(error));
     }
     ::close(fd);
+    if (VDrive drive; drive.load_from(argument) && drive.size <= 0)
+        return tr("It is empty.");
     return tr("Its size cannot be read.");
 }

@@ -93,8 +93,17 @@ void DriveListPage::on_refreshButton_clicked()
     else
         VListView(drivelistView).select(rescanned->drives().first_analyzable());
     enable_next_for_selection();
-    drivelistView->setFocus(Qt::OtherFocusReason);
     refresh();
+    drivelistView->setFocus(Qt::OtherFocusReason);
+}
+
+void DriveListPage::show()
+{
+    WizardPage::show();
+    // On the chosen drive, the arrows choose another and Return, which the
+    // list leaves to the page, presses Next: the focus on Next would have
+    // the arrows move it to Cancel.
+    drivelistView->setFocus(Qt::OtherFocusReason);
 }
 
 void DriveListPage::on_cibButton_clicked()
@@ -114,11 +123,13 @@ void DriveListPage::on_cibButton_clicked()
         WaitCursor wait(this);
         loaded = image.load_from(path);
     }
-    if (!loaded) {
+    // An empty file holds no card to recover from.
+    if (!loaded || image.size <= 0) {
+        const QString name = QFileInfo(path).fileName().toHtmlEscaped();
         warning_box(tr("This file cannot be used as a card image."),
                     QStringLiteral("<p>%1</p>")
-                        .arg(tr("Tidewhistle could not open \"%1\". Please choose another file.")
-                                 .arg(QFileInfo(path).fileName().toHtmlEscaped())));
+                        .arg(loaded ? tr("\"%1\" is empty. Please choose another file.").arg(name)
+                                    : tr("Tidewhistle could not open \"%1\". Please choose another file.").arg(name)));
         return;
     }
     drive = image;
@@ -147,6 +158,8 @@ VDrive DriveListPage::exec()
     } else {
         watch_selection();
         enable_next_for_selection();
+        // Back on the page (a refused confirmation leaves Next focused).
+        drivelistView->setFocus(Qt::OtherFocusReason);
     }
     const int result = WizardPage::exec();
     if (result == 2 && drive.kind == VDrive::NoDrive) {

@@ -19,6 +19,7 @@ public:
     DriveListPage(bool with_image_button, bool ejectable_only, bool analyzable_only);
 
     VDrive exec();
+    void show() override;
 
     // The model the list shows now (it is replaced by every rescan).
     VDriveListModel* model() const;

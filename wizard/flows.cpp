@@ -89,10 +89,11 @@ int erase_wizard(QStackedWidget* stack)
                                .arg(drive.nice_name().toHtmlEscaped()),
                            QCoreApplication::translate("ErasePage", "&Erase the card"));
                 // Stopped before the end, the card's start is already
-                // overwritten: the closing page says how far.
+                // overwritten: the closing page says how far, also when the
+                // stop came from closing the window.
                 const VisitRecord::Outcome outcome = visit.record().outcome;
                 if (outcome == VisitRecord::Cancelled || outcome == VisitRecord::Stopped)
-                    wizard.select(final_page);
+                    wizard.select(final_page, true);
             } else if (page == &final_page) {
                 const FinalTexts texts = erase_report(visit.record());
                 final_page.exec(fixed_pixmap("ToolPage_eraseLabel.png"), texts.title, texts.subtitle, texts.text);
@@ -144,8 +145,10 @@ int test_wizard(QStackedWidget* stack)
                                QCoreApplication::translate("TestPage", "&Overwrite and test"));
                 else
                     visit.exec(&LibTidewhistle::readtest_drive, drive, DrawBinLabel::RandomBits, QString(), QString());
-                // However the test ended, its summary follows.
-                wizard.select(final_page);
+                // However the test ended, its summary follows; a read/write
+                // test's tells how far it wrote, which a closed window must
+                // not skip.
+                wizard.select(final_page, read_write && visit.record().outcome != VisitRecord::Declined);
             } else if (page == &final_page) {
                 const FinalTexts texts = test_report(visit.record(), drive, read_write);
                 for (QWidget* thanks : {static_cast<QWidget*>(final_page.leftPanel),

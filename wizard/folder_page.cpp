@@ -23,7 +23,10 @@ FolderPage::FolderPage(const QString& check_text)
 
 QString FolderPage::exec(bool* check_state)
 {
-    if (must_reset())
+    // The pictures folder at first; a folder the user typed or chose stays
+    // when the page comes again, also forward from the results after a
+    // look back at them.
+    if (folderEdit->text().trimmed().isEmpty())
         folderEdit->setText(QDir::toNativeSeparators(LibTidewhistle::get_picture_folder()));
     if (check_state)
         checkBox->setChecked(*check_state);

@@ -346,11 +346,15 @@ void ResultPage::nextButton_clicked()
     if (leaving)
         return;
     // Without the FAT an advanced recovery would only run the same again.
-    const bool satisfied = !recover_fat || yes_no_box(
-        QMessageBox::Question, tr("Are you satisfied with the results?"),
-        tr("If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could "
-           "improve recovery results."),
-        QMessageBox::Yes);
+    // The rerun replaces what may be an hour's results: only an explicit No
+    // starts it; Escape or a closed box keeps them, as Yes does.
+    const bool satisfied = !recover_fat
+        || message_box(QMessageBox::Question, tr("Are you satisfied with the results?"),
+                       tr("If you are not satisfied with the results, Tidewhistle will start an advanced recovery "
+                          "which could improve recovery results. It looks for the files without the card's file "
+                          "system: the results shown now, with their names and folders, will be replaced."),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes)
+            != QMessageBox::No;
     if (leaving || result != 0)
         return;
     if (!satisfied) {

@@ -174,11 +174,12 @@ void SavePage::on_LibTidewhistle_error_handler(QString message, int code, QVaria
         return;
     }
     // A file copied with zeros has its count in the question: the detail
-    // tells what the rest of it is.
-    const QString detail = arg.canConvert<CopiedWithZeros>()
-        ? tr("Everything else in the file was copied as it is on the card.")
-        : message;
-    const int button = message_box(QMessageBox::Critical, question_text(arg, destination), detail,
+    // tells what the rest of it is. It was copied, so the box warns; a file
+    // that could not be created is a failure.
+    const bool zeroed = arg.canConvert<CopiedWithZeros>();
+    const QString detail = zeroed ? tr("Everything else in the file was copied as it is on the card.") : message;
+    const int button = message_box(zeroed ? QMessageBox::Warning : QMessageBox::Critical,
+                                   question_text(arg, destination), detail,
                                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes,
                                    QMessageBox::Cancel);
     // A stop meanwhile has answered the question itself.

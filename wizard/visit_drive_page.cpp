@@ -62,6 +62,7 @@ void VisitDrivePage::begin(const VDrive& drive)
     user_cancelled = false;
     failed = false;
     failure.clear();
+    writes_to_card = false;
     drive_bytes = drive.size;
     critical_messages.clear();
 }
@@ -70,6 +71,8 @@ void VisitDrivePage::exec(Operation operation, const VDrive& drive, char mode, c
                           const QString& action)
 {
     begin(drive);
+    // Only the tasks that write over the card ask before they start.
+    writes_to_card = !question.isEmpty();
     if (!question.isEmpty()) {
         // The question's first bold part is the box's title; the drive's
         // identity goes under the rest.
@@ -192,10 +195,30 @@ void VisitDrivePage::on_LibTidewhistle_progress(int)
     rightLabel->setText(speed_text(speed));
 }
 
+bool VisitDrivePage::confirm_stop_on_close()
+{
+    // Cancel is plain; a closed window would quit without the page that
+    // tells how far the card was overwritten: ask first.
+    if (!writes_to_card || !wizard || !wizard->closing || !may_ask())
+        return true;
+    const bool stop = confirm_box(QMessageBox::Warning, tr("Tidewhistle is still writing to the card."),
+                                  tr("If you stop now, the card keeps its old data only beyond the part already "
+                                     "written. Tidewhistle will tell how far it wrote, then close. Do you want to "
+                                     "stop?"),
+                                  tr("&Stop"));
+    return stop && !stopping && result == 0;
+}
+
 void VisitDrivePage::cancelButton_clicked()
 {
     if (stopping)
         return;
+    if (!confirm_stop_on_close()) {
+        // The window stays open and the task goes on.
+        if (!stopping && result == 0)
+            clicked = nullptr;
+        return;
+    }
     stopping = true;
     user_cancelled = true;
     enable_buttons(false);

@@ -83,10 +83,15 @@ protected:
     bool ran() const { return started; }
 
 private:
+    // While the window closes, a task that writes over the card asks
+    // before it stops; false keeps it running.
+    bool confirm_stop_on_close();
+
     VisitRecord::Outcome outcome = VisitRecord::Declined;
     bool started = false;
     bool user_cancelled = false;
     bool failed = false;
+    bool writes_to_card = false;
     QString failure;
     qint64 drive_bytes = 0;
     WaitCursor* waiting = nullptr;

@@ -43,6 +43,16 @@ QString listed_line(const VisitRecord& record)
     return listed.isEmpty() ? QString() : QStringLiteral("<br><br><small>%1</small>").arg(listed.toHtmlEscaped());
 }
 
+// The seconds from start to end as the summary shows the two moments, each
+// to its second: the total agrees with them (secsTo of 10:00:00.900 and
+// 10:00:05.100 is 4, where the rows read 10:00:00 and 10:00:05).
+qint64 shown_seconds(const QDateTime& start, const QDateTime& end)
+{
+    if (!start.isValid() || !end.isValid())
+        return 0;
+    return end.toSecsSinceEpoch() - start.toSecsSinceEpoch();
+}
+
 } // namespace
 
 QString duration_text(qint64 seconds)
@@ -243,7 +253,7 @@ FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read
     summary += summary_row(QCoreApplication::translate("TestPage", "Average speed"), speed_text(record.speed).toHtmlEscaped(), Qt::transparent);
     summary += summary_row(QCoreApplication::translate("TestPage", "Start time"), moment_text(record.start, record.end).toHtmlEscaped(), Qt::transparent);
     summary += summary_row(QCoreApplication::translate("TestPage", "End time"), moment_text(record.end, record.start).toHtmlEscaped(), Qt::transparent);
-    summary += summary_row(QCoreApplication::translate("TestPage", "Total time"), duration_text(record.start.secsTo(record.end)), Qt::transparent);
+    summary += summary_row(QCoreApplication::translate("TestPage", "Total time"), duration_text(shown_seconds(record.start, record.end)), Qt::transparent);
     summary += summary_row(QCoreApplication::translate("TestPage", "Read errors"), QLocale().toString(read), colour(read));
     if (read_write)
         summary += summary_row(QCoreApplication::translate("TestPage", "Write errors"), QLocale().toString(write), colour(write));

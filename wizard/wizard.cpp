@@ -101,9 +101,9 @@ void Wizard::previous_page()
     forward = false;
 }
 
-void Wizard::select(const WizardPage& page)
+void Wizard::select(const WizardPage& page, bool shown_while_closing)
 {
-    if (closing) {
+    if (closing && !(shown_while_closing && !quitting)) {
         cancel_pages();
         return;
     }

@@ -27,7 +27,11 @@ public:
     WizardPage* exec();
     void next_page();
     void previous_page();
-    void select(const WizardPage& page);
+    // While the window closes, a selection ends the wizard, unless the page
+    // must be seen all the same (how far a stopped task wrote over the
+    // card): it is shown and the window closes after it. The application's
+    // quit shows nothing.
+    void select(const WizardPage& page, bool shown_while_closing = false);
     void cancel_pages();
     // The window is being closed: the current page handles it as its Cancel,
     // and every later move ends the wizard.

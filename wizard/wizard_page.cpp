@@ -35,9 +35,11 @@ int WizardPage::exec()
         show();
     if (QWidget* window = main_widget()) {
         if (auto* help = window->findChild<TooltipForm*>()) {
+            // Without a language chosen (LANG=C) the interface is English.
+            const QString language = resource_language.isEmpty() ? QStringLiteral("en") : resource_language;
             set_html(help, resource_root().absolutePath() + QLatin1Char('/')
                                + QString::fromLatin1(metaObject()->className()) + QStringLiteral("_tooltipForm_")
-                               + resource_language + QStringLiteral(".html"));
+                               + language + QStringLiteral(".html"));
         }
     }
     clicked = nullptr;

@@ -150,6 +150,8 @@ private slots:
     void erase_with_write_errors_says_so();
     void refused_erase_goes_back_and_writes_nothing();
     void previous_on_the_drive_list_shows_the_tools_again();
+    void arrows_on_the_drive_list_choose_the_drive_data();
+    void arrows_on_the_drive_list_choose_the_drive();
     void busy_card_data();
     void busy_card();
     void confirmation_names_the_drive_data();
@@ -165,6 +167,8 @@ private slots:
     void stopped_writing_task_says_how_far();
     void erase_stopped_after_its_last_write_data();
     void erase_stopped_after_its_last_write();
+    void closing_the_window_during_a_task_data();
+    void closing_the_window_during_a_task();
     void unexpected_error_is_answered();
     void return_walks_each_task_data();
     void return_walks_each_task();
@@ -572,6 +576,62 @@ void CardFlowsTest::previous_on_the_drive_list_shows_the_tools_again()
     QVERIFY(read_all(card_path) == original);
 }
 
+void CardFlowsTest::arrows_on_the_drive_list_choose_the_drive_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // pressed on the list before Return
+    QTest::addColumn<int>("chosen");      // the card the task names
+    QTest::newRow("Return alone: the card chosen at first") << QList<int>{} << 0;
+    QTest::newRow("Down: the next card") << QList<int>{Qt::Key_Down} << 1;
+    QTest::newRow("Down, then Up: back to the first") << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("Down past the last: the last") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 1;
+}
+
+// The drive list opens with the focus on the list, on the card chosen: the
+// arrows choose another and Return presses Next (with the focus on Next,
+// Down moved it to Cancel and Return ended the task).
+void CardFlowsTest::arrows_on_the_drive_list_choose_the_drive()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+    VDrive second;
+    const QString second_path = dir->filePath(QStringLiteral("spare.img"));
+    QVERIFY(QFile::copy(card_path, second_path));
+    QVERIFY(second.load_from(second_path));
+    const QList<VDrive> cards{card, second};
+    set_drive_list_source([cards](bool) {
+        VDriveList list;
+        for (const VDrive& drive : cards)
+            list << drive;
+        return list;
+    });
+    WizardWindow window;
+    PageDriver driver(window);
+    QStringList focus;
+    driver.on("ToolPage", [](WizardPage& page) {
+        tool(page).eraseButton->setChecked(true);
+        page.nextButton->click();
+    });
+    driver.on("DriveListPage", [&](WizardPage&) {
+        for (int key : keys)
+            focus << ui_support::press_key(&window.widget, Qt::Key(key));
+        // Refused, the erase goes back to the list and writes nothing.
+        DialogScript::answer_box(QMessageBox::No);
+        focus << ui_support::press_key(&window.widget, Qt::Key_Return);
+    });
+    driver.on("DriveListPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(focus, QStringList(QList<QString>(keys.size() + 1, QStringLiteral("drivelistView"))));
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString name = cards[chosen].nice_name().toHtmlEscaped();
+    const QString other = cards[1 - chosen].nice_name().toHtmlEscaped();
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("erase drive %1?").arg(name)), qPrintable(boxes.first().text));
+    QVERIFY(!boxes.first().text.contains(other));
+    QVERIFY(read_all(card_path) == original);
+    QVERIFY(read_all(second_path) == original);
+}
+
 void CardFlowsTest::busy_card_data()
 {
     QTest::addColumn<bool>("erase");
@@ -892,6 +952,95 @@ void CardFlowsTest::erase_stopped_after_its_last_write()
         QVERIFY2(!(closing.header + closing.text).contains(partly), qPrintable(closing.header + closing.text));
 }
 
+void CardFlowsTest::closing_the_window_during_a_task_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<int>("answer"); // to the question the close brings, 0 when none may come
+    QTest::newRow("erase, stopped") << "erase" << int(QMessageBox::Yes);
+    QTest::newRow("erase, kept running") << "erase" << int(QMessageBox::No);
+    QTest::newRow("read/write test, stopped") << "read/write test" << int(QMessageBox::Yes);
+    QTest::newRow("read/write test, kept running") << "read/write test" << int(QMessageBox::No);
+    QTest::newRow("read test: it writes nothing") << "read test" << 0;
+}
+
+// Closing the window (Alt+F4) while a task writes over the card asks first,
+// as Cancel's work would otherwise end without a word. Stopped, the task
+// ends on its closing page, which says how far it wrote over the card, as
+// far as the card really changed, and the window closes after it. Kept
+// running, the task goes on to its end and the window stays. A task that
+// writes nothing stops and closes at once.
+void CardFlowsTest::closing_the_window_during_a_task()
+{
+    QFETCH(QString, task);
+    QFETCH(int, answer);
+    const bool erase = task == QLatin1String("erase");
+    const bool stop = answer == QMessageBox::Yes;
+    const int stop_in_chunk = int(card_size / chunk) / 2;
+    if (stop)
+        faults->hold_writes_from = stop_in_chunk * chunk;
+    else
+        faults->delay_ms = 20;
+    WizardWindow window;
+    PageDriver driver(window);
+    Closing closing;
+    choose_tool(driver, erase ? Tool::Erase : task == QLatin1String("read test") ? Tool::ReadTest : Tool::ReadWriteTest);
+    driver.on("VisitDrivePage", [&](WizardPage& page) {
+        const auto started = [&page, this, stop] {
+            return stop ? faults->writes_held.load() : static_cast<VisitDrivePage&>(page).progressBar->value() > 0;
+        };
+        when(&page, started, [&, answer] {
+            if (answer)
+                DialogScript::answer_box(QMessageBox::StandardButton(answer));
+            window.widget.close();
+        });
+    });
+    if (answer)
+        driver.on("FinalPage", finish(closing));
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
+    QVERIFY(!lib->is_drive_open());
+    // Stopped or never asked, the window closes; kept running, it stays.
+    QCOMPARE(window.widget.isVisible(), answer == QMessageBox::No);
+
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), answer ? 2 : 0); // the confirmation before the task, the close's question
+    if (answer) {
+        const DialogScript::Box& asked = boxes.last();
+        QCOMPARE(asked.icon, QMessageBox::Warning);
+        QCOMPARE(asked.text, QStringLiteral("<b>Tidewhistle is still writing to the card.</b>"));
+        QVERIFY2(asked.informative_text.contains(QStringLiteral("will tell how far it wrote, then close")),
+                 qPrintable(asked.informative_text));
+        QCOMPARE(asked.default_button, QMessageBox::No);
+        QCOMPARE(asked.escape_button, QMessageBox::No);
+        QVERIFY(asked.button_texts.contains(QStringLiteral("&Stop")));
+    }
+    const QByteArray left = read_all(card_path);
+    if (!answer) {
+        QVERIFY(left == original);
+        return;
+    }
+    if (!stop) {
+        QVERIFY(left == QByteArray(card_size, '\0'));
+        QVERIFY2(!closing.header.contains(QStringLiteral("cancelled")), qPrintable(closing.header));
+        return;
+    }
+    // The chunk being written when the stop came is the last: the card
+    // changed up to its end, and the closing page says so.
+    const qint64 written = (stop_in_chunk + 1) * chunk;
+    QVERIFY(left.left(written) == QByteArray(written, '\0'));
+    QVERIFY(left.mid(written) == original.mid(written));
+    QVERIFY2(closing.header.contains(QStringLiteral("cancelled before the end of the card")), qPrintable(closing.header));
+    const QString size = QStringLiteral("%1 (%L2 bytes)").arg(LibTidewhistle::str_size(written)).arg(written);
+    const QString how_far = erase
+        ? QCoreApplication::translate("ErasePage", "Tidewhistle wrote zeros over the card from its start up to %1: "
+                                                   "the data stored there is gone. The rest of the card still "
+                                                   "holds its old data.")
+        : QCoreApplication::translate("TestPage", "Tidewhistle wrote over the card from its start up to %1: the "
+                                                  "data stored there is gone.");
+    QVERIFY2(closing.text.contains(how_far.arg(size)), qPrintable(closing.text));
+}
+
 void CardFlowsTest::unexpected_error_is_answered()
 {
     faults->delay_ms = 40;
@@ -922,21 +1071,21 @@ void CardFlowsTest::return_walks_each_task_data()
     QTest::addColumn<bool>("card_zeroed");
     using L = QStringList;
     QTest::newRow("backup") << "backup"
-                            << L{"DriveListPage:nextButton", "ImagePage:nextButton", "ImagePage:nextButton",
+                            << L{"DriveListPage:drivelistView", "ImagePage:nextButton", "ImagePage:nextButton",
                                  "FinalPage:nextButton"}
                             << L{"&Overwrite"} << false;
     QTest::newRow("erase") << "erase"
-                           << L{"ToolPage:nextButton", "DriveListPage:nextButton", "DriveListPage:nextButton",
+                           << L{"ToolPage:nextButton", "DriveListPage:drivelistView", "DriveListPage:drivelistView",
                                 "FinalPage:nextButton"}
                            << L{"&Erase the card"} << true;
     // Refused, the test shows its summary: the tools run again to go on.
     QTest::newRow("read/write test") << "read/write test"
-                                     << L{"ToolPage:nextButton", "DriveListPage:nextButton", "TestOptionPage:nextButton",
-                                          "FinalPage:nextButton", "ToolPage:nextButton", "DriveListPage:nextButton",
+                                     << L{"ToolPage:nextButton", "DriveListPage:drivelistView", "TestOptionPage:nextButton",
+                                          "FinalPage:nextButton", "ToolPage:nextButton", "DriveListPage:drivelistView",
                                           "TestOptionPage:nextButton", "FinalPage:nextButton"}
                                      << L{"&Overwrite and test"} << true;
     QTest::newRow("read-only test") << "read-only test"
-                                    << L{"ToolPage:nextButton", "DriveListPage:nextButton", "TestOptionPage:nextButton",
+                                    << L{"ToolPage:nextButton", "DriveListPage:drivelistView", "TestOptionPage:nextButton",
                                          "FinalPage:nextButton"}
                                     << L{} << false;
 }

@@ -35,6 +35,8 @@
 #include "wizard/wizard.h"
 #include "wizard/yes_no_page.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -285,21 +287,35 @@ void MnemonicsTest::problems_are_found_data()
 {
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("menu"); // the items of a menu "&View"
     QTest::addColumn<int>("problems");
-    QTest::newRow("letters of their own") << QStringList{"&Help", "&Next >"} << "&Size" << 0;
-    QTest::newRow("a shared letter, in two cases") << QStringList{"&Help", "&hide"} << "" << 1;
-    QTest::newRow("a label shares a button's letter") << QStringList{"&Size"} << "&Select" << 1;
-    QTest::newRow("a button without one") << QStringList{"Cancel"} << "" << 1;
-    QTest::newRow("an ampersand is no letter") << QStringList{"Copy && paste"} << "" << 1;
+    using L = QStringList;
+    QTest::newRow("letters of their own") << L{"&Help", "&Next >"} << "&Size" << L{"&About", "&Zoom"} << 0;
+    QTest::newRow("a shared letter, in two cases") << L{"&Help", "&hide"} << "" << L{} << 1;
+    QTest::newRow("a label shares a button's letter") << L{"&Size"} << "&Select" << L{} << 1;
+    QTest::newRow("a button without one") << L{"Cancel"} << "" << L{} << 1;
+    QTest::newRow("an ampersand is no letter") << L{"Copy && paste"} << "" << L{} << 1;
+    QTest::newRow("a label that names a control without one") << L{"&Help"} << "Truncate movies at" << L{} << 1;
+    QTest::newRow("a menu item without one") << L{"&Help"} << "" << L{"About Tidewhistle"} << 1;
+    // The menu's letters are its own: an item may share a button's.
+    QTest::newRow("menu items sharing a letter") << L{"&About"} << "" << L{"&About", "&add"} << 1;
 }
 
 void MnemonicsTest::problems_are_found()
 {
     QFETCH(QStringList, buttons);
     QFETCH(QString, label);
+    QFETCH(QStringList, menu);
     QFETCH(int, problems);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
+    if (!menu.isEmpty()) {
+        auto* bar = new QMenuBar(&window);
+        QMenu* view = bar->addMenu(QStringLiteral("&View"));
+        for (const QString& text : menu)
+            view->addAction(text);
+        layout->setMenuBar(bar);
+    }
     for (const QString& text : buttons)
         layout->addWidget(new QPushButton(text, &window));
     if (!label.isEmpty()) {

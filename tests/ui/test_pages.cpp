@@ -65,6 +65,7 @@ private slots:
     void drive_list_ways_out();
     void drive_list_loads_a_card_image_data();
     void drive_list_loads_a_card_image();
+    void drive_list_refuses_a_file_that_does_not_open_data();
     void drive_list_refuses_a_file_that_does_not_open();
     void refresh_keeps_the_chosen_drive_data();
     void refresh_keeps_the_chosen_drive();
@@ -201,15 +202,27 @@ void PagesTest::drive_list_loads_a_card_image()
     QCOMPARE(page.model()->selected().name, path);
 }
 
+void PagesTest::drive_list_refuses_a_file_that_does_not_open_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file that is gone") << "gone.cib" << "Tidewhistle could not open \"gone.cib\".";
+    // An empty file holds no card to recover from.
+    QTest::newRow("an empty file") << "empty.img" << "\"empty.img\" is empty.";
+}
+
 void PagesTest::drive_list_refuses_a_file_that_does_not_open()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, why);
     QTemporaryDir dir;
+    QVERIFY(QFile(dir.filePath(QStringLiteral("empty.img"))).open(QIODevice::WriteOnly));
     Window window;
     DriveListPage page(true, false, false);
     Wizard wizard(window.stack);
     wizard << page;
     QCOMPARE(wizard.exec(), &page);
-    DialogScript::answer_file(dir.filePath(QStringLiteral("gone.cib")));
+    DialogScript::answer_file(dir.filePath(name));
     DialogScript::answer_box(QMessageBox::Ok);
     DialogScript::answer_file(QString()); // then the user cancels the dialog
     const VDrive chosen = run_page<VDrive>(
@@ -224,7 +237,8 @@ void PagesTest::drive_list_refuses_a_file_that_does_not_open()
     QCOMPARE(chosen.kind, VDrive::NoDrive);
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Warning);
-    QVERIFY(DialogScript::boxes().first().informative_text.contains(QStringLiteral("gone.cib")));
+    QVERIFY2(DialogScript::boxes().first().informative_text.contains(why),
+             qPrintable(DialogScript::boxes().first().informative_text));
 }
 
 void PagesTest::refresh_keeps_the_chosen_drive_data()

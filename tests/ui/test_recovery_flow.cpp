@@ -299,7 +299,8 @@ private slots:
 
     void quick_recovery_copies_the_card();
     void failing_card_copy_tells_what_it_wrote();
-    void not_satisfied_reruns_without_the_fat();
+    void satisfied_question_data();
+    void satisfied_question();
     void advanced_recovery_keeps_a_picture_that_does_not_decode_data();
     void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void final_page_tells_what_was_not_copied_data();
@@ -573,8 +574,10 @@ void RecoveryFlowTest::failing_card_copy_tells_what_it_wrote()
                                         .arg(QStringLiteral("DATA.BIN"))),
              qPrintable(boxes[3].text));
     QVERIFY2(boxes[3].informative_text.contains(QStringLiteral("File too large")), qPrintable(boxes[3].informative_text));
-    for (const DialogScript::Box& box : {boxes[1], boxes[2], boxes[3]}) {
-        QCOMPARE(box.icon, QMessageBox::Critical);
+    // A copy with zeros succeeded: a warning; a file not created failed.
+    for (int i = 1; i <= 3; ++i) {
+        const DialogScript::Box& box = boxes[i];
+        QCOMPARE(box.icon, i == 3 ? QMessageBox::Critical : QMessageBox::Warning);
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
         QCOMPARE(box.default_button, QMessageBox::Yes);
         QCOMPARE(box.escape_button, QMessageBox::Cancel);
@@ -603,18 +606,61 @@ void RecoveryFlowTest::failing_card_copy_tells_what_it_wrote()
     QVERIFY2(copied.isEmpty(), qPrintable(QStringList(copied.keys()).join(QLatin1Char(' '))));
 }
 
-void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
+void RecoveryFlowTest::satisfied_question_data()
 {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept"); // the results, with their names, go on to the copy
+    QTest::newRow("Yes") << "Yes" << true;
+    QTest::newRow("Return on its default button") << "Return" << true;
+    QTest::newRow("Escape") << "Escape" << true;
+    QTest::newRow("the box closed") << "closed" << true;
+    QTest::newRow("No") << "No" << false;
+}
+
+// After a recovery that used the FAT, Next asks whether the results will
+// do. Only an explicit No throws them away, names and folders with them,
+// for a recovery from the card's clusters alone, and the question says so.
+// Escape and a closed box keep them, as Yes does: the copy gets every file
+// under its name and in its folder.
+void RecoveryFlowTest::satisfied_question()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    QTemporaryDir destination;
     QList<bool> fat_used;
+    QStringList focus;
     const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
         driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
                     [&] {
                         ResultPage* page = driver.running<ResultPage>();
                         fat_used.append(page->recover_fat);
                         page->ui.selectallButton->click();
-                        DialogScript::answer_box(QMessageBox::No); // not satisfied
-                        page->nextButton->click();
+                        if (answer == "Yes")
+                            DialogScript::answer_box(QMessageBox::Yes);
+                        else if (answer == "No")
+                            DialogScript::answer_box(QMessageBox::No);
+                        else if (answer == "Return")
+                            DialogScript::answer_box_with_key(Qt::Key_Return);
+                        else if (answer == "Escape")
+                            DialogScript::answer_box_with_key(Qt::Key_Escape);
+                        else
+                            DialogScript::answer_box([](QMessageBox& box) {
+                                box.close();
+                                return QMessageBox::NoButton;
+                            });
+                        press_return(focus, QStringLiteral("ResultPage"));
                     });
+        if (kept) {
+            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                        [&driver, &destination] {
+                            FolderPage* page = driver.running<FolderPage>();
+                            page->folderEdit->setText(destination.path());
+                            page->nextButton->click();
+                        });
+            driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                        [&driver] { driver.running<RecoveryFinalPage>()->nextButton->click(); });
+            return;
+        }
         // The same page object shows the rerun, and its first run's loop is
         // still unwinding when the driver next looks: wait for the rerun's.
         driver.then([&driver] {
@@ -635,9 +681,25 @@ void RecoveryFlowTest::not_satisfied_reruns_without_the_fat()
                     });
     });
     QVERIFY(ended);
-    QCOMPARE(fat_used, (QList<bool>{true, false}));
-    QCOMPARE(DialogScript::boxes().size(), 2);
+    QCOMPARE(focus, QStringList{"ResultPage:iconView"});
     QCOMPARE(input, -1);
+    const DialogScript::Box asked = DialogScript::boxes().first();
+    QCOMPARE(asked.text, QStringLiteral("<b>Are you satisfied with the results?</b>"));
+    QVERIFY2(asked.informative_text.contains(QStringLiteral("with their names and folders, will be replaced")),
+             qPrintable(asked.informative_text));
+    QCOMPARE(asked.default_button, QMessageBox::Yes);
+    QCOMPARE(asked.escape_button, QMessageBox::Yes);
+    if (!kept) {
+        QCOMPARE(fat_used, (QList<bool>{true, false}));
+        QCOMPARE(DialogScript::boxes().size(), 2);
+        return;
+    }
+    QCOMPARE(fat_used, QList<bool>{true});
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    // Every file under its name, in its folder, as the FAT gave them.
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    for (const QString& name : std::as_const(live_files))
+        QVERIFY2(copied.value(name) == card.contents(name), qPrintable(name));
 }
 
 void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode_data()
@@ -889,11 +951,11 @@ void RecoveryFlowTest::return_walks_the_recovery_data()
     const QStringList shared{"ResultPage:iconView", "FolderPage:folderEdit", "RecoveryFinalPage:nextButton"};
     QTest::newRow("quick, card on the command line") << "-quick" << false << false << shared;
     QTest::newRow("quick, card from the list") << "-quick" << true << false
-                                               << QStringList{"DriveListPage:nextButton"} + shared;
+                                               << QStringList{"DriveListPage:drivelistView"} + shared;
     QTest::newRow("advanced, card on the command line")
         << "-advanced" << false << false << QStringList{"OptionPage:nextButton"} + shared;
     QTest::newRow("advanced, card from the list")
-        << "-advanced" << true << false << QStringList{"DriveListPage:nextButton", "OptionPage:nextButton"} + shared;
+        << "-advanced" << true << false << QStringList{"DriveListPage:drivelistView", "OptionPage:nextButton"} + shared;
     QTest::newRow("quick, raw pictures")
         << "-quick" << false << true
         << QStringList{"ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",

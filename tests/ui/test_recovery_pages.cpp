@@ -22,6 +22,7 @@
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
+#include "library/recovery_thread.h"
 #include "library/idir_file.h"
 #include "library/scalls.h"
 #include "library/vdir.h"
@@ -107,6 +108,22 @@ void cancel_discarding_results(WizardPage& page)
     DialogScript::answer_box(QMessageBox::Yes);
     page.cancelButton->click();
 }
+
+// Notes when a widget is shown, as it happens (a look at its visibility
+// later may come after it was hidden again).
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QWidget* widget, std::atomic<bool>& shown) : shown(shown) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::atomic<bool>& shown;
+};
 
 // The options an advanced recovery starts its options page with.
 constexpr int advanced_start = 0x53f;
@@ -220,6 +237,7 @@ private slots:
     void destination_inside_the_card_image_being_recovered_data();
     void destination_inside_the_card_image_being_recovered();
     void folder_page_returns_and_keeps_the_path();
+    void folder_page_keeps_a_typed_path();
     void folder_page_asks_before_cancel_discards_data();
     void folder_page_asks_before_cancel_discards();
 
@@ -559,9 +577,24 @@ void RecoveryPagesTest::recovery_runs_to_the_results()
     wizard << page << after;
     QCOMPARE(wizard.exec(), &page);
     QSignalSpy thumbnails(lib, &LibTidewhistle::file_thumbnailed);
-    bool strip_shown = false;
-    connect(lib, &LibTidewhistle::file_thumbnailed, &page, [&] { strip_shown |= page.animLabel->isVisibleTo(&page); },
-            Qt::QueuedConnection);
+    // The strip shows when the page takes its first thumbnail. Thumbnails
+    // are rendered beside the recovery and, on a busy machine, may all come
+    // after its end, when the page takes none: once it has found files and
+    // until the strip shows, each read of the recovery's own thread waits
+    // (ten seconds in all at most), so that the thumbnails come while it
+    // runs.
+    std::atomic<bool> strip_shown{false};
+    ShowWatcher watcher(page.animLabel, strip_shown);
+    std::atomic<int> waits{0};
+    RawIoHooks hooks;
+    hooks.pread = [&strip_shown, &waits](int fd, void* buffer, size_t length, std::int64_t offset) {
+        if (dynamic_cast<RecoveryThread*>(QThread::currentThread()) && LibTidewhistle::lib->get_total_file_count() > 0
+            && !strip_shown.load() && waits++ < 500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ::pread(fd, buffer, length, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto unhook = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     const int found = page.exec(drive_of(card_image), 0, 0, 0, quick_options);
     QCOMPARE(found, card_files.size());
     QCOMPARE(wizard.status, 2);
@@ -570,7 +603,7 @@ void RecoveryPagesTest::recovery_runs_to_the_results()
     QVERIFY(page.messageWidget->item(0, 2)->text().startsWith(QStringLiteral("Analyzing ")));
     QVERIFY(page.progressBar->value() > 0);
     QVERIFY(!thumbnails.isEmpty());
-    QVERIFY(strip_shown);
+    QVERIFY(strip_shown.load());
     // The page let go of the library's messages.
     const int rows = page.messageWidget->rowCount();
     emit lib->information(QStringLiteral("late"));
@@ -1481,6 +1514,46 @@ void RecoveryPagesTest::folder_page_returns_and_keeps_the_path()
     // Without a text the box stays hidden.
     FolderPage plain;
     QVERIFY(!plain.checkBox->isVisibleTo(&plain));
+}
+
+// A path typed on the page stays when the user looks back at the results
+// (Previous) and comes forward again (Next): only the first entry offers
+// the pictures folder.
+void RecoveryPagesTest::folder_page_keeps_a_typed_path()
+{
+    Window window;
+    WizardPage results;
+    FolderPage page;
+    WizardPage after;
+    Wizard wizard(window.stack);
+    wizard << results << page << after;
+    QTemporaryDir typed;
+    QCOMPARE(wizard.exec(), &results);
+    results.do_next();
+    QCOMPARE(wizard.exec(), &page);
+    QString offered;
+    QStringList focus;
+    when_running(page, [&] {
+        offered = page.folderEdit->text();
+        focus << ui_support::press_key(&window.widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed.path());
+        focus << ui_support::press_key(&window.widget, Qt::Key_P, Qt::AltModifier);
+    });
+    QVERIFY(page.exec(nullptr).isNull());
+    QCOMPARE(wizard.status, 1);
+    QCOMPARE(wizard.exec(), &results);
+    when_running(results, [&] { focus << ui_support::press_key(&window.widget, Qt::Key_Return); });
+    QCOMPARE(results.exec(), 2);
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    when_running(page, [&] {
+        shown = page.folderEdit->text();
+        focus << ui_support::press_key(&window.widget, Qt::Key_Return);
+    });
+    QCOMPARE(page.exec(nullptr), typed.path());
+    QCOMPARE(offered, LibTidewhistle::get_picture_folder());
+    QCOMPARE(shown, typed.path());
+    QCOMPARE(focus, (QStringList{"folderEdit", "folderEdit", "nextButton", "folderEdit"}));
 }
 
 void RecoveryPagesTest::folder_page_asks_before_cancel_discards_data()

@@ -579,9 +579,9 @@ void ScreenshotTest::main_window_and_about_box_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("about_title");
-    QTest::newRow("English") << "en" << "About Tidewhistle";
-    QTest::newRow("German") << "de" << "Über Tidewhistle";
-    QTest::newRow("French") << "fr" << "À propos de Tidewhistle";
+    QTest::newRow("English") << "en" << "&About Tidewhistle";
+    QTest::newRow("German") << "de" << "Ü&ber Tidewhistle";
+    QTest::newRow("French") << "fr" << "À &propos de Tidewhistle";
 }
 
 void ScreenshotTest::main_window_and_about_box()
@@ -1321,11 +1321,35 @@ void ScreenshotTest::task_pages()
             tool_wizard(window.stackedWidget);
             QVERIFY(driver.finished());
         }
+        // The window closed halfway through an erase: the question, then
+        // the closing page; the window closes after it, so this comes last.
+        faults.hold_writes_from = (8 << 20) / 2;
+        {
+            test_support::PageDriver driver(window.stackedWidget, &window);
+            driver.on("ToolPage", [](WizardPage& page) {
+                static_cast<ToolPage&>(page).eraseButton->setChecked(true);
+                page.nextButton->click();
+            });
+            driver.on("DriveListPage", [&](WizardPage& page) {
+                choose_card(page);
+                DialogScript::answer_box(QMessageBox::Yes);
+                page.nextButton->click();
+            });
+            driver.on("VisitDrivePage", [&](WizardPage& page) {
+                test_support::when(&page, [&faults] { return faults.writes_held.load(); }, [&] {
+                    confirm(QStringLiteral("box_close_while_writing"));
+                    window.close();
+                });
+            });
+            driver.on("FinalPage", closing(QStringLiteral("page_erase_closed")));
+            tool_wizard(window.stackedWidget);
+            QVERIFY(driver.finished());
+        }
     });
     set_raw_io_hooks(RawIoHooks());
     set_drive_list_source({});
     QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.join(QStringLiteral("; "))));
-    QCOMPARE(sheet.shots.size(), 11);
+    QCOMPARE(sheet.shots.size(), 13);
     for (const QString& shot : std::as_const(sheet.shots))
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }

@@ -156,6 +156,8 @@ private slots:
     void process_endings();
     void program_quits_from_the_command_line_and_logs_data();
     void program_quits_from_the_command_line_and_logs();
+    void help_on_the_command_line_data();
+    void help_on_the_command_line();
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -383,7 +385,7 @@ void StartupTest::card_on_the_command_line_data()
 {
     // Names stand for paths made at test time: CARD a blank card image,
     // MISSING no file, FOLDER a folder, FIFO a named pipe nobody writes to,
-    // LOCKED a card image its user may not read.
+    // LOCKED a card image its user may not read, EMPTY a file of no bytes.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("first_page");
     QTest::addColumn<QStringList>("refused"); // "NAME: reason" lines of the box, none for no box
@@ -398,6 +400,8 @@ void StartupTest::card_on_the_command_line_data()
                                       << L{"FIFO: It is neither a card image file nor a drive."};
     QTest::newRow("a file that may not be read") << L{"LOCKED"} << "DriveListPage"
                                                  << L{"LOCKED: You are not allowed to read it."};
+    QTest::newRow("an empty file") << L{"EMPTY"} << "DriveListPage" << L{"EMPTY: It is empty."};
+    QTest::newRow("an empty file, then the card") << L{"EMPTY", "CARD"} << "RecoverPage" << L{};
     QTest::newRow("a drive name that names none") << L{"sdzz9"} << "DriveListPage" << L{"sdzz9: " + missing};
     QTest::newRow("two that do not load: both named")
         << L{"MISSING", "FIFO"} << "DriveListPage"
@@ -423,7 +427,10 @@ void StartupTest::card_on_the_command_line()
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     if (arguments.contains(QStringLiteral("LOCKED")) && ::geteuid() == 0)
         QSKIP("The superuser may read any file");
+    const QString empty = dir.filePath(QStringLiteral("empty.img"));
+    QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
     const QMap<QString, QString> paths{{"CARD", empty_image},
+                                       {"EMPTY", empty},
                                        {"MISSING", dir.filePath(QStringLiteral("missing.img"))},
                                        {"FOLDER", folder},
                                        {"FIFO", fifo},
@@ -632,6 +639,38 @@ void StartupTest::program_quits_from_the_command_line_and_logs()
     QCOMPARE(result.exit_code, 0);
     QVERIFY2(result.log.contains(QStringLiteral("starts; interface language \"%1\"").arg(language)),
              qPrintable(result.log));
+}
+
+void StartupTest::help_on_the_command_line_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage"); // the help's first words
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: tidewhistle [OPTION]... [CARD]";
+    QTest::newRow("-h") << QStringList{"-h"} << "Usage: tidewhistle [OPTION]... [CARD]";
+    QTest::newRow("-help, before a button's word") << QStringList{"-help", "-quick"}
+                                                   << "Usage: tidewhistle [OPTION]... [CARD]";
+    QTest::newRow("in German") << QStringList{"-language:de", "--help"} << "Aufruf: tidewhistle [OPTION]... [KARTE]";
+    QTest::newRow("in French") << QStringList{"-language:fr", "--help"}
+                               << "Utilisation : tidewhistle [OPTION]... [CARTE]";
+}
+
+// Asked for its help in a terminal, the program prints it there and ends:
+// no window opens, nothing starts.
+void StartupTest::help_on_the_command_line()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    const QString program = qEnvironmentVariable("TW_APP");
+    QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
+    const ui_support::ChildResult result
+        = ui_support::run_program(program, arguments, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, 10000);
+    QVERIFY2(result.finished, "the window opened instead");
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.exit_code, 0);
+    QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
+    for (const char* option : {"-quick", "-advanced", "-backup", "-tool", "-language:CODE", "-widgets", "--help"})
+        QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
 }
 
 namespace {

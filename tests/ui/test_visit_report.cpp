@@ -63,6 +63,8 @@ private slots:
     void test_summaries();
     void summary_times_data();
     void summary_times();
+    void total_time_agrees_with_the_times_shown_data();
+    void total_time_agrees_with_the_times_shown();
     void erase_and_backup_reports_data();
     void erase_and_backup_reports();
     void stopped_writing_reports_data();
@@ -240,6 +242,39 @@ void VisitReportTest::summary_times_data()
     QTest::newRow("past midnight") << QDateTime(QDate(2024, 3, 1), QTime(23, 59, 0)) << qint64(120) << "00:02:00"
                                    << true;
     QTest::newRow("more than a day") << morning << qint64(25 * 3600) << "25:00:00" << true;
+}
+
+// The walk's moments carry milliseconds, the rows show seconds: the total
+// is the difference of the shown times, never a second short of it.
+void VisitReportTest::total_time_agrees_with_the_times_shown_data()
+{
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("end");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("late start, early end") << QTime(10, 0, 0, 900) << QTime(10, 0, 5, 100) << "00:00:05";
+    QTest::newRow("early start, late end") << QTime(10, 0, 0, 100) << QTime(10, 0, 5, 900) << "00:00:05";
+    QTest::newRow("within one second") << QTime(10, 0, 0, 100) << QTime(10, 0, 0, 900) << "00:00:00";
+    QTest::newRow("across a second") << QTime(10, 0, 0, 999) << QTime(10, 0, 1, 1) << "00:00:01";
+    QTest::newRow("an hour and more") << QTime(9, 59, 59, 500) << QTime(11, 2, 4, 200) << "01:02:05";
+}
+
+void VisitReportTest::total_time_agrees_with_the_times_shown()
+{
+    QFETCH(QTime, start);
+    QFETCH(QTime, end);
+    QFETCH(QString, total);
+    VisitRecord r = record(VisitRecord::Finished, 0, 0, 0);
+    r.start = QDateTime(QDate(2024, 3, 1), start);
+    r.end = QDateTime(QDate(2024, 3, 1), end);
+    const FinalTexts texts = test_report(r, card(1'000'000'000), false);
+    QCOMPARE(value_of(row_of(texts.text, QStringLiteral("Total time"))), total);
+    // The rows show whole seconds: the total is the time between them.
+    const QTime shown_start = QTime::fromString(value_of(row_of(texts.text, QStringLiteral("Start time"))),
+                                                QStringLiteral("HH:mm:ss"));
+    const QTime shown_end = QTime::fromString(value_of(row_of(texts.text, QStringLiteral("End time"))),
+                                              QStringLiteral("HH:mm:ss"));
+    if (shown_start.isValid() && shown_end.isValid())
+        QCOMPARE(duration_text(shown_start.secsTo(shown_end)), total);
 }
 
 void VisitReportTest::summary_times()

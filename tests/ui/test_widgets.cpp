@@ -335,8 +335,12 @@ void WidgetsTest::help_strip_shows_only_with_a_text()
 void WidgetsTest::help_popup_shows_the_page_help_data()
 {
     QTest::addColumn<bool>("docked");
-    QTest::newRow("beside the window") << false;
-    QTest::newRow("docked inside the window") << true;
+    QTest::addColumn<QString>("language"); // the option given, none for the user's languages
+    QTest::newRow("beside the window") << false << "-language:en";
+    QTest::newRow("docked inside the window") << true << "-language:en";
+    // The tests run with LANG=C.UTF-8: no language is chosen, the interface
+    // is English and so is its help.
+    QTest::newRow("no language chosen (LANG=C)") << false << "";
 }
 
 // With "-widgets", a page's help file from the widget folder shows in the
@@ -345,6 +349,7 @@ void WidgetsTest::help_popup_shows_the_page_help_data()
 void WidgetsTest::help_popup_shows_the_page_help()
 {
     QFETCH(bool, docked);
+    QFETCH(QString, language);
     TooltipForm::set_docking_for_tests(docked);
     QTemporaryDir work;
     QVERIFY(QDir(work.path()).mkpath(QStringLiteral("widgets")));
@@ -369,7 +374,10 @@ void WidgetsTest::help_popup_shows_the_page_help()
     QString text;
     bool hidden_at_the_end = false;
     bool looked = false;
-    ui_support::run_app({"tidewhistle", "-language:en", "-widgets", "-quick"}, [&](TidewhistleForm& window) {
+    QStringList arguments{"tidewhistle", "-widgets", "-quick"};
+    if (!language.isEmpty())
+        arguments << language;
+    ui_support::run_app(arguments, [&](TidewhistleForm& window) {
         auto* help = window.findChild<TooltipForm*>();
         QVERIFY(help);
         // The task runs inside this wait: look at its first page from there.
@@ -518,7 +526,7 @@ void WidgetsTest::about_texts()
     html.replace(QStringLiteral(". All"), QStringLiteral(".<br>All"));
     QCOMPARE(AboutBox::all_copyright(true), html);
     QVERIFY(AboutBox::text().contains(version_and_build));
-    QCOMPARE(about_menu_text(), QStringLiteral("About Tidewhistle"));
+    QCOMPARE(about_menu_text(), QStringLiteral("&About Tidewhistle"));
 }
 
 void WidgetsTest::about_box_opens_from_the_help_menu()
