@@ -84,3 +84,56 @@ void reset_zeroed(zeroed_vector<T>& table, std::size_t size)
 {
     zeroed_vector<T>(size).swap(table);
 }
+
+// Which blocks of a zeroed table were written. A read of any other block is
+// answered (zero) without touching the table: on some systems even reading
+// an untouched page takes memory. The first block always counts as written,
+// so a small table is simply read.
+class written_blocks {
+public:
+    static constexpr std::size_t BLOCK = 65536;
+
+    void clear() { std::vector<bool>().swap(bits); }
+    // Marks the bytes [from, to) written.
+    void mark(std::size_t from, std::size_t to)
+    {
+        if (to <= from)
+            return;
+        const std::size_t last = (to - 1) / BLOCK;
+        if (bits.size() <= last)
+            bits.resize(last + 1, false);
+        for (std::size_t b = from / BLOCK; b <= last; ++b)
+            bits[b] = true;
+    }
+    bool holds(std::size_t byte) const
+    {
+        const std::size_t b = byte / BLOCK;
+        return b == 0 || (b < bits.size() && bits[b]);
+    }
+    // Calls visit(from, to) for each run of written blocks below `limit` bytes.
+    template <typename Visit>
+    void for_each_run(std::size_t limit, Visit&& visit) const
+    {
+        std::size_t b = 0;
+        while (b * BLOCK < limit) {
+            if (!holds(b * BLOCK)) {
+                ++b;
+                continue;
+            }
+            const std::size_t first = b;
+            while (b * BLOCK < limit && holds(b * BLOCK))
+                ++b;
+            visit(first * BLOCK, std::min(b * BLOCK, limit));
+        }
+    }
+    // Bytes of the written blocks below `limit`.
+    std::size_t bytes(std::size_t limit) const
+    {
+        std::size_t total = 0;
+        for_each_run(limit, [&](std::size_t from, std::size_t to) { total += to - from; });
+        return total;
+    }
+
+private:
+    std::vector<bool> bits;
+};

@@ -17,33 +17,26 @@ namespace {
 constexpr std::uint32_t FAT_ALLOC_STEP = 65536;
 std::atomic<std::uint64_t> fat_changes{0};
 
-// Copies `length` bytes into zeroed memory, page by page, leaving out the
-// pages that hold nothing: their zero pages stay untouched.
-void copy_written_pages(const unsigned char* from, std::size_t length, unsigned char* to)
+// The blocks of each copy that may hold entries: read from the card or
+// written since. The tables have room for every cluster of the card, but in
+// the other blocks every entry is free and is not read, so that a huge
+// card's tables take memory only for what it holds.
+written_blocks held[2];
+
+// Copies `length` bytes into zeroed memory at byte `at` of copy `copy`, page
+// by page, leaving out the pages that hold nothing: their zero pages stay
+// untouched and their blocks free.
+void copy_written_pages(const unsigned char* from, std::size_t length, int copy, std::size_t at, fat_buffer& to)
 {
     constexpr std::size_t PAGE = 4096;
     static const unsigned char zeros[PAGE] = {};
-    for (std::size_t at = 0; at < length; at += PAGE) {
-        const std::size_t n = std::min(PAGE, length - at);
-        if (std::memcmp(from + at, zeros, n) != 0)
-            std::memcpy(to + at, from + at, n);
+    for (std::size_t done = 0; done < length; done += PAGE) {
+        const std::size_t n = std::min(PAGE, length - done);
+        if (std::memcmp(from + done, zeros, n) == 0)
+            continue;
+        std::memcpy(to.data() + at + done, from + done, n);
+        held[copy].mark(at + done, at + done + n);
     }
-}
-
-// Bytes of each copy that may hold entries: read from the card or written
-// since. The tables have room for every cluster of the card, but past these
-// bytes every entry is free and is not read, so that a huge card's tables
-// take memory only for what it holds. A table's first 64 KB are always read.
-std::size_t held_bytes[2] = {0, 0};
-
-std::size_t held_limit(int copy)
-{
-    return std::max<std::size_t>(held_bytes[copy], FAT_ALLOC_STEP);
-}
-
-void hold(int copy, std::size_t bytes)
-{
-    held_bytes[copy] = std::max(held_bytes[copy], std::min(bytes, fats[copy].size()));
 }
 
 // Byte offset of an entry in the current type.
@@ -61,7 +54,8 @@ std::int64_t entry_of(const fat_buffer& fat, std::int64_t cluster)
 std::int64_t held_entry(int copy, std::int64_t cluster)
 {
     const fat_buffer& fat = fats[copy];
-    if (cluster >= 0 && entry_offset(cluster) >= held_limit(copy) && entry_offset(cluster) + 4 <= fat.size())
+    if (cluster >= 0 && !held[copy].holds(entry_offset(cluster)) && !held[copy].holds(entry_offset(cluster) + 1) &&
+        entry_offset(cluster) + 4 <= fat.size())
         return 0;
     return entry_of(fat, cluster);
 }
@@ -169,8 +163,8 @@ bool alloc_fats(std::uint32_t size, bool clear_all)
     const auto held_after = [&] {
         for (int copy = 0; copy < 2; ++copy) {
             if (clear_all)
-                held_bytes[copy] = 0;
-            hold(copy, size);
+                held[copy].clear();
+            held[copy].mark(0, std::min<std::size_t>(size, fats[copy].size()));
         }
     };
     if (wanted <= allocated_fatsize) {
@@ -211,15 +205,20 @@ void read_fat_copy(int copy, std::int64_t offset, std::uint32_t size)
         // A piece that cannot be read is zeros, as a FAT read whole would be.
         std::fill(piece.begin(), piece.end(), 0);
         wio_read_display(offset + done, piece.data(), n, false);
-        copy_written_pages(piece.data(), n, fats[copy].data() + done);
-        hold(copy, done + n);
+        copy_written_pages(piece.data(), n, copy, done, fats[copy]);
     }
     note_fat_change();
 }
 
 std::size_t fat_held_bytes(int copy)
 {
-    return valid_copy(copy) ? std::min(held_limit(copy), fats[copy].size()) : 0;
+    return valid_copy(copy) ? held[copy].bytes(fats[copy].size()) : 0;
+}
+
+void for_each_held_run(int copy, const std::function<void(std::size_t, std::size_t)>& visit)
+{
+    if (valid_copy(copy))
+        held[copy].for_each_run(fats[copy].size(), visit);
 }
 
 void free_fats()
@@ -227,7 +226,8 @@ void free_fats()
     note_fat_change();
     for (auto& fat : fats)
         reset_zeroed(fat, 0);
-    held_bytes[0] = held_bytes[1] = 0;
+    held[0].clear();
+    held[1].clear();
     free_original_fats();
     allocated_fatsize = 0;
 }
@@ -238,7 +238,9 @@ bool save_original_fats()
     try {
         for (int i = 0; i < 2; ++i) {
             reset_zeroed(ofats[i], allocated_fatsize);
-            copy_written_pages(fats[i].data(), std::min<std::size_t>(fat_held_bytes(i), allocated_fatsize), ofats[i].data());
+            held[i].for_each_run(std::min<std::size_t>(fats[i].size(), allocated_fatsize), [&](std::size_t from, std::size_t to) {
+                std::memcpy(ofats[i].data() + from, fats[i].data() + from, to - from);
+            });
         }
     } catch (const std::bad_alloc&) {
         free_original_fats();
@@ -297,7 +299,7 @@ void fix_fat_entry(int cluster, int value, int copy)
         return;
     }
     note_fat_change();
-    hold(copy, entry_offset(cluster) + 4);
+    held[copy].mark(entry_offset(cluster), entry_offset(cluster) + 4);
     reverse_fat_changed(copy, cluster, old, held_entry(copy, cluster));
 }
 
@@ -343,24 +345,28 @@ bool widen_fats()
     const std::uint64_t wanted = static_cast<std::uint64_t>(std::max<std::int32_t>(max_cluster, 0)) * 4;
     const std::uint64_t rounded = (wanted + FAT_ALLOC_STEP - 1) / FAT_ALLOC_STEP * FAT_ALLOC_STEP;
     fat_buffer wide[2];
-    std::size_t wide_held[2] = {0, 0};
+    written_blocks wide_held[2];
     try {
         if (rounded > 0xFFFFFFFFull)
             throw std::bad_alloc();
         for (int copy = 0; copy < 2; ++copy) {
             reset_zeroed(wide[copy], rounded);
-            // Entries past what the copy holds are free: nothing to carry over.
-            const std::size_t held = std::min(fats[copy].size(), held_limit(copy));
-            const std::int64_t entries = static_cast<std::int64_t>(held) * 2 / fat_nibbles[from];
-            wide_held[copy] = static_cast<std::size_t>(entries) * 4;
-            for (std::int64_t c = 0; c < entries && c * 4 + 4 <= static_cast<std::int64_t>(rounded); ++c) {
-                std::int64_t value = read_fat_entry(fats[copy].data(), fats[copy].size(), from, c);
-                // Reserved, bad and end values sit at the top of each type's range.
-                if (value > fat_largest[from])
-                    value = value - (fat_largest[from] + 1) + (fat_largest[FAT32] + 1);
-                if (value > 0)
-                    le::put32(wide[copy].data() + c * 4, static_cast<std::uint32_t>(value));
-            }
+            const std::int64_t entries = static_cast<std::int64_t>(fats[copy].size()) * 2 / fat_nibbles[from];
+            // Entries outside the blocks the copy holds are free: nothing to carry over.
+            held[copy].for_each_run(fats[copy].size(), [&](std::size_t first_byte, std::size_t end_byte) {
+                const std::int64_t first = static_cast<std::int64_t>(first_byte) * 2 / fat_nibbles[from];
+                const std::int64_t end = std::min<std::int64_t>(entries, static_cast<std::int64_t>(end_byte) * 2 / fat_nibbles[from] + 1);
+                for (std::int64_t c = first; c < end && c * 4 + 4 <= static_cast<std::int64_t>(rounded); ++c) {
+                    std::int64_t value = read_fat_entry(fats[copy].data(), fats[copy].size(), from, c);
+                    // Reserved, bad and end values sit at the top of each type's range.
+                    if (value > fat_largest[from])
+                        value = value - (fat_largest[from] + 1) + (fat_largest[FAT32] + 1);
+                    if (value > 0) {
+                        le::put32(wide[copy].data() + c * 4, static_cast<std::uint32_t>(value));
+                        wide_held[copy].mark(static_cast<std::size_t>(c) * 4, static_cast<std::size_t>(c) * 4 + 4);
+                    }
+                }
+            });
         }
     } catch (const std::bad_alloc&) {
         error(INTS("Not enough memory for fats (need %d bytes)"), static_cast<long long>(rounded));
@@ -368,7 +374,7 @@ bool widen_fats()
     }
     for (int copy = 0; copy < 2; ++copy) {
         fats[copy].swap(wide[copy]);
-        held_bytes[copy] = std::min(wide_held[copy], fats[copy].size());
+        held[copy] = wide_held[copy];
     }
     allocated_fatsize = static_cast<std::uint32_t>(rounded);
     free_original_fats();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Per FAT type (FAT12, FAT16, FAT32).
@@ -46,10 +47,13 @@ bool alloc_fats(std::uint32_t size, bool clear_all);
 void read_fat_copy(int copy, std::int64_t offset, std::uint32_t size);
 // Frees both copies and their originals.
 void free_fats();
-// Bytes at the start of FAT copy `copy` that may hold entries (what was read
-// from the card or written since, and at least the first 64 KB): past them
-// every entry is free, and is read as such without touching the table.
+// Bytes of FAT copy `copy` that may hold entries, in blocks of 64 KB (what
+// was read from the card and is not free, or written since, and always the
+// first block): elsewhere every entry is free, and is read as such without
+// touching the table.
 std::size_t fat_held_bytes(int copy);
+// Calls visit(from, to) for each run of those bytes.
+void for_each_held_run(int copy, const std::function<void(std::size_t, std::size_t)>& visit);
 // Keeps the entries as found on the card for restore_fat_entry.
 bool save_original_fats();
 void free_original_fats();

@@ -36,21 +36,25 @@ void build_reverse_fat(int copy)
     const std::size_t clusters = static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0));
     reset_zeroed(table.prev, clusters);
     reset_zeroed(table.prev_count, clusters);
-    table.held = 0;
+    table.held.clear();
     const fat_buffer& fat = fats[copy];
     const int type = fat_type_index(fattype);
     // Below this, values name clusters; anything from it on ends a chain.
     const std::int64_t end = std::min<std::int64_t>(max_cluster, fat_largest[type] + 1);
-    // Entries past what the copy holds are free and point nowhere.
-    const std::int64_t held = static_cast<std::int64_t>(fat_held_bytes(copy)) * 2 / fat_nibbles[type] + 1;
-    for (std::int64_t c = 2; c < std::min(end, held) && !fat.empty(); ++c) {
-        const std::int64_t next = read_fat_entry(fat.data(), fat.size(), type, c);
-        if (next >= 2 && next < end) {
-            table.held = std::max(table.held, static_cast<std::size_t>(next) + 1);
-            table.prev[static_cast<std::size_t>(next)] = static_cast<std::int32_t>(c + 1); // ascending: the highest wins
-            ++table.prev_count[static_cast<std::size_t>(next)];
+    // Entries outside the blocks the copy holds are free and point nowhere.
+    for_each_held_run(copy, [&](std::size_t first_byte, std::size_t end_byte) {
+        const std::int64_t first = std::max<std::int64_t>(2, static_cast<std::int64_t>(first_byte) * 2 / fat_nibbles[type]);
+        const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(end_byte) * 2 / fat_nibbles[type] + 1);
+        for (std::int64_t c = first; c < last; ++c) {
+            const std::int64_t next = read_fat_entry(fat.data(), fat.size(), type, c);
+            if (next >= 2 && next < end) {
+                const auto at = static_cast<std::size_t>(next);
+                table.held.mark(at * 4, at * 4 + 4);
+                table.prev[at] = static_cast<std::int32_t>(c + 1); // ascending: the highest wins
+                ++table.prev_count[at];
+            }
         }
-    }
+    });
     table.dirty = false;
 }
 
@@ -59,7 +63,7 @@ int fat_prev(int cluster, int copy)
     if (!valid_copy(copy) || !is_good_cluster(cluster))
         return 0;
     ensure_fresh(copy);
-    if (static_cast<std::size_t>(cluster) >= reverse_fats[copy].held)
+    if (!reverse_fats[copy].held.holds(static_cast<std::size_t>(cluster) * 4))
         return -1;
     return reverse_fats[copy].prev[static_cast<std::size_t>(cluster)] - 1;
 }
@@ -69,7 +73,7 @@ int fat_prev_count(int cluster, int copy)
     if (!valid_copy(copy) || !is_good_cluster(cluster))
         return 0;
     ensure_fresh(copy);
-    if (static_cast<std::size_t>(cluster) >= reverse_fats[copy].held)
+    if (!reverse_fats[copy].held.holds(static_cast<std::size_t>(cluster) * 4))
         return 0;
     return reverse_fats[copy].prev_count[static_cast<std::size_t>(cluster)];
 }
@@ -97,7 +101,7 @@ void reverse_fat_changed(int copy, std::int64_t cluster, std::int64_t old_value,
     }
     if (is_chain_cluster(new_value)) {
         const auto at = static_cast<std::size_t>(new_value);
-        table.held = std::max(table.held, at + 1);
+        table.held.mark(at * 4, at * 4 + 4);
         ++table.prev_count[at];
         if (table.prev[at] < cluster + 1)
             table.prev[at] = static_cast<std::int32_t>(cluster + 1);
@@ -109,7 +113,7 @@ void clear_reverse_fats()
     for (reverse_fat_t& table : reverse_fats) {
         reset_zeroed(table.prev, 0);
         reset_zeroed(table.prev_count, 0);
-        table.held = 0;
+        table.held.clear();
         table.dirty = true;
     }
 }

@@ -67,8 +67,9 @@ extern std::uint32_t allocated_fatsize;
 struct reverse_fat_t {
     zeroed_vector<std::int32_t> prev;
     zeroed_vector<std::int32_t> prev_count;
-    // Clusters from this one on have no predecessor: not read.
-    std::size_t held = 0;
+    // The blocks of `prev` (and of `prev_count`, four bytes a cluster alike)
+    // that were written; clusters elsewhere have no predecessor, unread.
+    written_blocks held;
     // Out of date: rebuilt on the next question.
     bool dirty = true;
 };
