@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     max_cluster = entries;
     cluster_size = 4096;
     cluster2 = 1 << 20;
-    alloc_fats(0, true);
+    alloc_fats(static_cast<std::uint32_t>(entries) * 4, true); // a table about to be filled
     for (int c = 2; c < entries; ++c)
         le::put32(fats[0].data() + 4 * c, (c % 40 == 0) ? 0x0FFFFFFFu : static_cast<std::uint32_t>(c + 1));
     fats[1] = fats[0];

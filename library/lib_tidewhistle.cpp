@@ -385,6 +385,11 @@ void LibTidewhistle::cancel_recovery_and_thumbnailing()
     dispatcher->enable();
 }
 
+void LibTidewhistle::stop_recovery()
+{
+    recoverer->request_stop();
+}
+
 void LibTidewhistle::close_drive()
 {
     emit tree_reset_notifier().about_to_reset();

@@ -217,6 +217,11 @@ public slots:
     void cancel_tree();
     // Stops the recovery, then the thumbnailing, each waited for.
     void cancel_recovery_and_thumbnailing();
+    // Asks the recovery to stop and returns at once, a question it waits on
+    // answered as cancelled; its end follows as recovery_end, when the
+    // worker only has its run left to leave. The way to stop a recovery while
+    // the interface must stay responsive.
+    void stop_recovery();
     // Stops every worker that reads the drive, then closes it and forgets
     // the thumbnails and the file counts. Harmless when nothing is open.
     void close_drive();

@@ -27,12 +27,13 @@ void RecoveryThread::start_recovery()
     QThread::start(QThread::InheritPriority);
 }
 
-void RecoveryThread::terminate()
+void RecoveryThread::request_stop()
 {
     if (!isRunning())
         return;
     // The flag first: every question site checks it again after its answer.
     stop_flag = true;
+    release_thread_for_stop(this);
     if (is_waiting()) {
         if (pending_question() == Question::Shifting) {
             ::shifting_enabled = 0;
@@ -44,7 +45,15 @@ void RecoveryThread::terminate()
             wake();
         }
     }
-    wait_for_thread(this);
+}
+
+void RecoveryThread::terminate()
+{
+    // A run that was asked to stop and has ended leaves its flag up until here.
+    if (isRunning()) {
+        request_stop();
+        wait_for_thread(this);
+    }
     stop_flag = false;
 }
 

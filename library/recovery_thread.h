@@ -20,9 +20,12 @@ public:
 
     // Starts a recovery (the engine input and options already set).
     void start_recovery();
-    // Interface thread: stops a running recovery and waits for its end. A
-    // pending question is answered so that the run ends as cancelled: the
-    // sizes with a card size of 0, shifting with no.
+    // Interface thread: asks a running recovery to stop and returns at once;
+    // its end comes as the library's recovery_end. A pending question is
+    // answered so that the run ends as cancelled: the sizes with a card size
+    // of 0, shifting with no.
+    void request_stop();
+    // Interface thread: request_stop, then waits for the run's end.
     void terminate();
     bool aborted() const { return stop_flag.load(); }
     Question pending_question() const { return static_cast<Question>(question.load()); }

@@ -42,22 +42,26 @@ bool is_thread_running(QThread* thread)
     return thread && thread->isRunning() && !thread->isFinished();
 }
 
+void release_thread_for_stop(QThread* thread)
+{
+    if (auto gate = gate_of(thread))
+        gate->release_for_stop();
+}
+
 void wait_for_thread(QThread* thread)
 {
     if (!is_thread_running(thread))
         return;
     // Only a hint: the default Linux scheduler ignores thread priorities.
     thread->setPriority(QThread::HighPriority);
-    if (auto gate = gate_of(thread))
-        gate->release_for_stop();
+    release_thread_for_stop(thread);
     for (;;) {
         processSynchronizeEvents();
         if (thread->isFinished() || !thread->isRunning())
             break;
         // A gate made after the release above (the run just registered) must
         // not strand the worker either.
-        if (auto gate = gate_of(thread))
-            gate->release_for_stop();
+        release_thread_for_stop(thread);
         if (thread->wait(QDeadlineTimer(10)))
             break;
     }

@@ -18,6 +18,9 @@ bool is_thread_registered(QThread* thread);
 
 // The thread runs and has not finished.
 bool is_thread_running(QThread* thread);
+// Opens the thread's pause gate for good: a worker asked to stop must reach
+// its end even while a box holds the others.
+void release_thread_for_stop(QThread* thread);
 // Returns once the thread has finished: raises its priority, opens its pause
 // gate for good, and waits in 10 ms steps, serving the workers' calls for the
 // interface thread in between. At once when it does not run.

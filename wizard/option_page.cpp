@@ -217,7 +217,7 @@ void OptionPage::on_LibTidewhistle_validate_sizes(uint drive_size, uint fat_type
     // The waiting recovery is answered with a card size of 0, which ends it
     // as cancelled: its end signal ends the probe.
     if (probing)
-        LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
+        LibTidewhistle::lib->stop_recovery();
 }
 
 void OptionPage::on_LibTidewhistle_recovery_end(bool)
@@ -274,9 +274,10 @@ void OptionPage::previous_cancelButtons_clicked()
     }
     enable_buttons(false);
     refresh();
-    // The probe's end carries out the action.
+    // The probe's end carries out the action; the window stays responsive
+    // until the analysis has reached a point where it can stop.
     if (probing)
-        LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
+        LibTidewhistle::lib->stop_recovery();
 }
 
 void OptionPage::previousButton_clicked()

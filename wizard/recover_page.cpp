@@ -131,7 +131,9 @@ void RecoverPage::cancelButton_clicked()
     stopping = true;
     enable_buttons(false);
     refresh();
-    LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
+    // The recovery's end ends the page; the window stays responsive meanwhile,
+    // however long the recovery takes to reach a point where it can stop.
+    LibTidewhistle::lib->stop_recovery();
 }
 
 void RecoverPage::on_LibTidewhistle_error_handler(QString message, int code, QVariant arg)

@@ -4,24 +4,64 @@
 #include "engine/core/engine_messages.h"
 #include "engine/fat/reverse_fat.h"
 #include "engine/fat/volume_state.h"
+#include "engine/fat/read_range.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t FAT_ALLOC_STEP = 65536;
 std::atomic<std::uint64_t> fat_changes{0};
 
-std::int64_t entry_of(const std::vector<unsigned char>& fat, std::int64_t cluster)
+// The blocks of each copy that may hold entries: read from the card or
+// written since. The tables have room for every cluster of the card, but in
+// the other blocks every entry is free and is not read, so that a huge
+// card's tables take memory only for what it holds.
+written_blocks held[2];
+
+// Copies `length` bytes into zeroed memory at byte `at` of copy `copy`, page
+// by page, leaving out the pages that hold nothing: their zero pages stay
+// untouched and their blocks free.
+void copy_written_pages(const unsigned char* from, std::size_t length, int copy, std::size_t at, fat_buffer& to)
+{
+    constexpr std::size_t PAGE = 4096;
+    static const unsigned char zeros[PAGE] = {};
+    for (std::size_t done = 0; done < length; done += PAGE) {
+        const std::size_t n = std::min(PAGE, length - done);
+        if (std::memcmp(from + done, zeros, n) == 0)
+            continue;
+        std::memcpy(to.data() + at + done, from + done, n);
+        held[copy].mark(at + done, at + done + n);
+    }
+}
+
+// Byte offset of an entry in the current type.
+std::uint64_t entry_offset(std::int64_t cluster)
+{
+    return static_cast<std::uint64_t>(cluster) * static_cast<std::uint64_t>(fat_nibbles[fat_type_index(fattype)]) / 2;
+}
+
+std::int64_t entry_of(const fat_buffer& fat, std::int64_t cluster)
 {
     return read_fat_entry(fat.data(), fat.size(), fattype, cluster);
 }
 
+// Entry `cluster` of a copy in `fats`: free past what the copy holds.
+std::int64_t held_entry(int copy, std::int64_t cluster)
+{
+    const fat_buffer& fat = fats[copy];
+    if (cluster >= 0 && !held[copy].holds(entry_offset(cluster)) && !held[copy].holds(entry_offset(cluster) + 1) &&
+        entry_offset(cluster) + 4 <= fat.size())
+        return 0;
+    return entry_of(fat, cluster);
+}
+
 // Stores a value in the type's layout; false when the entry lies outside the buffer.
-bool store_entry(std::vector<unsigned char>& fat, std::int64_t cluster, std::uint32_t value)
+bool store_entry(fat_buffer& fat, std::int64_t cluster, std::uint32_t value)
 {
     const int type = fat_type_index(fattype);
     if (cluster < 0)
@@ -118,10 +158,20 @@ bool alloc_fats(std::uint32_t size, bool clear_all)
     if (wanted == 0)
         wanted = static_cast<std::uint64_t>(fat_nibbles[fat_type_index(fattype)]) *
                  static_cast<std::uint64_t>(std::max<std::int32_t>(max_cluster, 0)) / 2;
+    // A size given is a table about to be filled; room for every cluster
+    // holds nothing more than before.
+    const auto held_after = [&] {
+        for (int copy = 0; copy < 2; ++copy) {
+            if (clear_all)
+                held[copy].clear();
+            held[copy].mark(0, std::min<std::size_t>(size, fats[copy].size()));
+        }
+    };
     if (wanted <= allocated_fatsize) {
         if (clear_all)
             for (auto& fat : fats)
-                std::fill(fat.begin(), fat.end(), 0);
+                reset_zeroed(fat, fat.size());
+        held_after();
         return true;
     }
     const std::uint64_t rounded = (wanted + FAT_ALLOC_STEP - 1) / FAT_ALLOC_STEP * FAT_ALLOC_STEP;
@@ -130,23 +180,54 @@ bool alloc_fats(std::uint32_t size, bool clear_all)
             throw std::bad_alloc();
         for (auto& fat : fats) {
             if (clear_all)
-                fat.assign(rounded, 0);
+                reset_zeroed(fat, rounded);
             else
-                fat.resize(rounded, 0);
+                grow_zeroed(fat, rounded);
         }
     } catch (const std::bad_alloc&) {
         error(INTS("Not enough memory for fats (need %d bytes)"), static_cast<long long>(rounded));
         return false;
     }
     allocated_fatsize = static_cast<std::uint32_t>(rounded);
+    held_after();
     return true;
+}
+
+void read_fat_copy(int copy, std::int64_t offset, std::uint32_t size)
+{
+    if (!valid_copy(copy))
+        return;
+    constexpr std::uint32_t PIECE = 1024 * 1024;
+    const std::uint32_t length = static_cast<std::uint32_t>(std::min<std::size_t>(size, fats[copy].size()));
+    std::vector<unsigned char> piece(std::min(PIECE, length));
+    for (std::uint32_t done = 0; done < length && !cancelled(); done += PIECE) {
+        const std::uint32_t n = std::min(PIECE, length - done);
+        // A piece that cannot be read is zeros, as a FAT read whole would be.
+        std::fill(piece.begin(), piece.end(), 0);
+        wio_read_display(offset + done, piece.data(), n, false);
+        copy_written_pages(piece.data(), n, copy, done, fats[copy]);
+    }
+    note_fat_change();
+}
+
+std::size_t fat_held_bytes(int copy)
+{
+    return valid_copy(copy) ? held[copy].bytes(fats[copy].size()) : 0;
+}
+
+void for_each_held_run(int copy, const std::function<void(std::size_t, std::size_t)>& visit)
+{
+    if (valid_copy(copy))
+        held[copy].for_each_run(fats[copy].size(), visit);
 }
 
 void free_fats()
 {
     note_fat_change();
     for (auto& fat : fats)
-        std::vector<unsigned char>().swap(fat);
+        reset_zeroed(fat, 0);
+    held[0].clear();
+    held[1].clear();
     free_original_fats();
     allocated_fatsize = 0;
 }
@@ -156,8 +237,10 @@ bool save_original_fats()
     free_original_fats();
     try {
         for (int i = 0; i < 2; ++i) {
-            ofats[i].assign(allocated_fatsize, 0);
-            std::copy_n(fats[i].begin(), std::min<std::size_t>(fats[i].size(), allocated_fatsize), ofats[i].begin());
+            reset_zeroed(ofats[i], allocated_fatsize);
+            held[i].for_each_run(std::min<std::size_t>(fats[i].size(), allocated_fatsize), [&](std::size_t from, std::size_t to) {
+                std::memcpy(ofats[i].data() + from, fats[i].data() + from, to - from);
+            });
         }
     } catch (const std::bad_alloc&) {
         free_original_fats();
@@ -170,7 +253,7 @@ bool save_original_fats()
 void free_original_fats()
 {
     for (auto& fat : ofats)
-        std::vector<unsigned char>().swap(fat);
+        reset_zeroed(fat, 0);
 }
 
 int fat_next(int cluster, int copy)
@@ -187,7 +270,7 @@ int fat_next(int cluster, int copy)
         return -1;
     if (cluster > fat_largest[fat_type_index(fattype)])
         return cluster;
-    return static_cast<int>(entry_of(fats[copy], cluster));
+    return static_cast<int>(held_entry(copy, cluster));
 }
 
 int fat_advance(const dir_t* entry, int n)
@@ -210,13 +293,14 @@ void fix_fat_entry(int cluster, int value, int copy)
         error(INTS("fix_fat_entry"));
         return;
     }
-    const std::int64_t old = entry_of(fats[copy], cluster);
+    const std::int64_t old = held_entry(copy, cluster);
     if (!store_entry(fats[copy], cluster, static_cast<std::uint32_t>(value))) {
         error(INTS("fix_fat_entry"));
         return;
     }
     note_fat_change();
-    reverse_fat_changed(copy, cluster, old, entry_of(fats[copy], cluster));
+    held[copy].mark(entry_offset(cluster), entry_offset(cluster) + 4);
+    reverse_fat_changed(copy, cluster, old, held_entry(copy, cluster));
 }
 
 void restore_fat_entry(int cluster, int copy)
@@ -260,27 +344,38 @@ bool widen_fats()
         return true;
     const std::uint64_t wanted = static_cast<std::uint64_t>(std::max<std::int32_t>(max_cluster, 0)) * 4;
     const std::uint64_t rounded = (wanted + FAT_ALLOC_STEP - 1) / FAT_ALLOC_STEP * FAT_ALLOC_STEP;
-    std::vector<unsigned char> wide[2];
+    fat_buffer wide[2];
+    written_blocks wide_held[2];
     try {
         if (rounded > 0xFFFFFFFFull)
             throw std::bad_alloc();
         for (int copy = 0; copy < 2; ++copy) {
-            wide[copy].assign(rounded, 0);
+            reset_zeroed(wide[copy], rounded);
             const std::int64_t entries = static_cast<std::int64_t>(fats[copy].size()) * 2 / fat_nibbles[from];
-            for (std::int64_t c = 0; c < entries && c * 4 + 4 <= static_cast<std::int64_t>(rounded); ++c) {
-                std::int64_t value = read_fat_entry(fats[copy].data(), fats[copy].size(), from, c);
-                // Reserved, bad and end values sit at the top of each type's range.
-                if (value > fat_largest[from])
-                    value = value - (fat_largest[from] + 1) + (fat_largest[FAT32] + 1);
-                le::put32(wide[copy].data() + c * 4, static_cast<std::uint32_t>(std::max<std::int64_t>(value, 0)));
-            }
+            // Entries outside the blocks the copy holds are free: nothing to carry over.
+            held[copy].for_each_run(fats[copy].size(), [&](std::size_t first_byte, std::size_t end_byte) {
+                const std::int64_t first = static_cast<std::int64_t>(first_byte) * 2 / fat_nibbles[from];
+                const std::int64_t end = std::min<std::int64_t>(entries, static_cast<std::int64_t>(end_byte) * 2 / fat_nibbles[from] + 1);
+                for (std::int64_t c = first; c < end && c * 4 + 4 <= static_cast<std::int64_t>(rounded); ++c) {
+                    std::int64_t value = read_fat_entry(fats[copy].data(), fats[copy].size(), from, c);
+                    // Reserved, bad and end values sit at the top of each type's range.
+                    if (value > fat_largest[from])
+                        value = value - (fat_largest[from] + 1) + (fat_largest[FAT32] + 1);
+                    if (value > 0) {
+                        le::put32(wide[copy].data() + c * 4, static_cast<std::uint32_t>(value));
+                        wide_held[copy].mark(static_cast<std::size_t>(c) * 4, static_cast<std::size_t>(c) * 4 + 4);
+                    }
+                }
+            });
         }
     } catch (const std::bad_alloc&) {
         error(INTS("Not enough memory for fats (need %d bytes)"), static_cast<long long>(rounded));
         return false;
     }
-    for (int copy = 0; copy < 2; ++copy)
+    for (int copy = 0; copy < 2; ++copy) {
         fats[copy].swap(wide[copy]);
+        held[copy] = wide_held[copy];
+    }
     allocated_fatsize = static_cast<std::uint32_t>(rounded);
     free_original_fats();
     clear_reverse_fats();
@@ -295,7 +390,7 @@ bool bad_cluster(int cluster)
     if (!is_good_cluster(cluster))
         return false;
     const std::int64_t bad = fat_bad[fat_type_index(fattype)];
-    return entry_of(fats[0], cluster) == bad || entry_of(fats[1], cluster) == bad;
+    return held_entry(0, cluster) == bad || held_entry(1, cluster) == bad;
 }
 
 bool should_skip(int cluster)
@@ -344,10 +439,8 @@ int calc_last_cluster(int first, int copy)
 void grow_cluster_maps()
 {
     const std::size_t clusters = static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0));
-    if (used_clusters.size() < clusters + 1)
-        used_clusters.resize(clusters + 1, 0);
-    if (visited_clusters.size() < clusters)
-        visited_clusters.resize(clusters, 0);
+    grow_zeroed(used_clusters, clusters + 1);
+    grow_zeroed(visited_clusters, clusters);
 }
 
 void init_fat_maps()
@@ -366,8 +459,7 @@ chain_marks& chain_marks::begin(std::int64_t limit)
 {
     thread_local chain_marks marks;
     const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
-    if (marks.stamps.size() < size)
-        marks.stamps.resize(size, 0);
+    grow_zeroed(marks.stamps, size);
     if (++marks.generation == 0) {
         std::fill(marks.stamps.begin(), marks.stamps.end(), 0);
         marks.generation = 1;

@@ -9,10 +9,12 @@
 // cluster number; anything else (free, end of chain, bad, reserved) ends a
 // chain. Reads never leave the buffers: an entry outside them reads as -1.
 
+#include "engine/core/zeroed_pages.h"
 #include "engine/fat/dir_node.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Per FAT type (FAT12, FAT16, FAT32).
@@ -34,10 +36,24 @@ bool is_chain_cluster(std::int64_t n);
 
 // Makes room for `size` bytes per copy (0: an entry for every cluster below
 // max_cluster), in steps of 64 KB, keeping the contents unless `clear_all`.
-// False (after the fatal message) when memory runs out.
+// A size given is a table the caller fills next: its bytes count as held
+// (fat_held_bytes); room for every cluster holds nothing more. False (after
+// the fatal message) when memory runs out.
 bool alloc_fats(std::uint32_t size, bool clear_all);
+// Reads `size` bytes of FAT copy `copy` from the card at byte `offset` into
+// its freshly allocated (zeroed) buffer, a piece at a time: a stop request is
+// answered between pieces, and pieces that hold only free entries take no
+// memory. What a stop leaves unread stays zero.
+void read_fat_copy(int copy, std::int64_t offset, std::uint32_t size);
 // Frees both copies and their originals.
 void free_fats();
+// Bytes of FAT copy `copy` that may hold entries, in blocks of 64 KB (what
+// was read from the card and is not free, or written since, and always the
+// first block): elsewhere every entry is free, and is read as such without
+// touching the table.
+std::size_t fat_held_bytes(int copy);
+// Calls visit(from, to) for each run of those bytes.
+void for_each_held_run(int copy, const std::function<void(std::size_t, std::size_t)>& visit);
 // Keeps the entries as found on the card for restore_fat_entry.
 bool save_original_fats();
 void free_original_fats();
@@ -97,6 +113,6 @@ public:
     bool seen(std::int64_t cluster) const;
 
 private:
-    std::vector<std::uint32_t> stamps;
+    zeroed_vector<std::uint32_t> stamps;
     std::uint32_t generation = 0;
 };

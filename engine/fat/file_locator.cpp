@@ -81,7 +81,7 @@ public:
         }
         if (rebuild) {
             known.clear();
-            heads.assign(static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0)), -1);
+            reset_zeroed(heads, static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0)));
             links.clear();
             outside.clear();
             indexed_geometry = geometry;
@@ -105,7 +105,7 @@ public:
                 visit(found->second.place);
         };
         if (cluster >= 0 && static_cast<std::size_t>(cluster) < heads.size())
-            for (std::int32_t at = heads[static_cast<std::size_t>(cluster)]; at != -1; at = links[static_cast<std::size_t>(at)].second)
+            for (std::int32_t at = heads[static_cast<std::size_t>(cluster)] - 1; at != -1; at = links[static_cast<std::size_t>(at)].second)
                 offer(links[static_cast<std::size_t>(at)].first);
         for (const dir_t* node : outside)
             offer(node);
@@ -130,8 +130,8 @@ private:
                 out = true;
                 return;
             }
-            links.emplace_back(node, heads[static_cast<std::size_t>(key)]);
-            heads[static_cast<std::size_t>(key)] = static_cast<std::int32_t>(links.size() - 1);
+            links.emplace_back(node, heads[static_cast<std::size_t>(key)] - 1);
+            heads[static_cast<std::size_t>(key)] = static_cast<std::int32_t>(links.size());
         };
         for_each_extent(*node, node->fat_copy, node->shift, [&](std::int64_t start, std::int64_t length) {
             const std::int64_t from = calc_cluster_num(start);
@@ -150,7 +150,9 @@ private:
 
     std::tuple<std::int64_t, std::uint32_t, std::int32_t, int, std::uint64_t> indexed_geometry{-1, 0, -1, -1, 0};
     std::unordered_map<const dir_t*, known_node> known;
-    std::vector<std::int32_t> heads;
+    // Per cluster, the first of its links plus one (0: none), so that
+    // clusters no file lies in keep their zero pages.
+    zeroed_vector<std::int32_t> heads;
     std::vector<std::pair<const dir_t*, std::int32_t>> links;
     std::vector<const dir_t*> outside;
     std::vector<dir_t*> order;

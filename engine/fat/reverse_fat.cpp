@@ -34,19 +34,27 @@ void build_reverse_fat(int copy)
         return;
     reverse_fat_t& table = reverse_fats[copy];
     const std::size_t clusters = static_cast<std::size_t>(std::max<std::int32_t>(max_cluster, 0));
-    table.prev.assign(clusters, -1);
-    table.prev_count.assign(clusters, 0);
-    const std::vector<unsigned char>& fat = fats[copy];
+    reset_zeroed(table.prev, clusters);
+    reset_zeroed(table.prev_count, clusters);
+    table.held.clear();
+    const fat_buffer& fat = fats[copy];
     const int type = fat_type_index(fattype);
     // Below this, values name clusters; anything from it on ends a chain.
     const std::int64_t end = std::min<std::int64_t>(max_cluster, fat_largest[type] + 1);
-    for (std::int64_t c = 2; c < end && !fat.empty(); ++c) {
-        const std::int64_t next = read_fat_entry(fat.data(), fat.size(), type, c);
-        if (next >= 2 && next < end) {
-            table.prev[static_cast<std::size_t>(next)] = static_cast<std::int32_t>(c); // ascending: the highest wins
-            ++table.prev_count[static_cast<std::size_t>(next)];
+    // Entries outside the blocks the copy holds are free and point nowhere.
+    for_each_held_run(copy, [&](std::size_t first_byte, std::size_t end_byte) {
+        const std::int64_t first = std::max<std::int64_t>(2, static_cast<std::int64_t>(first_byte) * 2 / fat_nibbles[type]);
+        const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(end_byte) * 2 / fat_nibbles[type] + 1);
+        for (std::int64_t c = first; c < last; ++c) {
+            const std::int64_t next = read_fat_entry(fat.data(), fat.size(), type, c);
+            if (next >= 2 && next < end) {
+                const auto at = static_cast<std::size_t>(next);
+                table.held.mark(at * 4, at * 4 + 4);
+                table.prev[at] = static_cast<std::int32_t>(c + 1); // ascending: the highest wins
+                ++table.prev_count[at];
+            }
         }
-    }
+    });
     table.dirty = false;
 }
 
@@ -55,7 +63,9 @@ int fat_prev(int cluster, int copy)
     if (!valid_copy(copy) || !is_good_cluster(cluster))
         return 0;
     ensure_fresh(copy);
-    return reverse_fats[copy].prev[static_cast<std::size_t>(cluster)];
+    if (!reverse_fats[copy].held.holds(static_cast<std::size_t>(cluster) * 4))
+        return -1;
+    return reverse_fats[copy].prev[static_cast<std::size_t>(cluster)] - 1;
 }
 
 int fat_prev_count(int cluster, int copy)
@@ -63,6 +73,8 @@ int fat_prev_count(int cluster, int copy)
     if (!valid_copy(copy) || !is_good_cluster(cluster))
         return 0;
     ensure_fresh(copy);
+    if (!reverse_fats[copy].held.holds(static_cast<std::size_t>(cluster) * 4))
+        return 0;
     return reverse_fats[copy].prev_count[static_cast<std::size_t>(cluster)];
 }
 
@@ -76,9 +88,9 @@ void reverse_fat_changed(int copy, std::int64_t cluster, std::int64_t old_value,
     if (is_chain_cluster(old_value)) {
         const auto at = static_cast<std::size_t>(old_value);
         --table.prev_count[at];
-        if (table.prev[at] == cluster) {
+        if (table.prev[at] == cluster + 1) {
             if (table.prev_count[at] == 0) {
-                table.prev[at] = -1;
+                table.prev[at] = 0;
             } else {
                 // Another cluster still points here; which one is the
                 // highest is only known after a pass over the table.
@@ -89,17 +101,19 @@ void reverse_fat_changed(int copy, std::int64_t cluster, std::int64_t old_value,
     }
     if (is_chain_cluster(new_value)) {
         const auto at = static_cast<std::size_t>(new_value);
+        table.held.mark(at * 4, at * 4 + 4);
         ++table.prev_count[at];
-        if (table.prev[at] < cluster)
-            table.prev[at] = static_cast<std::int32_t>(cluster);
+        if (table.prev[at] < cluster + 1)
+            table.prev[at] = static_cast<std::int32_t>(cluster + 1);
     }
 }
 
 void clear_reverse_fats()
 {
     for (reverse_fat_t& table : reverse_fats) {
-        std::vector<std::int32_t>().swap(table.prev);
-        std::vector<std::int32_t>().swap(table.prev_count);
+        reset_zeroed(table.prev, 0);
+        reset_zeroed(table.prev_count, 0);
+        table.held.clear();
         table.dirty = true;
     }
 }

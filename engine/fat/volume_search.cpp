@@ -139,8 +139,8 @@ void reset_volume()
     root.clear_children();
     cluster_shift = 0;
     fatsize = 0;
-    std::vector<std::uint8_t>().swap(used_clusters);
-    std::vector<std::uint8_t>().swap(visited_clusters);
+    reset_zeroed(used_clusters, 0);
+    reset_zeroed(visited_clusters, 0);
     lost_entries.clear();
     pbr_offset = -1;
     fat_offset[0] = fat_offset[1] = -1;
@@ -396,7 +396,7 @@ bool read_fats(bool probe)
         return false;
     clear_reverse_fats();
     for (int copy = 0; copy < copies && fatsize > 0; ++copy)
-        wio_read_display(fat_offset[copy], fats[copy].data(), fatsize, false);
+        read_fat_copy(copy, fat_offset[copy], fatsize);
     if (sound && copies == 2)
         replace_lost_copy();
     note_fat_change();

@@ -19,13 +19,13 @@ dir_t* recovery_dir = nullptr;
 
 bool ignore_fat = false;
 
-std::vector<unsigned char> fats[2];
-std::vector<unsigned char> ofats[2];
+fat_buffer fats[2];
+fat_buffer ofats[2];
 std::uint32_t allocated_fatsize = 0;
 reverse_fat_t reverse_fats[2];
 
-std::vector<std::uint8_t> used_clusters;
-std::vector<std::uint8_t> visited_clusters;
+zeroed_vector<std::uint8_t> used_clusters;
+zeroed_vector<std::uint8_t> visited_clusters;
 std::map<int, lfn_t> lost_entries;
 std::int64_t nf_recovered = 0;
 int nf_files = 0;

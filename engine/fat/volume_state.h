@@ -6,6 +6,7 @@
 #include "engine/fat/dir_node.h"
 #include "engine/fat/fat_records.h"
 #include "engine/fat/fat_type.h"
+#include "engine/core/zeroed_pages.h"
 
 #include <cstdint>
 #include <map>
@@ -53,16 +54,22 @@ extern bool ignore_fat;
 
 // The FAT copies as held in memory (repairs go here, never to the card) and
 // the entries as found on the card; entry n lies at the byte offset of entry n.
-extern std::vector<unsigned char> fats[2];
-extern std::vector<unsigned char> ofats[2];
+// Held in zero pages: entries nobody wrote take no memory.
+using fat_buffer = zeroed_vector<unsigned char>;
+extern fat_buffer fats[2];
+extern fat_buffer ofats[2];
 // Bytes allocated for each buffer of `fats` (and of `ofats`).
 extern std::uint32_t allocated_fatsize;
 
-// The reverse FAT of one copy: the predecessor of each cluster (-1 none, the
-// highest cluster pointing at it) and how many clusters point at it.
+// The reverse FAT of one copy: the predecessor of each cluster plus one (0
+// none; the highest cluster pointing at it) and how many clusters point at
+// it, so that clusters nothing points at keep their zero pages.
 struct reverse_fat_t {
-    std::vector<std::int32_t> prev;
-    std::vector<std::int32_t> prev_count;
+    zeroed_vector<std::int32_t> prev;
+    zeroed_vector<std::int32_t> prev_count;
+    // The blocks of `prev` (and of `prev_count`, four bytes a cluster alike)
+    // that were written; clusters elsewhere have no predecessor, unread.
+    written_blocks held;
     // Out of date: rebuilt on the next question.
     bool dirty = true;
 };
@@ -70,8 +77,8 @@ extern reverse_fat_t reverse_fats[2];
 
 // Byte maps over cluster numbers: clusters owned by recovered files
 // (max_cluster + 1 flags) and directory clusters already walked.
-extern std::vector<std::uint8_t> used_clusters;
-extern std::vector<std::uint8_t> visited_clusters;
+extern zeroed_vector<std::uint8_t> used_clusters;
+extern zeroed_vector<std::uint8_t> visited_clusters;
 // Entries that could not be placed yet, by first cluster.
 extern std::map<int, lfn_t> lost_entries;
 // Bytes of recovered files (whole clusters) and files registered.

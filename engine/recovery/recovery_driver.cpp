@@ -67,16 +67,18 @@ bool probe_whole_input()
     reset_volume();
     cluster2 = 0;
     cluster_size = 65536;
-    const std::int64_t clusters = (std::max<std::int64_t>(input_size, 0) + 65535) / 65536 + 2;
-    max_cluster = static_cast<std::int32_t>(std::min<std::int64_t>(clusters, 0x7FFFFFF0));
-    init_fat_maps();
+    // Only the first cluster is read until the input is known to be a file.
+    max_cluster = 3;
     std::vector<unsigned char> probe(PROBE_BYTES);
     cread(2, probe.data(), PROBE_BYTES, 0, true);
     const char* type = get_file_type(probe.data(), PROBE_BYTES);
-    if (!type || input_size <= 0)
+    if (!type || input_size <= 0 || cancelled())
         return false;
     // A file never exceeds its type's largest size, nor a 32-bit entry.
     const std::int64_t size = std::min({input_size, get_max_file_size(type), std::int64_t(0xFFFFFFFF)});
+    // Tables for the file's own clusters, however large the input.
+    max_cluster = static_cast<std::int32_t>((size + 65535) / 65536 + 2);
+    init_fat_maps();
     fix_fat(2, static_cast<std::uint64_t>(size), 0);
     direntry_t e{};
     set_name(e, "TESTFILE", type);
@@ -118,7 +120,7 @@ void drop_fat_results()
     hidden_file_count = 0;
     root.clear_children();
     lost_entries.clear();
-    used_clusters.assign(static_cast<std::size_t>(std::max(max_cluster, 0)) + 1, 0);
+    reset_zeroed(used_clusters, static_cast<std::size_t>(std::max(max_cluster, 0)) + 1);
     nf_dirs = nf_files = nf_crippled = 0;
     nf_recovered = 0;
 }
@@ -392,7 +394,7 @@ void Recover()
         read_existing_files(root, root_entries, root_argument);
         if (!cancelled())
             report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "3. Recovering files using FAT..."));
-        visited_clusters.assign(static_cast<std::size_t>(max_cluster), 0);
+        reset_zeroed(visited_clusters, static_cast<std::size_t>(max_cluster));
         if (!expert_mode && has_chk_entry(root)) {
             drop_fat_results();
             directory_scan = false;

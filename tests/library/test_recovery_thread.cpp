@@ -3,6 +3,7 @@
 
 #include "../engine/recovery_fixture.h"
 
+#include "engine/fat/fat_tables.h"
 #include "engine/io/device_io.h"
 #include "library/lib_tidewhistle.h"
 #include "library/mutexed_queue.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using namespace recovery_fixture;
@@ -49,6 +51,8 @@ private slots:
     void init();
     void cleanup();
     void cancel_during_the_scan();
+    void stop_on_a_huge_disk_neither_waits_nor_fills_memory_data();
+    void stop_on_a_huge_disk_neither_waits_nor_fills_memory();
     void cancel_during_the_size_question();
     void cancel_during_the_shifting_question();
     void a_recovery_after_a_cancel_works();
@@ -131,6 +135,83 @@ void RecoveryThreadTest::cancel_during_the_scan()
     QCOMPARE(cancelled_.count(), 1);
     QCOMPARE(ends.first().first().toBool(), true);
     QVERIFY(!recovery_thread->aborted());
+}
+
+namespace {
+
+// Resident memory of the process: now, and the peak since the last reset.
+long status_kb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool reset_peak_memory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+void RecoveryThreadTest::stop_on_a_huge_disk_neither_waits_nor_fills_memory_data()
+{
+    QTest::addColumn<qint64>("disk");
+    QTest::newRow("64 GB") << qint64(64000000000LL);
+    QTest::newRow("2 TB") << qint64(2000000000000LL);
+    QTest::newRow("16 TB") << qint64(16000000000000LL);
+}
+
+// A disk of several TB holding one small card: the analysis takes memory
+// for what the card holds, and a stop returns at once while the worker is
+// still busy; the recovery then ends as cancelled.
+void RecoveryThreadTest::stop_on_a_huge_disk_neither_waits_nor_fills_memory()
+{
+    QFETCH(qint64, disk);
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).add_file("A.JPG", picture(3, QSize(300, 200)));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    if (!QFile::resize(built.path, disk))
+        QSKIP("The file system here holds no sparse file that large");
+    open(built.path, true);
+    if (!reset_peak_memory() || status_kb("VmHWM:") < 0)
+        QSKIP("The peak memory of a process cannot be measured here");
+    const long before = status_kb("VmRSS:");
+
+    // The worker holds at the start of the scan, after the tables are made,
+    // until the test lets it go.
+    QSemaphore reached;
+    QSemaphore go_on;
+    connect(lib.get(), &LibTidewhistle::information, lib.get(), [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("5.")))
+            return;
+        reached.release();
+        go_on.tryAcquire(1, 60000);
+    }, Qt::DirectConnection);
+    QSignalSpy ends(lib.get(), &LibTidewhistle::recovery_end);
+    recovery_thread->start_recovery();
+    QVERIFY(reached.tryAcquire(1, 120000));
+    const long peak = status_kb("VmHWM:") - before;
+
+    lib->stop_recovery();
+    const bool still_running = recovery_thread->isRunning();
+    go_on.release();
+    QVERIFY2(still_running, "the stop waited for the worker");
+    QVERIFY(wait_for_end(ends));
+    QCOMPARE(ends.first().first().toBool(), true);
+    lib->cancel_recovery_and_thumbnailing();
+    QVERIFY(!recovery_thread->aborted());
+
+    // A 16 MiB card's FAT, whatever the disk around it (in blocks of 64 KB).
+    QVERIFY2(fat_held_bytes(0) <= 131072 && fat_held_bytes(1) <= 131072, qPrintable(QString::number(fat_held_bytes(0))));
+    // Tables made for the disk's size would take hundreds of MB.
+    QVERIFY2(peak < 64 * 1024, qPrintable(QStringLiteral("%1 kB more at the peak").arg(peak)));
 }
 
 void RecoveryThreadTest::cancel_during_the_size_question()

@@ -321,6 +321,8 @@ private slots:
     void unexpected_error_is_answered();
     void stopping_running_work_data();
     void stopping_running_work();
+    void cancel_on_a_huge_disk_data();
+    void cancel_on_a_huge_disk();
 
 private:
     // Results: select all (or `choose`), Next (satisfied); destination
@@ -1440,6 +1442,82 @@ void RecoveryFlowTest::stopping_running_work()
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
     QCOMPARE(final_shown, where == "copy" && !close);
+}
+
+void RecoveryFlowTest::cancel_on_a_huge_disk_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("recovery") << QString("recovery");
+    QTest::newRow("probe") << QString("probe");
+}
+
+// The test card at the start of a 16 TB disk: a Cancel a moment into the
+// analysis (or the size probe) brings the main window back at once, and
+// the interface thread never stalls while the analysis reaches its stop.
+void RecoveryFlowTest::cancel_on_a_huge_disk()
+{
+    QFETCH(QString, where);
+    QTemporaryDir folder;
+    const QString disk = folder.filePath("disk.img");
+    QVERIFY(QFile::copy(card_image, disk));
+    if (!QFile::resize(disk, 16000000000000LL))
+        QSKIP("The file system here holds no sparse file that large");
+
+    QElapsedTimer since_tick;
+    QElapsedTimer since_cancel;
+    QElapsedTimer on_page;
+    qint64 longest_stall = 0;
+    qint64 answered = -1;
+    QTimer pulse;
+    const auto cancel = [&](WizardPage& page) {
+        since_tick.restart();
+        since_cancel.start();
+        page.cancelButton->click();
+    };
+    const auto a_moment_on = [&](WizardPage* page) {
+        if (!page)
+            return false;
+        if (!on_page.isValid())
+            on_page.start();
+        return on_page.hasExpired(1000);
+    };
+    const bool ended = run_flow({where == "probe" ? "-advanced" : "-quick", disk}, [&](FlowDriver& driver) {
+        // The event loop's pulse: the longest gap between ticks from the
+        // Cancel until the main window is back.
+        connect(&pulse, &QTimer::timeout, &driver, [&] {
+            if (since_cancel.isValid() && answered < 0)
+                longest_stall = std::max(longest_stall, since_tick.elapsed());
+            since_tick.restart();
+        });
+        connect(driver.window.stackedWidget, &QStackedWidget::currentChanged, &driver, [&] {
+            if (since_cancel.isValid() && answered < 0 &&
+                driver.window.stackedWidget->currentWidget() == driver.window.mainPage) {
+                longest_stall = std::max(longest_stall, since_tick.elapsed());
+                answered = since_cancel.elapsed();
+            }
+        });
+        since_tick.start();
+        pulse.start(10);
+        if (where == "probe") {
+            driver.then([&driver] { return driver.running<OptionPage>() != nullptr; },
+                        [&] {
+                            OptionPage* page = driver.running<OptionPage>();
+                            page->autosizeBox->click();
+                            page->sizeButton->click();
+                            QVERIFY(page->probing);
+                            cancel(*page);
+                        });
+        } else {
+            driver.then([&] { return a_moment_on(driver.running<RecoverPage>()); },
+                        [&] { cancel(*driver.running<RecoverPage>()); });
+        }
+    });
+    pulse.stop();
+    QVERIFY(ended);
+    QVERIFY2(answered >= 0 && answered < 10000, qPrintable(QStringLiteral("answered after %1 ms").arg(answered)));
+    QVERIFY2(longest_stall < 1000, qPrintable(QStringLiteral("the interface stalled for %1 ms").arg(longest_stall)));
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
+    QCOMPARE(input, -1);
 }
 
 QTEST_MAIN(RecoveryFlowTest)

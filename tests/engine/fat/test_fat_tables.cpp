@@ -85,6 +85,7 @@ private slots:
     void chain_ends();
     void copy_minus_one_is_an_internal_error();
     void reads_never_leave_the_tables();
+    void tables_of_a_huge_card_hold_only_what_is_written();
     void scoring_stays_inside_a_64k_table();
     void fat32_entries_have_28_bits();
     void bad_clusters_data();
@@ -184,6 +185,52 @@ void FatTablesTest::reads_never_leave_the_tables()
         build_reverse_fat(0); // walks every entry
         QVERIFY(!bad_cluster(max_cluster - 1));
     }
+}
+
+// Resident memory of the process, -1 where it cannot be read.
+long resident_kb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void FatTablesTest::tables_of_a_huge_card_hold_only_what_is_written()
+{
+    // 16 million clusters (a disk of 1 TB in 64 KB clusters) with one file
+    // chained past the card's first table pages: every cluster asked about,
+    // as the scan and the orphan pass ask.
+    const long before = resident_kb();
+    make_volume(FAT32, 16000000);
+    QCOMPARE(fat_held_bytes(0), std::size_t(65536));
+    QCOMPARE(fix_fat(9000000, 3 * 512, 0), 3);
+    int chained = 0;
+    int bad = 0;
+    int heads = 0;
+    for (int c = 2; c < max_cluster; ++c) {
+        bad += bad_cluster(c);
+        chained += fat_next(c, 0) != 0;
+        heads += fat_prev(c, 0) != -1;
+    }
+    QCOMPARE(chained, 3);
+    QCOMPARE(bad, 0);
+    QCOMPARE(heads, 2); // 9000001 and 9000002
+    QCOMPARE(fat_prev(9000002, 0), 9000001);
+    QCOMPARE(fat_next(9000002, 0), int(0x0FFFFFFF));
+    // The first block and the one block of the chain's entries.
+    QCOMPARE(fat_held_bytes(0), std::size_t(2 * 65536));
+    QCOMPARE(fat_held_bytes(1), std::size_t(65536));
+    // The card's own entry, saved when the tables were made.
+    restore_fat_entry(9000000, 0);
+    QCOMPARE(fat_next(9000000, 0), 0);
+    // Tables written or read whole would take about 400 MB.
+    if (before > 0)
+        QVERIFY2(resident_kb() - before < 48 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(resident_kb() - before)));
+    make_volume(FAT32, 100);
 }
 
 void FatTablesTest::scoring_stays_inside_a_64k_table()
