@@ -1752,7 +1752,7 @@ namespace {
 // "1 file", "2 files": the English forms the page must show.
 QString counted(int n, const char* one, const char* many)
 {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    return QStringLiteral("%L1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 } // namespace
@@ -1771,7 +1771,7 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
     QTest::addColumn<QStringList>("lines"); // the first in bold
 
     const auto recovered = [](int n, int found) {
-        return QStringLiteral("It has recovered %1 out of %2 from the card.").arg(counted(n, "file", "files")).arg(found);
+        return QStringLiteral("It has recovered %1 out of %L2 from the card.").arg(counted(n, "file", "files")).arg(found);
     };
     const auto not_whole = [](int files, int sectors) {
         return QStringLiteral("%1 could not be copied whole. The copied files hold zeros in place of %2.")
