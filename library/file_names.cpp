@@ -69,34 +69,80 @@ bool is_direction_control(QChar c)
            u == 0x061C;
 }
 
+bool is_hidden_character(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    // Not format characters, yet they draw nothing either.
+    if (c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+        return true;
+    return c <= 0xFFFF && is_direction_control(QChar(char16_t(c)));
+}
+
+namespace {
+
+// The code point at `at` (a pair of surrogates as one) and how many
+// UTF-16 units it takes.
+char32_t code_point_at(const QString& text, qsizetype at, int* units)
+{
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text[at + 1]);
+    }
+    *units = 1;
+    return c.unicode();
+}
+
+bool is_unsafe_in_names(char32_t c)
+{
+    return c == '/' || c == '\\' || c < 0x20 || c == 0x7F || QChar::category(c) == QChar::Other_Control ||
+           is_hidden_character(c);
+}
+
+} // namespace
+
 QString shown_file_name(const QString& name)
 {
-    if (std::none_of(name.begin(), name.end(), is_direction_control))
-        return name;
     QString out;
-    out.reserve(name.size() + 16);
-    for (const QChar c : name) {
-        if (!is_direction_control(c)) {
-            out += c;
-            continue;
+    bool changed = false;
+    for (qsizetype at = 0; at < name.size();) {
+        int units = 1;
+        const char32_t c = code_point_at(name, at, &units);
+        if (is_hidden_character(c)) {
+            if (!changed) {
+                out = name.left(at);
+                out.reserve(name.size() + 16);
+                changed = true;
+            }
+            const QString code = QString::number(quint32(c), 16).toUpper();
+            out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+        } else if (changed) {
+            out += QStringView(name).mid(at, units);
         }
-        const QString code = QString::number(c.unicode(), 16).toUpper();
-        out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+        at += units;
     }
-    return out;
+    return changed ? out : name;
 }
 
 QString sanitize_file_name(const QString& name, int limit)
 {
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control ||
-            is_direction_control(c))
+    for (qsizetype at = 0; at < name.size();) {
+        int units = 1;
+        const char32_t c = code_point_at(name, at, &units);
+        if (is_unsafe_in_names(c))
             out += QLatin1Char('_');
         else
-            out += c;
+            out += QStringView(name).mid(at, units);
+        at += units;
     }
     bool only_dots = true;
     for (const QChar c : out)

@@ -22,15 +22,25 @@ constexpr int max_name_bytes = 255;
 // can show "IMG_exe.jpg" for a file ending in ".exe".
 bool is_direction_control(QChar c);
 
-// The name as the interface shows it: direction controls are spelled out as
-// "<U+202E>", so the name reads as the characters it holds. Plain text: rich
-// text still needs escaping.
+// Whether the character shows as nothing or breaks the line it is in: the
+// direction controls and every other format character (zero-width spaces
+// and joiners, the soft hyphen, the byte order mark, the interlinear
+// annotation marks, the tag characters...), the line and paragraph
+// separators, and the joiner and fillers that draw nothing (U+034F, U+115F,
+// U+1160, U+3164, U+FFA0). A name holding one does not read as what it is:
+// "IMG_0002.jpg<U+2029>.sh" shows as "IMG_0002.jpg" on one line.
+bool is_hidden_character(char32_t c);
+
+// The name as the interface shows it: hidden characters are spelled out as
+// "<U+202E>", so the name reads as the characters it holds, on one line.
+// Plain text: rich text still needs escaping.
 QString shown_file_name(const QString& name);
 
 // One safe path component for the name: "/", "\", NUL, control characters
-// and direction controls become "_"; an empty name and one made only of dots
-// (".", "..") become "UNNAMED"; a name longer than `limit` bytes in UTF-8 is
-// shortened, keeping its extension, without splitting a character.
+// and hidden characters become "_" (one for each character, also one beyond
+// U+FFFF); an empty name and one made only of dots (".", "..") become
+// "UNNAMED"; a name longer than `limit` bytes in UTF-8 is shortened, keeping
+// its extension, without splitting a character.
 QString sanitize_file_name(const QString& name, int limit = max_name_bytes);
 
 // How many names one call of unique_file_name tries before it gives up.

@@ -87,6 +87,8 @@ private slots:
     void unique_names_are_bounded();
     void numbering_goes_on_from_where_it_got();
     void many_same_names_copy_through_a_walk();
+    void hidden_characters_in_names_data();
+    void hidden_characters_in_names();
     void contiguous_entries_copy_in_one_piece();
     void save_files_walks_a_folder();
 
@@ -224,7 +226,15 @@ void RecoveredCopyTest::sanitised_names_data()
     QTest::newRow("direction controls")
         << QString::fromUtf16(u"IMG_\u202Egpj.exe \u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C")
         << "IMG__gpj.exe ___________";
-    QTest::newRow("other format characters stay") << QString::fromUtf16(u"a\u200Db\u00ADc") << QString::fromUtf16(u"a\u200Db\u00ADc");
+    // Characters that show as nothing or break the line: one "_" each, also
+    // a tag character beyond U+FFFF.
+    QTest::newRow("other format characters") << QString::fromUtf16(u"a\u200Db\u00ADc") << "a_b_c";
+    QTest::newRow("paragraph separator") << QString::fromUtf16(u"IMG_0002.jpg\u2029.sh") << "IMG_0002.jpg_.sh";
+    QTest::newRow("tag character") << QString::fromUtf16(u"a\U000E0041b") << "a_b";
+    QTest::newRow("letters beyond U+FFFF stay") << QString::fromUtf16(u"\U0001F600.JPG")
+                                                << QString::fromUtf16(u"\U0001F600.JPG");
+    QTest::newRow("accents and joined scripts stay") << QString::fromUtf16(u"\u00E9t\u00E9 \u0645\u0631\u062D\u0628\u0627")
+                                                     << QString::fromUtf16(u"\u00E9t\u00E9 \u0645\u0631\u062D\u0628\u0627");
 }
 
 void RecoveredCopyTest::sanitised_names()
@@ -503,6 +513,64 @@ void RecoveredCopyTest::many_same_names_copy_through_a_walk()
     hostile->clear_children();
     QVERIFY(QFileInfo::exists(dest + "/HOSTILE/100CANON/IMG (121).JPG"));
     QCOMPARE(tree_of(dest).size(), expected.size() + 1);
+}
+
+void RecoveredCopyTest::hidden_characters_in_names_data()
+{
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("spelled");
+    const auto row = [](const char* what, char32_t code, const char* spelled) {
+        // Made by hand: fromUtf16 and fromUcs4 take a leading U+FEFF for a
+        // byte order mark and drop it.
+        const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        const QString hidden = QChar::requiresSurrogates(code) ? QString(pair, 2) : QString(QChar(char16_t(code)));
+        QTest::newRow(what) << hidden << QString::fromLatin1(spelled);
+    };
+    row("right-to-left override", 0x202E, "<U+202E>");
+    row("zero-width space", 0x200B, "<U+200B>");
+    row("zero-width non-joiner", 0x200C, "<U+200C>");
+    row("zero-width joiner", 0x200D, "<U+200D>");
+    row("word joiner", 0x2060, "<U+2060>");
+    row("byte order mark", 0xFEFF, "<U+FEFF>");
+    row("soft hyphen", 0x00AD, "<U+00AD>");
+    row("combining grapheme joiner", 0x034F, "<U+034F>");
+    row("Hangul filler", 0x3164, "<U+3164>");
+    row("interlinear annotation anchor", 0xFFF9, "<U+FFF9>");
+    row("interlinear annotation separator", 0xFFFA, "<U+FFFA>");
+    row("interlinear annotation terminator", 0xFFFB, "<U+FFFB>");
+    row("language tag", 0xE0001, "<U+E0001>");
+    row("tag letter", 0xE0041, "<U+E0041>");
+    row("cancel tag", 0xE007F, "<U+E007F>");
+    row("line separator", 0x2028, "<U+2028>");
+    row("paragraph separator", 0x2029, "<U+2029>");
+}
+
+// Characters that show as nothing, turn the text around or break the line:
+// "IMG_0002.jpg<U+2029>.sh" must not be written or shown as a picture.
+// Written names hold "_" in their place; shown names spell them out.
+void RecoveredCopyTest::hidden_characters_in_names()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QString, spelled);
+    const dir_t* source = child_named(&root, "DATA");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* folder = renamed_copy(hostile, child_named(&root, "EMPTY"), ("F" + hidden + "X").toStdString());
+    renamed_copy(folder, source, ("IMG_0002.jpg" + hidden + ".sh").toStdString());
+    const QString dest = fresh_destination();
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QCOMPARE(tree_of(dest), QStringList({"HOSTILE", "HOSTILE/F_X", "HOSTILE/F_X/IMG_0002.jpg_.sh"}));
+    QCOMPARE(read_all(dest + "/HOSTILE/F_X/IMG_0002.jpg_.sh"), QByteArray("plain bytes"));
+
+    // As the interface shows the file: spelled out, on one line.
+    const QStringList names = tw_entry_names(folder);
+    QCOMPARE(names.size(), 1);
+    const VFile file(QStringLiteral("tidewhistle:/HOSTILE/") + tw_entry_names(hostile).first() + "/" + names.first());
+    QCOMPARE(file.fat_filename(), "IMG_0002.jpg" + hidden + ".sh");
+    QCOMPARE(shown_file_name(file.fat_filename()), "IMG_0002.jpg" + spelled + ".sh");
+    QCOMPARE(shown_file_name("F" + hidden + "X"), "F" + spelled + "X");
+    hostile->clear_children();
 }
 
 void RecoveredCopyTest::contiguous_entries_copy_in_one_piece()
