@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -157,6 +158,15 @@ QString sanitize_file_name(const QString& name, int limit)
     return out;
 }
 
+QString numbered_name(const QString& name, int number)
+{
+    if (number == 0)
+        return name;
+    QString base, extension;
+    split_name(name, &base, &extension);
+    return fit_name(base, QStringLiteral(" (%1)").arg(number), extension, max_name_bytes);
+}
+
 namespace {
 
 thread_local UniqueNameMemory* newest_memory = nullptr;
@@ -189,6 +199,67 @@ void UniqueNameMemory::taken(FolderId folder, const QString& name, int number)
     next[folder].insert(name, number + 1);
 }
 
+namespace {
+
+// Names tried one by one before the search leaps ahead: the few variants a
+// card usually has cost one try each, as they always did.
+constexpr int tries_before_leaping = 8;
+
+// The end of the run of numbers in use that `taken` belongs to: a number
+// above it that is free as far as looking tells, found by doubling steps,
+// then halving the gap. Looks at about twice the logarithm of the run's
+// length.
+int end_of_taken_run(int taken, const std::function<bool(int)>& in_use)
+{
+    qint64 below = taken; // in use
+    qint64 above = -1;    // free
+    for (qint64 step = 1; above < 0; step *= 2) {
+        const qint64 probe = std::min<qint64>(below + step, max_name_number);
+        if (probe <= below)
+            return max_name_number + 1;
+        if (in_use(int(probe)))
+            below = probe;
+        else
+            above = probe;
+    }
+    while (above - below > 1) {
+        const qint64 middle = below + (above - below) / 2;
+        if (in_use(int(middle)))
+            below = middle;
+        else
+            above = middle;
+    }
+    return int(above);
+}
+
+} // namespace
+
+int take_first_free_number(int first, const std::function<int(int number)>& take,
+                           const std::function<bool(int number)>& in_use, int* error)
+{
+    *error = 0;
+    int taken_in_a_row = 0;
+    for (qint64 n = std::max(first, 0); n <= max_name_number;) {
+        const int result = take(int(n));
+        if (result == 0)
+            return int(n);
+        if (result != EEXIST) {
+            *error = result;
+            return -1;
+        }
+        // Every step goes forward: a look that says free where taking failed
+        // (a name changed meanwhile) only leads to the next number.
+        if (++taken_in_a_row >= tries_before_leaping && in_use) {
+            taken_in_a_row = 0;
+            n = std::max<qint64>(n + 1, end_of_taken_run(int(n), in_use));
+        } else {
+            ++n;
+        }
+    }
+    *error = EEXIST;
+    return -1;
+}
+
 QString unique_file_name(const QDir& folder, QString& name, int* error, const TakeFileName& take)
 {
     if (error)
@@ -202,31 +273,29 @@ QString unique_file_name(const QDir& folder, QString& name, int* error, const Ta
     else
         memory = nullptr;
 
-    QString base, extension;
-    split_name(name, &base, &extension);
     // Each try is one exclusive creation or rename: its cost does not grow
     // with the folder, and a name folding onto a taken one is met too.
+    const auto try_number = [&](int n) {
+        const QByteArray encoded = QFile::encodeName(numbered_name(name, n));
+        return take ? take(encoded) : reserve_file_name(where.constData(), encoded.constData());
+    };
+    // Looking never takes: a name that only looks free is tried as usual.
+    const auto in_use = [&](int n) {
+        const QByteArray path = where + '/' + QFile::encodeName(numbered_name(name, n));
+        struct stat entry;
+        return ::fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    };
     const int first = memory ? memory->next_number(id, name) : 0;
-    for (int n = first; n <= first + max_unique_names; ++n) {
-        const QString candidate =
-            n == 0 ? name : fit_name(base, QStringLiteral(" (%1)").arg(n), extension, max_name_bytes);
-        const QByteArray encoded = QFile::encodeName(candidate);
-        const int result = take ? take(encoded) : reserve_file_name(where.constData(), encoded.constData());
-        if (result == 0) {
-            if (memory)
-                memory->taken(id, name, n);
-            name = candidate;
-            return candidate;
-        }
-        if (result != EEXIST) {
-            if (error)
-                *error = result;
-            errno = result;
-            return QString();
-        }
+    int failure = 0;
+    const int number = take_first_free_number(first, try_number, in_use, &failure);
+    if (number < 0) {
+        if (error)
+            *error = failure;
+        errno = failure;
+        return QString();
     }
-    if (error)
-        *error = EEXIST;
-    errno = EEXIST;
-    return QString();
+    if (memory)
+        memory->taken(id, name, number);
+    name = numbered_name(name, number);
+    return name;
 }

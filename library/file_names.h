@@ -43,8 +43,13 @@ QString shown_file_name(const QString& name);
 // its extension, without splitting a character.
 QString sanitize_file_name(const QString& name, int limit = max_name_bytes);
 
-// How many names one call of unique_file_name tries before it gives up.
-constexpr int max_unique_names = 10000;
+// The name itself for 0, else its numbered variant "base (n).ext" (the base
+// is what comes before the last ".", the whole name when it has none),
+// shortened to fit the destination's names.
+QString numbered_name(const QString& name, int number);
+
+// The greatest number a numbered variant is given.
+constexpr int max_name_number = 1000000000;
 
 // Where the numbered variants of each name got to in each folder, for one
 // copy (a tree walk opens one): the thousandth file of one name then starts
@@ -88,7 +93,20 @@ using TakeFileName = std::function<int(const QByteArray& name)>;
 // a case-blind file system, and no listing of the folder is made. The name
 // (already sanitised) is tried first, then "base (1).ext", "base (2).ext"
 // ..., each shortened to fit, from where the thread's UniqueNameMemory (if
-// any) says this name got to. Stores the name taken into `name` and returns
+// any) says this name got to. After a few names in a row found taken, the
+// search leaps ahead, looking at names without taking them, to the end of
+// the run of taken numbers, so that a folder already holding thousands of
+// variants (a second copy of one card) costs a few dozen looks, not one try
+// for each; a gap inside such a run may then be passed over. It gives up
+// only after max_name_number. Stores the name taken into `name` and returns
 // it; a null string on failure with `error` (when given) set to the error
 // number.
 QString unique_file_name(const QDir& folder, QString& name, int* error = nullptr, const TakeFileName& take = {});
+
+// The search behind unique_file_name, for names taken in other ways (a
+// folder entered or made by the copy): `take` tries the variant of the
+// given number (0, EEXIST when it is in use, or an error number to give up
+// with), `in_use` only looks (true when taking it would fail with EEXIST).
+// Tries numbers from `first` on; the number taken, or -1 with `error` set.
+int take_first_free_number(int first, const std::function<int(int number)>& take,
+                           const std::function<bool(int number)>& in_use, int* error);

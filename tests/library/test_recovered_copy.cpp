@@ -87,6 +87,10 @@ private slots:
     void unique_names_are_bounded();
     void numbering_goes_on_from_where_it_got();
     void many_same_names_copy_through_a_walk();
+    void free_number_search_data();
+    void free_number_search();
+    void copies_again_into_a_full_folder_data();
+    void copies_again_into_a_full_folder();
     void hidden_characters_in_names_data();
     void hidden_characters_in_names();
     void contiguous_entries_copy_in_one_piece();
@@ -463,17 +467,17 @@ void RecoveredCopyTest::numbering_goes_on_from_where_it_got()
     other = "IMG.jpg";
     QCOMPARE(unique_file_name(folder, other, nullptr, take), QStringLiteral("IMG (1).jpg"));
 
-    // More files of one name than one search may try: the numbering goes on.
+    // More files of one name than a search once tried: the numbering goes on.
     QSet<QString> taken_names;
     const TakeFileName in_memory = [&](const QByteArray& name) {
         return taken_names.contains(QString::fromUtf8(name)) ? EEXIST : (taken_names.insert(QString::fromUtf8(name)), 0);
     };
     QString last;
-    for (int i = 0; i <= max_unique_names + 1; ++i) {
+    for (int i = 0; i <= 10001; ++i) {
         QString name = "MANY.JPG";
         last = unique_file_name(folder, name, nullptr, in_memory);
     }
-    QCOMPARE(last, QStringLiteral("MANY (%1).JPG").arg(max_unique_names + 1));
+    QCOMPARE(last, QStringLiteral("MANY (10001).JPG"));
 }
 
 void RecoveredCopyTest::many_same_names_copy_through_a_walk()
@@ -513,6 +517,96 @@ void RecoveredCopyTest::many_same_names_copy_through_a_walk()
     hostile->clear_children();
     QVERIFY(QFileInfo::exists(dest + "/HOSTILE/100CANON/IMG (121).JPG"));
     QCOMPARE(tree_of(dest).size(), expected.size() + 1);
+}
+
+void RecoveredCopyTest::free_number_search_data()
+{
+    QTest::addColumn<QList<int>>("taken");   // runs of numbers in use: first, count, first, count...
+    QTest::addColumn<QList<int>>("refused"); // numbers that look free but cannot be taken
+    QTest::addColumn<int>("first");          // where the search starts
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("most_calls");     // takes and looks together
+    QTest::newRow("nothing taken") << QList<int>{} << QList<int>{} << 0 << 0 << 1;
+    QTest::newRow("a few taken: one try each, as always")
+        << QList<int>{0, 3} << QList<int>{} << 0 << 3 << 4;
+    QTest::newRow("a gap among the first names is found")
+        << QList<int>{0, 5, 6, 10} << QList<int>{} << 0 << 5 << 6;
+    // A second copy of a card of 10,100 files of one name: a few dozen
+    // calls, not one try for each name in use.
+    QTest::newRow("10,100 taken") << QList<int>{0, 10100} << QList<int>{} << 0 << 10100 << 50;
+    QTest::newRow("20,200 taken") << QList<int>{0, 20200} << QList<int>{} << 0 << 20200 << 52;
+    QTest::newRow("starting where a walk got to") << QList<int>{0, 5000} << QList<int>{} << 4990 << 5000 << 12;
+    // Names that look free yet cannot be taken (changed meanwhile, or
+    // folding onto a taken one): the search goes on past them.
+    QTest::newRow("looks free, is not") << QList<int>{0, 100} << QList<int>{100, 101, 102} << 0 << 103 << 40;
+}
+
+void RecoveredCopyTest::free_number_search()
+{
+    QFETCH(QList<int>, taken);
+    QFETCH(QList<int>, refused);
+    QFETCH(int, first);
+    QFETCH(int, expected);
+    QFETCH(int, most_calls);
+    const auto in_a_run = [&](int n) {
+        for (int i = 0; i + 1 < taken.size(); i += 2)
+            if (n >= taken[i] && n - taken[i] < taken[i + 1])
+                return true;
+        return false;
+    };
+    int calls = 0;
+    int error = -1;
+    const int found = take_first_free_number(
+        first, [&](int n) { return ++calls, in_a_run(n) || refused.contains(n) ? EEXIST : 0; },
+        [&](int n) { return ++calls, in_a_run(n); }, &error);
+    QCOMPARE(found, expected);
+    QCOMPARE(error, 0);
+    QVERIFY2(calls <= most_calls, qPrintable(QString::number(calls)));
+
+    // Every number in use, up to the largest, or an error: a failure soon,
+    // never a wrong number.
+    QCOMPARE(take_first_free_number(0, [](int) { return EEXIST; }, [](int) { return true; }, &error), -1);
+    QCOMPARE(error, EEXIST);
+    QCOMPARE(take_first_free_number(0, [](int) { return EACCES; }, [](int) { return false; }, &error), -1);
+    QCOMPARE(error, EACCES);
+}
+
+void RecoveredCopyTest::copies_again_into_a_full_folder_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::newRow("a second copy") << 2;
+    QTest::newRow("a third copy") << 3;
+}
+
+// A damaged card of 10,100 files of one name, copied again and again into
+// one folder: every file is copied each time, numbered after those already
+// there.
+void RecoveredCopyTest::copies_again_into_a_full_folder()
+{
+    QFETCH(int, copies);
+    constexpr int files = 10100;
+    const dir_t* source = child_named(&root, "DATA");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* folder = renamed_copy(hostile, child_named(&root, "EMPTY"), "100CANON");
+    for (int i = 0; i < files; ++i)
+        renamed_copy(folder, source, "IMG_0001.JPG");
+    const QString dest = fresh_destination();
+    // The first failure ends the walk.
+    sink->answer = -14;
+    for (int i = 0; i < copies; ++i)
+        QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    const QDir copied(dest + "/HOSTILE/100CANON");
+    QStringList names = copied.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(names.size(), files * copies);
+    QSet<QString> expected{"IMG_0001.JPG"};
+    for (int n = 1; n < files * copies; ++n)
+        expected.insert(QStringLiteral("IMG_0001 (%1).JPG").arg(n));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()), expected);
+    QCOMPARE(read_all(copied.filePath(QStringLiteral("IMG_0001 (%1).JPG").arg(files * copies - 1))),
+             QByteArray("plain bytes"));
 }
 
 void RecoveredCopyTest::hidden_characters_in_names_data()
