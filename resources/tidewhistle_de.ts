@@ -693,6 +693,14 @@
         <source>Error code %1</source>
         <translation>Fehlercode %1</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered, so nothing is copied into it.</source>
+        <translation>Dieser Ordner liegt im Kartenabbild, das wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered, so nothing is copied into it.</source>
+        <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

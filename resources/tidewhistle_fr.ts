@@ -693,6 +693,14 @@
         <source>Error code %1</source>
         <translation>Code d’erreur %1</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered, so nothing is copied into it.</source>
+        <translation>Ce dossier se trouve dans l’image de carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered, so nothing is copied into it.</source>
+        <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -88,7 +88,7 @@ QString make_ext4_image(const QString& path, qint64 size, bool partition_table)
     return {};
 }
 
-LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout) : folder(folder_)
+LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout, int partition) : folder(folder_)
 {
     if (geteuid() != 0) {
         reason = QStringLiteral("loop mounts need root");
@@ -112,8 +112,8 @@ LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout
     }
     device = loop;
     if (layout == Layout::Partitioned) {
-        device = loop + QStringLiteral("p1");
-        // A kernel without the partition table readers makes no loopNp1 by
+        device = loop + QStringLiteral("p%1").arg(partition);
+        // A kernel without the partition table readers makes no loopNpN by
         // itself: add it as partx would.
         if (!QFileInfo::exists(device)) {
             QString error;

@@ -19,12 +19,13 @@ class LoopMount {
 public:
     enum class Layout {
         Whole,            // the image's own file system
-        Partitioned,      // its first partition through loopNp1 (losetup -P)
+        Partitioned,      // a partition (the first unless told) through loopNpN (losetup -P)
         PartitionOffset,  // its first partition through a loop at 1 MiB (mount -o offset)
     };
 
-    // Attaches `image` to a free loop device and mounts its file system at `folder`.
-    LoopMount(const QString& image, const QString& folder, Layout layout = Layout::Whole);
+    // Attaches `image` to a free loop device and mounts its file system at
+    // `folder` (with Partitioned, that of partition number `partition`).
+    LoopMount(const QString& image, const QString& folder, Layout layout = Layout::Whole, int partition = 1);
     ~LoopMount();
     LoopMount(const LoopMount&) = delete;
     LoopMount& operator=(const LoopMount&) = delete;
