@@ -199,6 +199,17 @@ void UniqueNameMemory::taken(FolderId folder, const QString& name, int number)
     next[folder].insert(name, number + 1);
 }
 
+int UniqueNameMemory::folder_number(FolderId folder, const QString& name) const
+{
+    const auto names = folders.constFind(folder);
+    return names == folders.constEnd() ? 0 : names->value(name, 0);
+}
+
+void UniqueNameMemory::entered_folder(FolderId folder, const QString& name, int number)
+{
+    folders[folder].insert(name, number);
+}
+
 namespace {
 
 // Names tried one by one before the search leaps ahead: the few variants a

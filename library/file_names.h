@@ -57,7 +57,9 @@ constexpr int max_name_number = 1000000000;
 // one exists on a thread, unique_file_name on that thread uses the newest
 // one. It only skips names the copy has already found taken, so the names
 // are those that trying from the start would give, unless something else
-// frees a name during the copy.
+// frees a name during the copy. It also keeps which variant of a card
+// folder's name each folder of the destination was entered under, so that
+// every file below it goes there.
 class UniqueNameMemory {
 public:
     UniqueNameMemory();
@@ -73,12 +75,18 @@ public:
     // Notes the number just taken for the name.
     void taken(FolderId folder, const QString& name, int number);
 
+    // The variant of a sub-folder's name last entered in the folder (0: the
+    // name itself), and noting it.
+    int folder_number(FolderId folder, const QString& name) const;
+    void entered_folder(FolderId folder, const QString& name, int number);
+
     // The newest memory of the calling thread; null when it has none.
     static UniqueNameMemory* current();
 
 private:
     UniqueNameMemory* outer;
     QHash<FolderId, QHash<QString, int>> next;
+    QHash<FolderId, QHash<QString, int>> folders;
 };
 
 // Takes one name in a folder: 0 when taken, EEXIST when the name is in use,

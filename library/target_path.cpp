@@ -22,6 +22,50 @@ int open_folder_at(int at, const char* name, bool follow)
     return fd;
 }
 
+// Enters the sub-folder `name` of the folder open as `fd`, making it when
+// missing, never through a link; a name taken by anything but a folder gives
+// way to the next free variant. The descriptor of the folder entered (its
+// name in `entered`), or -1 with errno set.
+int enter_sub_folder(int fd, const QString& name, QString* entered)
+{
+    UniqueNameMemory* memory = UniqueNameMemory::current();
+    UniqueNameMemory::FolderId id;
+    struct stat st;
+    if (memory && ::fstat(fd, &st) == 0)
+        id = {quint64(st.st_dev), quint64(st.st_ino)};
+    else
+        memory = nullptr;
+
+    int opened = -1;
+    const auto enter = [&](int n) {
+        const QByteArray encoded = QFile::encodeName(numbered_name(name, n));
+        if (::mkdirat(fd, encoded.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        opened = open_folder_at(fd, encoded.constData(), false);
+        if (opened >= 0)
+            return 0;
+        // A file, or a link that is not followed.
+        return errno == ENOTDIR || errno == ELOOP ? EEXIST : errno;
+    };
+    const auto in_use = [&](int n) {
+        struct stat entry;
+        const QByteArray encoded = QFile::encodeName(numbered_name(name, n));
+        if (::fstatat(fd, encoded.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno != ENOENT;
+        return !S_ISDIR(entry.st_mode);
+    };
+    int error = 0;
+    const int number = take_first_free_number(memory ? memory->folder_number(id, name) : 0, enter, in_use, &error);
+    if (number < 0) {
+        errno = error;
+        return -1;
+    }
+    if (memory)
+        memory->entered_folder(id, name, number);
+    *entered = numbered_name(name, number);
+    return opened;
+}
+
 } // namespace
 
 bool make_target_path(QDir& target, const QString& destination, const QStringList& sub_components, QString* refusal)
@@ -63,15 +107,8 @@ bool make_target_path(QDir& target, const QString& destination, const QStringLis
     if (fd < 0 || refused(fd))
         return false;
     for (const QString& component : sub_components) {
-        const QString name = sanitize_file_name(component);
-        const QByteArray encoded = QFile::encodeName(name);
-        if (::mkdirat(fd, encoded.constData(), 0777) != 0 && errno != EEXIST) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        const int next = open_folder_at(fd, encoded.constData(), false);
+        QString entered;
+        const int next = enter_sub_folder(fd, sanitize_file_name(component), &entered);
         const int error = errno;
         ::close(fd);
         if (next < 0) {
@@ -79,7 +116,7 @@ bool make_target_path(QDir& target, const QString& destination, const QStringLis
             return false;
         }
         fd = next;
-        path += QLatin1Char('/') + name;
+        path += QLatin1Char('/') + entered;
         if (refused(fd))
             return false;
     }

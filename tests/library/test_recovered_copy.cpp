@@ -82,6 +82,8 @@ private slots:
     void hostile_card_names_stay_inside_data();
     void hostile_card_names_stay_inside();
     void link_in_the_destination_is_not_followed();
+    void folder_names_taken_by_files_data();
+    void folder_names_taken_by_files();
     void failing_destination_reports_once();
     void failed_copy_leaves_nothing();
     void unique_names_are_bounded();
@@ -344,14 +346,101 @@ void RecoveredCopyTest::hostile_card_names_stay_inside()
 
 void RecoveredCopyTest::link_in_the_destination_is_not_followed()
 {
+    // A link where a card folder's folder would go is never followed: it
+    // takes the name as a file would, and the folder gets the next one.
     const QString dest = fresh_destination();
     const QString elsewhere = work.filePath("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QFile::link(elsewhere, dest + "/DCIM"));
     sink->answer = -14;
-    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), -14);
-    QCOMPARE(sink->errors.size(), 1);
-    QCOMPARE(sink->errors.first().code, -14);
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), 0);
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QVERIFY(tree_of(elsewhere).isEmpty());
+    QVERIFY(QFileInfo(dest + "/DCIM").isSymLink());
+    QCOMPARE(read_all(dest + "/DCIM (1)/100CANON/IMG.JPG"), card.contents("DCIM/100CANON/IMG.JPG"));
+}
+
+void RecoveredCopyTest::folder_names_taken_by_files_data()
+{
+    QTest::addColumn<QStringList>("card");      // below HOSTILE, in order: "F:NAME" a file, "D:NAME" a folder
+    QTest::addColumn<QStringList>("before");    // in the destination: "F:PATH" a file, "L:PATH" a link
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("expected");  // the destination's files afterwards, the ones there before included
+    const QStringList two_pictures{"F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"};
+    QTest::newRow("a card file, then a card folder of its name")
+        << QStringList{"D:MIX", "F:MIX/DCIM", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"} << QStringList{}
+        << 1 << QStringList{"HOSTILE/MIX/DCIM", "HOSTILE/MIX/DCIM (1)/A.JPG", "HOSTILE/MIX/DCIM (1)/B.JPG"};
+    QTest::newRow("a card folder, then a card file of its name")
+        << QStringList{"D:MIX", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG", "F:MIX/DCIM"} << QStringList{}
+        << 1 << QStringList{"HOSTILE/MIX/DCIM (1)", "HOSTILE/MIX/DCIM/A.JPG", "HOSTILE/MIX/DCIM/B.JPG"};
+    QTest::newRow("the destination holds a file of the folder's name")
+        << QStringList{"D:MIX", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"} << QStringList{"F:HOSTILE"}
+        << 1 << QStringList{"HOSTILE", "HOSTILE (1)/MIX/DCIM/A.JPG", "HOSTILE (1)/MIX/DCIM/B.JPG"};
+    QTest::newRow("the destination holds files of the name and its first variant")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"F:HOSTILE", "F:HOSTILE (1)"} << 1
+        << QStringList{"HOSTILE", "HOSTILE (1)", "HOSTILE (2)/MIX/A.JPG"};
+    QTest::newRow("the destination holds a link of the folder's name")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"L:HOSTILE"} << 1
+        << QStringList{"HOSTILE", "HOSTILE (1)/MIX/A.JPG"};
+    QTest::newRow("a second copy goes into the folder the first one made")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"F:HOSTILE"} << 2
+        << QStringList{"HOSTILE", "HOSTILE (1)/MIX/A (1).JPG", "HOSTILE (1)/MIX/A.JPG"};
+}
+
+// A folder whose name is taken by a file (on the card or in the destination)
+// gets the next free name, as a file does, and its files are copied there;
+// the file that was there is left as it was.
+void RecoveredCopyTest::folder_names_taken_by_files()
+{
+    QFETCH(QStringList, card);
+    QFETCH(QStringList, before);
+    QFETCH(int, copies);
+    QFETCH(QStringList, expected);
+    const dir_t* file_source = child_named(&root, "DATA");
+    const dir_t* folder_source = child_named(&root, "EMPTY");
+    QVERIFY(file_source && folder_source && hostile);
+    hostile->clear_children();
+    QHash<QString, dir_t*> folders{{QString(), hostile}};
+    for (const QString& item : card) {
+        const QString path = item.mid(2);
+        dir_t* parent = folders.value(QFileInfo(path).path() == "." ? QString() : QFileInfo(path).path());
+        QVERIFY2(parent, qPrintable(item));
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        if (item.startsWith("D:"))
+            folders.insert(path, renamed_copy(parent, folder_source, name));
+        else
+            renamed_copy(parent, file_source, name);
+    }
+    const QString dest = fresh_destination();
+    const QString elsewhere = work.filePath(QStringLiteral("elsewhere%1").arg(destinations));
+    QVERIFY(QDir().mkpath(elsewhere));
+    for (const QString& item : before) {
+        const QString path = dest + "/" + item.mid(2);
+        if (item.startsWith("L:")) {
+            QVERIFY(QFile::link(elsewhere, path));
+            continue;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+    }
+
+    sink->answer = -14;
+    for (int i = 0; i < copies; ++i)
+        QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QStringList files;
+    for (const QString& entry : tree_of(dest))
+        if (!QFileInfo(dest + "/" + entry).isDir() || QFileInfo(dest + "/" + entry).isSymLink())
+            files << entry;
+    QCOMPARE(files, expected);
+    for (const QString& item : before)
+        if (item.startsWith("F:"))
+            QCOMPARE(read_all(dest + "/" + item.mid(2)), QByteArray("the user's"));
+    for (const QString& file : files)
+        if (file.endsWith(".JPG"))
+            QCOMPARE(read_all(dest + "/" + file), QByteArray("plain bytes"));
     QVERIFY(tree_of(elsewhere).isEmpty());
 }
 
