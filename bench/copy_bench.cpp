@@ -145,6 +145,9 @@ Walk copy_tree(LibTidewhistle& lib, QEventLoop& loop, const QString& copied)
     }
     walk.copy_seconds = clock.nsecsElapsed() / 1e9 - walk.start_seconds;
     QCoreApplication::processEvents(); // the last file_visited signals
+    // The walk's thread may still be finishing: the next walk waits for it,
+    // as the copy page does.
+    lib.cancel_tree();
     walk.ran = true;
     return walk;
 }
