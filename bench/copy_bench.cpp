@@ -6,7 +6,8 @@
 // "Create folders" on), then copies the copied tree again with `cp -r` and
 // prints one line per case: the files copied, the walk's start (the worker
 // threads' fixed handshake pause), the copy's seconds after it and per file,
-// `cp -r`'s seconds and the ratio of the two copies. Cases:
+// `cp -r`'s seconds, the ratio of the two copies and the files the library
+// counted as not copied. Cases:
 //   --one-folder N  N files of distinct names in one FAT folder (up to
 //                   65,534), made by make_big_folder beside this program;
 //   --same-name N   the same with every entry named IMG_0001.JPG, as a
@@ -105,8 +106,9 @@ bool wait_for(QEventLoop& loop, bool& done)
 // One copy of the recovered tree into `copied`, as the copy page makes it.
 struct Walk {
     bool ran = false;
-    int visited = 0;
-    int failed = 0;
+    int copied = 0; // whole or with zeros
+    int failed = 0; // not copied
+    int questions = 0;
     double start_seconds = 0;
     double copy_seconds = 0;
 };
@@ -115,9 +117,12 @@ Walk copy_tree(LibTidewhistle& lib, QEventLoop& loop, const QString& copied)
 {
     Walk walk;
     bool walked = false;
-    const auto counting = QObject::connect(&lib, &LibTidewhistle::file_visited, &loop, [&] { ++walk.visited; });
+    // Counted by the library: reports in a row get the first one's answer
+    // without a question.
+    const int saved_before = lib.saved_files.load() + lib.zeroed_files.load();
+    const int failed_before = lib.failed_saves.load();
     const auto errors = QObject::connect(&lib, &LibTidewhistle::error_handler, &loop, [&](QString message) {
-        if (++walk.failed <= 3)
+        if (++walk.questions <= 3)
             std::fprintf(stderr, "copy_bench: %s\n", qPrintable(message));
         lib.error_handled(0);
     });
@@ -126,7 +131,6 @@ Walk copy_tree(LibTidewhistle& lib, QEventLoop& loop, const QString& copied)
         loop.quit();
     });
     const auto disconnect_all = qScopeGuard([&] {
-        QObject::disconnect(counting);
         QObject::disconnect(errors);
         QObject::disconnect(walk_end);
     });
@@ -144,7 +148,9 @@ Walk copy_tree(LibTidewhistle& lib, QEventLoop& loop, const QString& copied)
         return walk;
     }
     walk.copy_seconds = clock.nsecsElapsed() / 1e9 - walk.start_seconds;
-    QCoreApplication::processEvents(); // the last file_visited signals
+    QCoreApplication::processEvents(); // the last signals of the walk
+    walk.copied = lib.saved_files.load() + lib.zeroed_files.load() - saved_before;
+    walk.failed = lib.failed_saves.load() - failed_before;
     // The walk's thread may still be finishing: the next walk waits for it,
     // as the copy page does.
     lib.cancel_tree();
@@ -209,7 +215,7 @@ int run_case(LibTidewhistle& lib, const Case& c, const QString& work)
         cp_seconds = clock.nsecsElapsed() / 1e9;
     }
 
-    const int files = measured.visited;
+    const int files = measured.copied;
     const int failed = again_case ? first.failed + measured.failed : first.failed;
     std::printf("%-10s %7d files: start %.3f s, copy %9.3f s (%8.1f us/file), %s %7.3f s, ratio %7.1f, "
                 "failures %d\n",
