@@ -1,16 +1,21 @@
 // Copy benchmark (a development tool, not a test):
-//   copy_bench [--one-folder N]... [--same-name N]... [--found N]... WORK_FOLDER
+//   copy_bench [--one-folder N]... [--same-name N]... [--copy-again N]... [--found N]... WORK_FOLDER
 // For each case, makes a card image in WORK_FOLDER, recovers it with the
 // library (the FAT and the signature scan, no thumbnails), ticks everything
 // and copies it the way the copy page does (a tree walk of the save call,
 // "Create folders" on), then copies the copied tree again with `cp -r` and
 // prints one line per case: the files copied, the walk's start (the worker
 // threads' fixed handshake pause), the copy's seconds after it and per file,
-// `cp -r`'s seconds and the ratio of the two copies. Cases:
+// `cp -r`'s seconds, the ratio of the two copies and the files the library
+// counted as not copied. Cases:
 //   --one-folder N  N files of distinct names in one FAT folder (up to
 //                   65,534), made by make_big_folder beside this program;
 //   --same-name N   the same with every entry named IMG_0001.JPG, as a
 //                   damaged card can give;
+//   --copy-again N  the --same-name card copied twice into one folder: the
+//                   line gives the second copy, which numbers its names
+//                   after the N the first one left there (its ratio is
+//                   against the first copy rather than `cp -r`);
 //   --found N       N small pictures found by the signature scan alone (a
 //                   quick-formatted FAT32 card): they all land in one folder.
 // Without a case it runs --one-folder 1000, 10000 and 60000 and --found
@@ -30,12 +35,13 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <cstdio>
 
 namespace {
 
-enum class Kind { OneFolder, SameName, Found };
+enum class Kind { OneFolder, SameName, CopyAgain, Found };
 
 struct Case {
     Kind kind;
@@ -49,6 +55,8 @@ const char* kind_name(Kind kind)
         return "one-folder";
     case Kind::SameName:
         return "same-name";
+    case Kind::CopyAgain:
+        return "copy-again";
     case Kind::Found:
         return "found";
     }
@@ -58,7 +66,8 @@ const char* kind_name(Kind kind)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: copy_bench [--one-folder N]... [--same-name N]... [--found N]... WORK_FOLDER\n");
+                 "usage: copy_bench [--one-folder N]... [--same-name N]... [--copy-again N]... [--found N]... "
+                 "WORK_FOLDER\n");
     return 2;
 }
 
@@ -77,7 +86,7 @@ QString make_card(const Case& c, const QString& image)
         return test_support::CardImageBuilder::write_unlisted_pictures(built.path, 0, c.files, QSize(40, 30), 50);
     }
     QStringList args{image, QString::number(c.files)};
-    if (c.kind == Kind::SameName)
+    if (c.kind == Kind::SameName || c.kind == Kind::CopyAgain)
         args << QStringLiteral("--same-name");
     QProcess maker;
     maker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -92,6 +101,61 @@ bool wait_for(QEventLoop& loop, bool& done)
     if (!done)
         loop.exec();
     return done;
+}
+
+// One copy of the recovered tree into `copied`, as the copy page makes it.
+struct Walk {
+    bool ran = false;
+    int copied = 0; // whole or with zeros
+    int failed = 0; // not copied
+    int questions = 0;
+    double start_seconds = 0;
+    double copy_seconds = 0;
+};
+
+Walk copy_tree(LibTidewhistle& lib, QEventLoop& loop, const QString& copied)
+{
+    Walk walk;
+    bool walked = false;
+    // Counted by the library: reports in a row get the first one's answer
+    // without a question.
+    const int saved_before = lib.saved_files.load() + lib.zeroed_files.load();
+    const int failed_before = lib.failed_saves.load();
+    const auto errors = QObject::connect(&lib, &LibTidewhistle::error_handler, &loop, [&](QString message) {
+        if (++walk.questions <= 3)
+            std::fprintf(stderr, "copy_bench: %s\n", qPrintable(message));
+        lib.error_handled(0);
+    });
+    const auto walk_end = QObject::connect(&lib, &LibTidewhistle::tree_end, &loop, [&] {
+        walked = true;
+        loop.quit();
+    });
+    const auto disconnect_all = qScopeGuard([&] {
+        QObject::disconnect(errors);
+        QObject::disconnect(walk_end);
+    });
+    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {copied, true})};
+    QElapsedTimer clock;
+    clock.start();
+    if (!lib.visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly)) {
+        std::fprintf(stderr, "copy_bench: the copy did not start\n");
+        return walk;
+    }
+    // The walk's thread starts with a fixed handshake pause.
+    walk.start_seconds = clock.nsecsElapsed() / 1e9;
+    if (!wait_for(loop, walked)) {
+        std::fprintf(stderr, "copy_bench: the copy did not end\n");
+        return walk;
+    }
+    walk.copy_seconds = clock.nsecsElapsed() / 1e9 - walk.start_seconds;
+    QCoreApplication::processEvents(); // the last signals of the walk
+    walk.copied = lib.saved_files.load() + lib.zeroed_files.load() - saved_before;
+    walk.failed = lib.failed_saves.load() - failed_before;
+    // The walk's thread may still be finishing: the next walk waits for it,
+    // as the copy page does.
+    lib.cancel_tree();
+    walk.ran = true;
+    return walk;
 }
 
 int run_case(LibTidewhistle& lib, const Case& c, const QString& work)
@@ -127,54 +191,37 @@ int run_case(LibTidewhistle& lib, const Case& c, const QString& work)
     QObject::disconnect(ended);
     lib.cancel_recovery_and_thumbnailing();
 
-    int visited = 0;
-    int failed = 0;
-    bool walked = false;
-    const auto counting = QObject::connect(&lib, &LibTidewhistle::file_visited, &loop, [&] { ++visited; });
-    const auto errors = QObject::connect(&lib, &LibTidewhistle::error_handler, &loop, [&](QString message) {
-        if (++failed <= 3)
-            std::fprintf(stderr, "copy_bench: %s\n", qPrintable(message));
-        lib.error_handled(0);
-    });
-    const auto walk_end = QObject::connect(&lib, &LibTidewhistle::tree_end, &loop, [&] {
-        walked = true;
-        loop.quit();
-    });
-    const SCalls<IDirFile> calls{SCall<IDirFile>(&IDirFile::save, {copied, true})};
-    QElapsedTimer clock;
-    clock.start();
-    if (!lib.visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly)) {
-        std::fprintf(stderr, "copy_bench: the copy did not start\n");
+    const Walk first = copy_tree(lib, loop, copied);
+    if (!first.ran)
         return 1;
-    }
-    // The walk's thread starts with a fixed handshake pause.
-    const double start_seconds = clock.nsecsElapsed() / 1e9;
-    if (!wait_for(loop, walked)) {
-        std::fprintf(stderr, "copy_bench: the copy did not end\n");
+    const bool again_case = c.kind == Kind::CopyAgain;
+    const Walk measured = again_case ? copy_tree(lib, loop, copied) : first;
+    if (!measured.ran)
         return 1;
-    }
-    const double copy_seconds = clock.nsecsElapsed() / 1e9 - start_seconds;
-    QCoreApplication::processEvents(); // the last file_visited signals
-    QObject::disconnect(counting);
-    QObject::disconnect(errors);
-    QObject::disconnect(walk_end);
     lib.close_drive();
 
-    // The same tree copied by cp, started without a shell.
-    QProcess cp;
-    clock.restart();
-    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), copied, again});
-    if (!cp.waitForFinished(60 * 60 * 1000) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
-        std::fprintf(stderr, "copy_bench: cp -r failed\n");
-        return 1;
+    // The same tree copied by cp, started without a shell; the second copy
+    // is measured against the first instead.
+    double cp_seconds = first.copy_seconds;
+    if (!again_case) {
+        QProcess cp;
+        QElapsedTimer clock;
+        clock.start();
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), copied, again});
+        if (!cp.waitForFinished(60 * 60 * 1000) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
+            std::fprintf(stderr, "copy_bench: cp -r failed\n");
+            return 1;
+        }
+        cp_seconds = clock.nsecsElapsed() / 1e9;
     }
-    const double cp_seconds = clock.nsecsElapsed() / 1e9;
 
-    const int files = visited;
-    std::printf("%-10s %7d files: start %.3f s, copy %9.3f s (%8.1f us/file), cp -r %7.3f s, ratio %7.1f, "
+    const int files = measured.copied;
+    const int failed = again_case ? first.failed + measured.failed : first.failed;
+    std::printf("%-10s %7d files: start %.3f s, copy %9.3f s (%8.1f us/file), %s %7.3f s, ratio %7.1f, "
                 "failures %d\n",
-                kind_name(c.kind), files, start_seconds, copy_seconds, files > 0 ? copy_seconds / files * 1e6 : 0.0,
-                cp_seconds, cp_seconds > 0 ? copy_seconds / cp_seconds : 0.0, failed);
+                kind_name(c.kind), files, measured.start_seconds, measured.copy_seconds,
+                files > 0 ? measured.copy_seconds / files * 1e6 : 0.0, again_case ? "first" : "cp -r", cp_seconds,
+                cp_seconds > 0 ? measured.copy_seconds / cp_seconds : 0.0, failed);
     std::fflush(stdout);
 
     QDir(copied).removeRecursively();
@@ -200,6 +247,8 @@ int main(int argc, char** argv)
         Kind kind;
         if (arg == QLatin1String("--one-folder"))
             kind = Kind::OneFolder;
+        else if (arg == QLatin1String("--copy-again"))
+            kind = Kind::CopyAgain;
         else if (arg == QLatin1String("--same-name"))
             kind = Kind::SameName;
         else if (arg == QLatin1String("--found"))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -69,34 +70,80 @@ bool is_direction_control(QChar c)
            u == 0x061C;
 }
 
+bool is_hidden_character(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    // Not format characters, yet they draw nothing either.
+    if (c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+        return true;
+    return c <= 0xFFFF && is_direction_control(QChar(char16_t(c)));
+}
+
+namespace {
+
+// The code point at `at` (a pair of surrogates as one) and how many
+// UTF-16 units it takes.
+char32_t code_point_at(const QString& text, qsizetype at, int* units)
+{
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text[at + 1]);
+    }
+    *units = 1;
+    return c.unicode();
+}
+
+bool is_unsafe_in_names(char32_t c)
+{
+    return c == '/' || c == '\\' || c < 0x20 || c == 0x7F || QChar::category(c) == QChar::Other_Control ||
+           is_hidden_character(c);
+}
+
+} // namespace
+
 QString shown_file_name(const QString& name)
 {
-    if (std::none_of(name.begin(), name.end(), is_direction_control))
-        return name;
     QString out;
-    out.reserve(name.size() + 16);
-    for (const QChar c : name) {
-        if (!is_direction_control(c)) {
-            out += c;
-            continue;
+    bool changed = false;
+    for (qsizetype at = 0; at < name.size();) {
+        int units = 1;
+        const char32_t c = code_point_at(name, at, &units);
+        if (is_hidden_character(c)) {
+            if (!changed) {
+                out = name.left(at);
+                out.reserve(name.size() + 16);
+                changed = true;
+            }
+            const QString code = QString::number(quint32(c), 16).toUpper();
+            out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+        } else if (changed) {
+            out += QStringView(name).mid(at, units);
         }
-        const QString code = QString::number(c.unicode(), 16).toUpper();
-        out += QStringLiteral("<U+%1>").arg(code.rightJustified(4, QLatin1Char('0')));
+        at += units;
     }
-    return out;
+    return changed ? out : name;
 }
 
 QString sanitize_file_name(const QString& name, int limit)
 {
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control ||
-            is_direction_control(c))
+    for (qsizetype at = 0; at < name.size();) {
+        int units = 1;
+        const char32_t c = code_point_at(name, at, &units);
+        if (is_unsafe_in_names(c))
             out += QLatin1Char('_');
         else
-            out += c;
+            out += QStringView(name).mid(at, units);
+        at += units;
     }
     bool only_dots = true;
     for (const QChar c : out)
@@ -109,6 +156,15 @@ QString sanitize_file_name(const QString& name, int limit)
         out = fit_name(base, QString(), extension, limit);
     }
     return out;
+}
+
+QString numbered_name(const QString& name, int number)
+{
+    if (number == 0)
+        return name;
+    QString base, extension;
+    split_name(name, &base, &extension);
+    return fit_name(base, QStringLiteral(" (%1)").arg(number), extension, max_name_bytes);
 }
 
 namespace {
@@ -143,6 +199,78 @@ void UniqueNameMemory::taken(FolderId folder, const QString& name, int number)
     next[folder].insert(name, number + 1);
 }
 
+int UniqueNameMemory::folder_number(FolderId folder, const QString& name) const
+{
+    const auto names = folders.constFind(folder);
+    return names == folders.constEnd() ? 0 : names->value(name, 0);
+}
+
+void UniqueNameMemory::entered_folder(FolderId folder, const QString& name, int number)
+{
+    folders[folder].insert(name, number);
+}
+
+namespace {
+
+// Names tried one by one before the search leaps ahead: the few variants a
+// card usually has cost one try each, as they always did.
+constexpr int tries_before_leaping = 8;
+
+// The end of the run of numbers in use that `taken` belongs to: a number
+// above it that is free as far as looking tells, found by doubling steps,
+// then halving the gap. Looks at about twice the logarithm of the run's
+// length.
+int end_of_taken_run(int taken, const std::function<bool(int)>& in_use)
+{
+    qint64 below = taken; // in use
+    qint64 above = -1;    // free
+    for (qint64 step = 1; above < 0; step *= 2) {
+        const qint64 probe = std::min<qint64>(below + step, max_name_number);
+        if (probe <= below)
+            return max_name_number + 1;
+        if (in_use(int(probe)))
+            below = probe;
+        else
+            above = probe;
+    }
+    while (above - below > 1) {
+        const qint64 middle = below + (above - below) / 2;
+        if (in_use(int(middle)))
+            below = middle;
+        else
+            above = middle;
+    }
+    return int(above);
+}
+
+} // namespace
+
+int take_first_free_number(int first, const std::function<int(int number)>& take,
+                           const std::function<bool(int number)>& in_use, int* error)
+{
+    *error = 0;
+    int taken_in_a_row = 0;
+    for (qint64 n = std::max(first, 0); n <= max_name_number;) {
+        const int result = take(int(n));
+        if (result == 0)
+            return int(n);
+        if (result != EEXIST) {
+            *error = result;
+            return -1;
+        }
+        // Every step goes forward: a look that says free where taking failed
+        // (a name changed meanwhile) only leads to the next number.
+        if (++taken_in_a_row >= tries_before_leaping && in_use) {
+            taken_in_a_row = 0;
+            n = std::max<qint64>(n + 1, end_of_taken_run(int(n), in_use));
+        } else {
+            ++n;
+        }
+    }
+    *error = EEXIST;
+    return -1;
+}
+
 QString unique_file_name(const QDir& folder, QString& name, int* error, const TakeFileName& take)
 {
     if (error)
@@ -156,31 +284,29 @@ QString unique_file_name(const QDir& folder, QString& name, int* error, const Ta
     else
         memory = nullptr;
 
-    QString base, extension;
-    split_name(name, &base, &extension);
     // Each try is one exclusive creation or rename: its cost does not grow
     // with the folder, and a name folding onto a taken one is met too.
+    const auto try_number = [&](int n) {
+        const QByteArray encoded = QFile::encodeName(numbered_name(name, n));
+        return take ? take(encoded) : reserve_file_name(where.constData(), encoded.constData());
+    };
+    // Looking never takes: a name that only looks free is tried as usual.
+    const auto in_use = [&](int n) {
+        const QByteArray path = where + '/' + QFile::encodeName(numbered_name(name, n));
+        struct stat entry;
+        return ::fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    };
     const int first = memory ? memory->next_number(id, name) : 0;
-    for (int n = first; n <= first + max_unique_names; ++n) {
-        const QString candidate =
-            n == 0 ? name : fit_name(base, QStringLiteral(" (%1)").arg(n), extension, max_name_bytes);
-        const QByteArray encoded = QFile::encodeName(candidate);
-        const int result = take ? take(encoded) : reserve_file_name(where.constData(), encoded.constData());
-        if (result == 0) {
-            if (memory)
-                memory->taken(id, name, n);
-            name = candidate;
-            return candidate;
-        }
-        if (result != EEXIST) {
-            if (error)
-                *error = result;
-            errno = result;
-            return QString();
-        }
+    int failure = 0;
+    const int number = take_first_free_number(first, try_number, in_use, &failure);
+    if (number < 0) {
+        if (error)
+            *error = failure;
+        errno = failure;
+        return QString();
     }
-    if (error)
-        *error = EEXIST;
-    errno = EEXIST;
-    return QString();
+    if (memory)
+        memory->taken(id, name, number);
+    name = numbered_name(name, number);
+    return name;
 }

@@ -40,8 +40,9 @@ int VDir::save(const QVariant& args)
     const bool create_folders = list.value(1).toBool();
     const QStringList folders = create_folders ? tw_fat_components(path(), false) : QStringList();
     QDir target;
-    if (!make_target_path(target, destination, folders)) {
-        const QString message = get_error_desc(errno).qstring();
+    QString refusal;
+    if (!make_target_path(target, destination, folders, &refusal)) {
+        const QString message = refusal.isEmpty() ? get_error_desc(errno).qstring() : refusal;
         return report_error(message, -14, QVariant(folders.isEmpty() ? QString() : folders.last()));
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "library/vdir_visitor.h"
 
+#include "library/card_folder_guard.h"
 #include "library/file_names.h"
 #include "library/vfile.h"
 #include "platform/pause_gate.h"
@@ -62,10 +63,14 @@ void VDirVisitor::terminate_visit()
 int VDirVisitor::visit()
 {
     // A walk that copies many files of one name into one folder numbers each
-    // from where the last one got to.
+    // from where the last one got to, and judges each device it writes to
+    // once.
     std::optional<UniqueNameMemory> names;
-    if (walk_root)
+    std::optional<CardFolderGuard> card_guard;
+    if (walk_root) {
         names.emplace();
+        card_guard.emplace();
+    }
     const bool checked_only = options.testFlag(LibTidewhistle::CheckedOnly);
     for (const QFileInfo& entry : dir->fat_entryInfoList()) {
         pause_point();

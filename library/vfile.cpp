@@ -221,8 +221,9 @@ int VFile::save(const QVariant& args)
     const QStringList folders = create_folders ? tw_fat_components(fileName(), true) : QStringList();
 
     QDir target;
-    if (!make_target_path(target, destination, folders))
-        return report_save_error(system_error_text(errno), last_component(folders));
+    QString refusal;
+    if (!make_target_path(target, destination, folders, &refusal))
+        return report_save_error(refusal.isEmpty() ? system_error_text(errno) : refusal, last_component(folders));
 
     const std::shared_ptr<dir_t> entry = node();
     QString name = sanitize_file_name(fat_filename());
@@ -269,8 +270,10 @@ int VFile::save_thumbnail(const QVariant& args)
         format = QStringLiteral("tiff");
 
     QDir target;
-    if (!make_target_path(target, destination, QStringList()))
-        return report_save_error(system_error_text(errno), last_component(tw_fat_components(fileName(), true)));
+    QString refusal;
+    if (!make_target_path(target, destination, QStringList(), &refusal))
+        return report_save_error(refusal.isEmpty() ? system_error_text(errno) : refusal,
+                                 last_component(tw_fat_components(fileName(), true)));
 
     const std::shared_ptr<dir_t> entry = node();
     const qint64 file_size = entry ? qint64(entry->size()) : 0;

@@ -736,6 +736,14 @@
         <source>A backup cannot replace the file that holds the card it copies.</source>
         <translation>Eine Sicherung kann nicht die Datei ersetzen, in der die Karte gespeichert ist, die sie kopiert.</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered, so nothing is copied into it.</source>
+        <translation>Dieser Ordner liegt im Kartenabbild, das wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered, so nothing is copied into it.</source>
+        <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

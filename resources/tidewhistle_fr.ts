@@ -736,6 +736,14 @@
         <source>A backup cannot replace the file that holds the card it copies.</source>
         <translation>Une sauvegarde ne peut pas remplacer le fichier qui contient la carte qu’elle copie.</translation>
     </message>
+    <message>
+        <source>This folder is inside the card image being recovered, so nothing is copied into it.</source>
+        <translation>Ce dossier se trouve dans l’image de carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
+    </message>
+    <message>
+        <source>This folder is on the card being recovered, so nothing is copied into it.</source>
+        <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

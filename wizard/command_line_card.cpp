@@ -1,5 +1,6 @@
 #include "wizard/command_line_card.h"
 
+#include "library/file_names.h"
 #include "widgets/command_line.h"
 #include "widgets/message_boxes.h"
 
@@ -30,7 +31,10 @@ VDrive CommandLineCard::take()
         // An empty file holds no card to recover from.
         if (drive.load_from(argument) && drive.size > 0)
             return drive;
-        refused << tr("\"%1\": %2").arg(argument.toHtmlEscaped(), why_not_a_card(argument).toHtmlEscaped());
+        // Spelled out: a direction control or a line break in a name would
+        // turn or split this line and those after it.
+        refused << tr("\"%1\": %2").arg(shown_file_name(argument).toHtmlEscaped(),
+                                        why_not_a_card(argument).toHtmlEscaped());
     }
     if (!refused.isEmpty()) {
         warning_box(tr("The command line names no card that Tidewhistle can read."),

@@ -2,10 +2,12 @@
 // mtools: short names full of "\" and ".." that the directory parser still
 // accepts. Copied out with "Create folders", every file and folder stays
 // inside the destination with the card's bytes. Long names holding
-// characters that turn the text around never reach a written name.
+// characters that turn the text around, show as nothing or break the line
+// never reach a written name.
 
 #include "recovered_card_fixture.h"
 
+#include "library/file_names.h"
 #include "library/tw_file_engine.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
@@ -59,8 +61,8 @@ class RecoveredCardNamesTest : public QObject {
 
 private slots:
     void patched_names_stay_inside();
-    void direction_controls_never_reach_written_names_data();
-    void direction_controls_never_reach_written_names();
+    void hidden_characters_never_reach_written_names_data();
+    void hidden_characters_never_reach_written_names();
 };
 
 void RecoveredCardNamesTest::patched_names_stay_inside()
@@ -115,15 +117,18 @@ void RecoveredCardNamesTest::patched_names_stay_inside()
     reset_volume();
 }
 
-void RecoveredCardNamesTest::direction_controls_never_reach_written_names_data()
+void RecoveredCardNamesTest::hidden_characters_never_reach_written_names_data()
 {
     QTest::addColumn<int>("code");
+    // Direction controls, zero-width joiners, the Hangul filler and the
+    // interlinear annotation marks: those mtools writes into a long name.
+    // The others are in test_recovered_copy, patched into the tree.
     for (const int code : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F,
-                           0x061C})
+                           0x061C, 0x200C, 0x200D, 0x3164, 0xFFF9, 0xFFFA, 0xFFFB})
         QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper())) << code;
 }
 
-void RecoveredCardNamesTest::direction_controls_never_reach_written_names()
+void RecoveredCardNamesTest::hidden_characters_never_reach_written_names()
 {
     QFETCH(int, code);
     install_tw_file_engine();
@@ -138,8 +143,12 @@ void RecoveredCardNamesTest::direction_controls_never_reach_written_names()
     recovered_card::Volume volume;
     const QString error = volume.open(card);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    // The card holds the names as they were written.
-    QVERIFY(recovered_card::child_named(&root, ("DCIM" + c + "X").toStdString()));
+    // The card holds the names as they were written; the interface spells
+    // the character out.
+    const dir_t* folder = recovered_card::child_named(&root, ("DCIM" + c + "X").toStdString());
+    QVERIFY(folder);
+    QCOMPARE(shown_file_name(dir_display_name(folder)),
+             QStringLiteral("DCIM<U+%1>X").arg(code, 4, 16, QLatin1Char('0')).toUpper());
 
     QTemporaryDir work;
     const QString dest = work.filePath("out");

@@ -82,11 +82,19 @@ private slots:
     void hostile_card_names_stay_inside_data();
     void hostile_card_names_stay_inside();
     void link_in_the_destination_is_not_followed();
+    void folder_names_taken_by_files_data();
+    void folder_names_taken_by_files();
     void failing_destination_reports_once();
     void failed_copy_leaves_nothing();
     void unique_names_are_bounded();
     void numbering_goes_on_from_where_it_got();
     void many_same_names_copy_through_a_walk();
+    void free_number_search_data();
+    void free_number_search();
+    void copies_again_into_a_full_folder_data();
+    void copies_again_into_a_full_folder();
+    void hidden_characters_in_names_data();
+    void hidden_characters_in_names();
     void contiguous_entries_copy_in_one_piece();
     void save_files_walks_a_folder();
 
@@ -224,7 +232,15 @@ void RecoveredCopyTest::sanitised_names_data()
     QTest::newRow("direction controls")
         << QString::fromUtf16(u"IMG_\u202Egpj.exe \u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C")
         << "IMG__gpj.exe ___________";
-    QTest::newRow("other format characters stay") << QString::fromUtf16(u"a\u200Db\u00ADc") << QString::fromUtf16(u"a\u200Db\u00ADc");
+    // Characters that show as nothing or break the line: one "_" each, also
+    // a tag character beyond U+FFFF.
+    QTest::newRow("other format characters") << QString::fromUtf16(u"a\u200Db\u00ADc") << "a_b_c";
+    QTest::newRow("paragraph separator") << QString::fromUtf16(u"IMG_0002.jpg\u2029.sh") << "IMG_0002.jpg_.sh";
+    QTest::newRow("tag character") << QString::fromUtf16(u"a\U000E0041b") << "a_b";
+    QTest::newRow("letters beyond U+FFFF stay") << QString::fromUtf16(u"\U0001F600.JPG")
+                                                << QString::fromUtf16(u"\U0001F600.JPG");
+    QTest::newRow("accents and joined scripts stay") << QString::fromUtf16(u"\u00E9t\u00E9 \u0645\u0631\u062D\u0628\u0627")
+                                                     << QString::fromUtf16(u"\u00E9t\u00E9 \u0645\u0631\u062D\u0628\u0627");
 }
 
 void RecoveredCopyTest::sanitised_names()
@@ -330,14 +346,101 @@ void RecoveredCopyTest::hostile_card_names_stay_inside()
 
 void RecoveredCopyTest::link_in_the_destination_is_not_followed()
 {
+    // A link where a card folder's folder would go is never followed: it
+    // takes the name as a file would, and the folder gets the next one.
     const QString dest = fresh_destination();
     const QString elsewhere = work.filePath("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QFile::link(elsewhere, dest + "/DCIM"));
     sink->answer = -14;
-    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), -14);
-    QCOMPARE(sink->errors.size(), 1);
-    QCOMPARE(sink->errors.first().code, -14);
+    QCOMPARE(VFile("tidewhistle:/DCIM/100CANON/IMG.JPG").save(args(dest, true)), 0);
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QVERIFY(tree_of(elsewhere).isEmpty());
+    QVERIFY(QFileInfo(dest + "/DCIM").isSymLink());
+    QCOMPARE(read_all(dest + "/DCIM (1)/100CANON/IMG.JPG"), card.contents("DCIM/100CANON/IMG.JPG"));
+}
+
+void RecoveredCopyTest::folder_names_taken_by_files_data()
+{
+    QTest::addColumn<QStringList>("card");      // below HOSTILE, in order: "F:NAME" a file, "D:NAME" a folder
+    QTest::addColumn<QStringList>("before");    // in the destination: "F:PATH" a file, "L:PATH" a link
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("expected");  // the destination's files afterwards, the ones there before included
+    const QStringList two_pictures{"F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"};
+    QTest::newRow("a card file, then a card folder of its name")
+        << QStringList{"D:MIX", "F:MIX/DCIM", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"} << QStringList{}
+        << 1 << QStringList{"HOSTILE/MIX/DCIM", "HOSTILE/MIX/DCIM (1)/A.JPG", "HOSTILE/MIX/DCIM (1)/B.JPG"};
+    QTest::newRow("a card folder, then a card file of its name")
+        << QStringList{"D:MIX", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG", "F:MIX/DCIM"} << QStringList{}
+        << 1 << QStringList{"HOSTILE/MIX/DCIM (1)", "HOSTILE/MIX/DCIM/A.JPG", "HOSTILE/MIX/DCIM/B.JPG"};
+    QTest::newRow("the destination holds a file of the folder's name")
+        << QStringList{"D:MIX", "D:MIX/DCIM", "F:MIX/DCIM/A.JPG", "F:MIX/DCIM/B.JPG"} << QStringList{"F:HOSTILE"}
+        << 1 << QStringList{"HOSTILE", "HOSTILE (1)/MIX/DCIM/A.JPG", "HOSTILE (1)/MIX/DCIM/B.JPG"};
+    QTest::newRow("the destination holds files of the name and its first variant")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"F:HOSTILE", "F:HOSTILE (1)"} << 1
+        << QStringList{"HOSTILE", "HOSTILE (1)", "HOSTILE (2)/MIX/A.JPG"};
+    QTest::newRow("the destination holds a link of the folder's name")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"L:HOSTILE"} << 1
+        << QStringList{"HOSTILE", "HOSTILE (1)/MIX/A.JPG"};
+    QTest::newRow("a second copy goes into the folder the first one made")
+        << QStringList{"D:MIX", "F:MIX/A.JPG"} << QStringList{"F:HOSTILE"} << 2
+        << QStringList{"HOSTILE", "HOSTILE (1)/MIX/A (1).JPG", "HOSTILE (1)/MIX/A.JPG"};
+}
+
+// A folder whose name is taken by a file (on the card or in the destination)
+// gets the next free name, as a file does, and its files are copied there;
+// the file that was there is left as it was.
+void RecoveredCopyTest::folder_names_taken_by_files()
+{
+    QFETCH(QStringList, card);
+    QFETCH(QStringList, before);
+    QFETCH(int, copies);
+    QFETCH(QStringList, expected);
+    const dir_t* file_source = child_named(&root, "DATA");
+    const dir_t* folder_source = child_named(&root, "EMPTY");
+    QVERIFY(file_source && folder_source && hostile);
+    hostile->clear_children();
+    QHash<QString, dir_t*> folders{{QString(), hostile}};
+    for (const QString& item : card) {
+        const QString path = item.mid(2);
+        dir_t* parent = folders.value(QFileInfo(path).path() == "." ? QString() : QFileInfo(path).path());
+        QVERIFY2(parent, qPrintable(item));
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        if (item.startsWith("D:"))
+            folders.insert(path, renamed_copy(parent, folder_source, name));
+        else
+            renamed_copy(parent, file_source, name);
+    }
+    const QString dest = fresh_destination();
+    const QString elsewhere = work.filePath(QStringLiteral("elsewhere%1").arg(destinations));
+    QVERIFY(QDir().mkpath(elsewhere));
+    for (const QString& item : before) {
+        const QString path = dest + "/" + item.mid(2);
+        if (item.startsWith("L:")) {
+            QVERIFY(QFile::link(elsewhere, path));
+            continue;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+    }
+
+    sink->answer = -14;
+    for (int i = 0; i < copies; ++i)
+        QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QStringList files;
+    for (const QString& entry : tree_of(dest))
+        if (!QFileInfo(dest + "/" + entry).isDir() || QFileInfo(dest + "/" + entry).isSymLink())
+            files << entry;
+    QCOMPARE(files, expected);
+    for (const QString& item : before)
+        if (item.startsWith("F:"))
+            QCOMPARE(read_all(dest + "/" + item.mid(2)), QByteArray("the user's"));
+    for (const QString& file : files)
+        if (file.endsWith(".JPG"))
+            QCOMPARE(read_all(dest + "/" + file), QByteArray("plain bytes"));
     QVERIFY(tree_of(elsewhere).isEmpty());
 }
 
@@ -453,17 +556,17 @@ void RecoveredCopyTest::numbering_goes_on_from_where_it_got()
     other = "IMG.jpg";
     QCOMPARE(unique_file_name(folder, other, nullptr, take), QStringLiteral("IMG (1).jpg"));
 
-    // More files of one name than one search may try: the numbering goes on.
+    // More files of one name than a search once tried: the numbering goes on.
     QSet<QString> taken_names;
     const TakeFileName in_memory = [&](const QByteArray& name) {
         return taken_names.contains(QString::fromUtf8(name)) ? EEXIST : (taken_names.insert(QString::fromUtf8(name)), 0);
     };
     QString last;
-    for (int i = 0; i <= max_unique_names + 1; ++i) {
+    for (int i = 0; i <= 10001; ++i) {
         QString name = "MANY.JPG";
         last = unique_file_name(folder, name, nullptr, in_memory);
     }
-    QCOMPARE(last, QStringLiteral("MANY (%1).JPG").arg(max_unique_names + 1));
+    QCOMPARE(last, QStringLiteral("MANY (10001).JPG"));
 }
 
 void RecoveredCopyTest::many_same_names_copy_through_a_walk()
@@ -503,6 +606,154 @@ void RecoveredCopyTest::many_same_names_copy_through_a_walk()
     hostile->clear_children();
     QVERIFY(QFileInfo::exists(dest + "/HOSTILE/100CANON/IMG (121).JPG"));
     QCOMPARE(tree_of(dest).size(), expected.size() + 1);
+}
+
+void RecoveredCopyTest::free_number_search_data()
+{
+    QTest::addColumn<QList<int>>("taken");   // runs of numbers in use: first, count, first, count...
+    QTest::addColumn<QList<int>>("refused"); // numbers that look free but cannot be taken
+    QTest::addColumn<int>("first");          // where the search starts
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("most_calls");     // takes and looks together
+    QTest::newRow("nothing taken") << QList<int>{} << QList<int>{} << 0 << 0 << 1;
+    QTest::newRow("a few taken: one try each, as always")
+        << QList<int>{0, 3} << QList<int>{} << 0 << 3 << 4;
+    QTest::newRow("a gap among the first names is found")
+        << QList<int>{0, 5, 6, 10} << QList<int>{} << 0 << 5 << 6;
+    // A second copy of a card of 10,100 files of one name: a few dozen
+    // calls, not one try for each name in use.
+    QTest::newRow("10,100 taken") << QList<int>{0, 10100} << QList<int>{} << 0 << 10100 << 50;
+    QTest::newRow("20,200 taken") << QList<int>{0, 20200} << QList<int>{} << 0 << 20200 << 52;
+    QTest::newRow("starting where a walk got to") << QList<int>{0, 5000} << QList<int>{} << 4990 << 5000 << 12;
+    // Names that look free yet cannot be taken (changed meanwhile, or
+    // folding onto a taken one): the search goes on past them.
+    QTest::newRow("looks free, is not") << QList<int>{0, 100} << QList<int>{100, 101, 102} << 0 << 103 << 40;
+}
+
+void RecoveredCopyTest::free_number_search()
+{
+    QFETCH(QList<int>, taken);
+    QFETCH(QList<int>, refused);
+    QFETCH(int, first);
+    QFETCH(int, expected);
+    QFETCH(int, most_calls);
+    const auto in_a_run = [&](int n) {
+        for (int i = 0; i + 1 < taken.size(); i += 2)
+            if (n >= taken[i] && n - taken[i] < taken[i + 1])
+                return true;
+        return false;
+    };
+    int calls = 0;
+    int error = -1;
+    const int found = take_first_free_number(
+        first, [&](int n) { return ++calls, in_a_run(n) || refused.contains(n) ? EEXIST : 0; },
+        [&](int n) { return ++calls, in_a_run(n); }, &error);
+    QCOMPARE(found, expected);
+    QCOMPARE(error, 0);
+    QVERIFY2(calls <= most_calls, qPrintable(QString::number(calls)));
+
+    // Every number in use, up to the largest, or an error: a failure soon,
+    // never a wrong number.
+    QCOMPARE(take_first_free_number(0, [](int) { return EEXIST; }, [](int) { return true; }, &error), -1);
+    QCOMPARE(error, EEXIST);
+    QCOMPARE(take_first_free_number(0, [](int) { return EACCES; }, [](int) { return false; }, &error), -1);
+    QCOMPARE(error, EACCES);
+}
+
+void RecoveredCopyTest::copies_again_into_a_full_folder_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::newRow("a second copy") << 2;
+    QTest::newRow("a third copy") << 3;
+}
+
+// A damaged card of 10,100 files of one name, copied again and again into
+// one folder: every file is copied each time, numbered after those already
+// there.
+void RecoveredCopyTest::copies_again_into_a_full_folder()
+{
+    QFETCH(int, copies);
+    constexpr int files = 10100;
+    const dir_t* source = child_named(&root, "DATA");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* folder = renamed_copy(hostile, child_named(&root, "EMPTY"), "100CANON");
+    for (int i = 0; i < files; ++i)
+        renamed_copy(folder, source, "IMG_0001.JPG");
+    const QString dest = fresh_destination();
+    // The first failure ends the walk.
+    sink->answer = -14;
+    for (int i = 0; i < copies; ++i)
+        QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    hostile->clear_children();
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    const QDir copied(dest + "/HOSTILE/100CANON");
+    QStringList names = copied.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(names.size(), files * copies);
+    QSet<QString> expected{"IMG_0001.JPG"};
+    for (int n = 1; n < files * copies; ++n)
+        expected.insert(QStringLiteral("IMG_0001 (%1).JPG").arg(n));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()), expected);
+    QCOMPARE(read_all(copied.filePath(QStringLiteral("IMG_0001 (%1).JPG").arg(files * copies - 1))),
+             QByteArray("plain bytes"));
+}
+
+void RecoveredCopyTest::hidden_characters_in_names_data()
+{
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("spelled");
+    const auto row = [](const char* what, char32_t code, const char* spelled) {
+        // Made by hand: fromUtf16 and fromUcs4 take a leading U+FEFF for a
+        // byte order mark and drop it.
+        const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        const QString hidden = QChar::requiresSurrogates(code) ? QString(pair, 2) : QString(QChar(char16_t(code)));
+        QTest::newRow(what) << hidden << QString::fromLatin1(spelled);
+    };
+    row("right-to-left override", 0x202E, "<U+202E>");
+    row("zero-width space", 0x200B, "<U+200B>");
+    row("zero-width non-joiner", 0x200C, "<U+200C>");
+    row("zero-width joiner", 0x200D, "<U+200D>");
+    row("word joiner", 0x2060, "<U+2060>");
+    row("byte order mark", 0xFEFF, "<U+FEFF>");
+    row("soft hyphen", 0x00AD, "<U+00AD>");
+    row("combining grapheme joiner", 0x034F, "<U+034F>");
+    row("Hangul filler", 0x3164, "<U+3164>");
+    row("interlinear annotation anchor", 0xFFF9, "<U+FFF9>");
+    row("interlinear annotation separator", 0xFFFA, "<U+FFFA>");
+    row("interlinear annotation terminator", 0xFFFB, "<U+FFFB>");
+    row("language tag", 0xE0001, "<U+E0001>");
+    row("tag letter", 0xE0041, "<U+E0041>");
+    row("cancel tag", 0xE007F, "<U+E007F>");
+    row("line separator", 0x2028, "<U+2028>");
+    row("paragraph separator", 0x2029, "<U+2029>");
+}
+
+// Characters that show as nothing, turn the text around or break the line:
+// "IMG_0002.jpg<U+2029>.sh" must not be written or shown as a picture.
+// Written names hold "_" in their place; shown names spell them out.
+void RecoveredCopyTest::hidden_characters_in_names()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QString, spelled);
+    const dir_t* source = child_named(&root, "DATA");
+    QVERIFY(source && hostile);
+    hostile->clear_children();
+    dir_t* folder = renamed_copy(hostile, child_named(&root, "EMPTY"), ("F" + hidden + "X").toStdString());
+    renamed_copy(folder, source, ("IMG_0002.jpg" + hidden + ".sh").toStdString());
+    const QString dest = fresh_destination();
+    QCOMPARE(VDir(QStringLiteral("tidewhistle:/HOSTILE")).save_files(dest, true), 0);
+    QVERIFY2(sink->errors.isEmpty(), qPrintable(sink->errors.value(0).message));
+    QCOMPARE(tree_of(dest), QStringList({"HOSTILE", "HOSTILE/F_X", "HOSTILE/F_X/IMG_0002.jpg_.sh"}));
+    QCOMPARE(read_all(dest + "/HOSTILE/F_X/IMG_0002.jpg_.sh"), QByteArray("plain bytes"));
+
+    // As the interface shows the file: spelled out, on one line.
+    const QStringList names = tw_entry_names(folder);
+    QCOMPARE(names.size(), 1);
+    const VFile file(QStringLiteral("tidewhistle:/HOSTILE/") + tw_entry_names(hostile).first() + "/" + names.first());
+    QCOMPARE(file.fat_filename(), "IMG_0002.jpg" + hidden + ".sh");
+    QCOMPARE(shown_file_name(file.fat_filename()), "IMG_0002.jpg" + spelled + ".sh");
+    QCOMPARE(shown_file_name("F" + hidden + "X"), "F" + spelled + "X");
+    hostile->clear_children();
 }
 
 void RecoveredCopyTest::contiguous_entries_copy_in_one_piece()

@@ -116,7 +116,8 @@ QString loop_refusal()
 
 } // namespace
 
-LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout, const QString& type) : folder(folder_)
+LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout, const QString& type, int partition)
+    : folder(folder_)
 {
     reason = loop_refusal();
     if (!reason.isEmpty())
@@ -135,8 +136,8 @@ LoopMount::LoopMount(const QString& image, const QString& folder_, Layout layout
     }
     device = loop;
     if (layout == Layout::Partitioned) {
-        device = loop + QStringLiteral("p1");
-        // A kernel without the partition table readers makes no loopNp1 by
+        device = loop + QStringLiteral("p%1").arg(partition);
+        // A kernel without the partition table readers makes no loopNpN by
         // itself: add it as partx would.
         if (!QFileInfo::exists(device)) {
             QString error;

@@ -24,15 +24,16 @@ class LoopMount {
 public:
     enum class Layout {
         Whole,            // the image's own file system
-        Partitioned,      // its first partition through loopNp1 (losetup -P)
+        Partitioned,      // a partition (the first unless told) through loopNpN (losetup -P)
         PartitionOffset,  // its first partition through a loop at 1 MiB (mount -o offset)
     };
 
     // Attaches `image` to a free loop device and mounts its file system
-    // (`type`: "ext4", "btrfs") at `folder`, without access times, so that
-    // reading files there writes nothing.
+    // (`type`: "ext4", "btrfs"; with Partitioned, that of partition number
+    // `partition`) at `folder`, without access times, so that reading files
+    // there writes nothing.
     LoopMount(const QString& image, const QString& folder, Layout layout = Layout::Whole,
-              const QString& type = QStringLiteral("ext4"));
+              const QString& type = QStringLiteral("ext4"), int partition = 1);
     ~LoopMount();
     LoopMount(const LoopMount&) = delete;
     LoopMount& operator=(const LoopMount&) = delete;

@@ -1658,15 +1658,17 @@ void RecoveryPagesTest::copy_question_spells_out_direction_controls()
     const auto built = turned.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     QVERIFY(recover(built.path, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
-    // Its folder cannot be made: a file has the name it is written under.
-    QTemporaryDir destination;
-    QFile blocker(destination.filePath(QStringLiteral("Trip_X")));
+    // Its folder cannot be made: the destination is a file (a file of the
+    // folder's name would only move it to "Trip_X (1)").
+    QTemporaryDir work;
+    const QString destination = work.filePath(QStringLiteral("not a folder"));
+    QFile blocker(destination);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Window window;
     SavePage page;
     DialogScript::answer_box(QMessageBox::Yes);
-    QCOMPARE(run_copy(window, page, destination.path(), true), 2);
+    QCOMPARE(run_copy(window, page, destination, true), 2);
     QCOMPARE(DialogScript::boxes().size(), 1);
     QCOMPARE(DialogScript::boxes().first().text,
              QStringLiteral("<b>Tidewhistle couldn't create Trip&lt;U+202E&gt;X. Do you want to continue?</b>"));

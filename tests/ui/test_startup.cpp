@@ -9,6 +9,7 @@
 #include "app/tidewhistle_gui_ui.h"
 #include "card_image_builder.h"
 #include "library/drive_lists.h"
+#include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "sample_drives.h"
 #include "ui_support.h"
@@ -147,6 +148,8 @@ private slots:
     void buttons_are_ignored_while_a_task_runs();
     void card_on_the_command_line_data();
     void card_on_the_command_line();
+    void command_line_box_spells_out_hidden_characters_data();
+    void command_line_box_spells_out_hidden_characters();
     void command_line_card_serves_the_first_recovery_alone();
     void return_presses_the_focused_menu_button_data();
     void return_presses_the_focused_menu_button();
@@ -463,6 +466,60 @@ void StartupTest::card_on_the_command_line()
     }
     QCOMPARE(boxes.first().informative_text,
              QStringLiteral("<p>%1</p><p>Please choose the card from the list.</p>").arg(lines.join("<br>")));
+}
+
+void StartupTest::command_line_box_spells_out_hidden_characters_data()
+{
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("spelled");
+    const auto row = [](const char* what, char32_t code, const char* spelled) {
+        // Made by hand: fromUtf16 and fromUcs4 take a leading U+FEFF for a
+        // byte order mark and drop it.
+        const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        const QString hidden = QChar::requiresSurrogates(code) ? QString(pair, 2) : QString(QChar(char16_t(code)));
+        QTest::newRow(what) << hidden << QString::fromLatin1(spelled);
+    };
+    row("right-to-left override", 0x202E, "<U+202E>");
+    row("zero-width space", 0x200B, "<U+200B>");
+    row("zero-width joiner", 0x200D, "<U+200D>");
+    row("word joiner", 0x2060, "<U+2060>");
+    row("byte order mark", 0xFEFF, "<U+FEFF>");
+    row("soft hyphen", 0x00AD, "<U+00AD>");
+    row("combining grapheme joiner", 0x034F, "<U+034F>");
+    row("Hangul filler", 0x3164, "<U+3164>");
+    row("interlinear annotation", 0xFFF9, "<U+FFF9>");
+    row("tag character", 0xE0041, "<U+E0041>");
+    row("line separator", 0x2028, "<U+2028>");
+    row("paragraph separator", 0x2029, "<U+2029>");
+}
+
+// A name on the command line holding a character that turns the text
+// around, shows as nothing or breaks the line is named in the box with that
+// character spelled out: it turns or splits neither its line nor the next.
+void StartupTest::command_line_box_spells_out_hidden_characters()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QString, spelled);
+    QTemporaryDir dir;
+    const QString first = dir.filePath("card" + hidden + "gmi.exe");
+    const QString second = dir.filePath(QStringLiteral("<b>other</b>.img"));
+    offer_one_card();
+    DialogScript::answer_box(QMessageBox::Ok);
+    run_app({"tidewhistle", "-quick", first, second}, [&](TidewhistleForm& window) {
+        FirstPages watcher(window);
+        QVERIFY(ui_support::wait_until([&] { return watcher.task_ended(); }, 30000));
+    });
+    set_drive_list_source({});
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString missing = QStringLiteral("No file or drive has this name.");
+    const QString shown_first = (dir.path() + "/card" + spelled + "gmi.exe").toHtmlEscaped();
+    QCOMPARE(boxes.first().informative_text,
+             QStringLiteral("<p>\"%1\": %3<br>\"%2\": %3</p><p>Please choose the card from the list.</p>")
+                 .arg(shown_first, second.toHtmlEscaped(), missing));
+    for (qsizetype at = 0; at < boxes.first().informative_text.size(); ++at)
+        QVERIFY(!is_hidden_character(boxes.first().informative_text.at(at).unicode())
+                && !boxes.first().informative_text.at(at).isSurrogate());
 }
 
 // The card named on the command line serves the first recovery alone: the
