@@ -703,11 +703,7 @@ void RecoveredCopyTest::hidden_characters_in_names_data()
     QTest::addColumn<QString>("hidden");
     QTest::addColumn<QString>("spelled");
     const auto row = [](const char* what, char32_t code, const char* spelled) {
-        // Made by hand: fromUtf16 and fromUcs4 take a leading U+FEFF for a
-        // byte order mark and drop it.
-        const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
-        const QString hidden = QChar::requiresSurrogates(code) ? QString(pair, 2) : QString(QChar(char16_t(code)));
-        QTest::newRow(what) << hidden << QString::fromLatin1(spelled);
+        QTest::newRow(what) << test_support::code_point_text(code) << QString::fromLatin1(spelled);
     };
     row("right-to-left override", 0x202E, "<U+202E>");
     row("zero-width space", 0x200B, "<U+200B>");

@@ -46,4 +46,12 @@ bool use_english_texts()
     return true;
 }
 
+QString code_point_text(char32_t code)
+{
+    if (!QChar::requiresSurrogates(code))
+        return QString(QChar(char16_t(code)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+    return QString(pair, 2);
+}
+
 } // namespace test_support

@@ -16,4 +16,7 @@ QByteArray read_all(const QString& path);
 // the test: texts with a count then read "1 byte", "2 bytes". Needs the
 // embedded resources (LIBS tw_resources); false when they are missing.
 bool use_english_texts();
+// The one character `code` as a string; a leading U+FEFF is kept, where
+// QString::fromUtf16 and fromUcs4 take it for a byte order mark and drop it.
+QString code_point_text(char32_t code);
 } // namespace test_support

@@ -12,6 +12,7 @@
 #include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
 #include "sample_drives.h"
+#include "test_support.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
 #include "widgets/executable_settings.h"
@@ -473,11 +474,7 @@ void StartupTest::command_line_box_spells_out_hidden_characters_data()
     QTest::addColumn<QString>("hidden");
     QTest::addColumn<QString>("spelled");
     const auto row = [](const char* what, char32_t code, const char* spelled) {
-        // Made by hand: fromUtf16 and fromUcs4 take a leading U+FEFF for a
-        // byte order mark and drop it.
-        const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
-        const QString hidden = QChar::requiresSurrogates(code) ? QString(pair, 2) : QString(QChar(char16_t(code)));
-        QTest::newRow(what) << hidden << QString::fromLatin1(spelled);
+        QTest::newRow(what) << test_support::code_point_text(code) << QString::fromLatin1(spelled);
     };
     row("right-to-left override", 0x202E, "<U+202E>");
     row("zero-width space", 0x200B, "<U+200B>");
