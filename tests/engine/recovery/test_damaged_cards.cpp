@@ -4,6 +4,7 @@
 // under its folder and name, and each only once.
 
 #include "recovery_fixture.h"
+#include "engine/recovery/orphan_chains.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -153,6 +154,7 @@ private slots:
     void a_wrong_cluster_size_keeps_the_pictures();
     void a_small_volume_on_a_large_disk_keeps_names_and_folders_data();
     void a_small_volume_on_a_large_disk_keeps_names_and_folders();
+    void a_stop_ends_the_orphan_chain_pass_past_a_small_volume();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -495,6 +497,49 @@ void DamagedCardsTest::a_small_volume_on_a_large_disk_keeps_names_and_folders()
     QCOMPARE(cluster_size, std::uint32_t(row.cluster_sectors * 512));
     const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == after_volume; });
     QVERIFY2(found, "the picture past the volume was not recovered");
+}
+
+// A stop pressed while the orphan-chain pass runs through the millions of
+// free clusters past a small volume ends the pass there.
+void DamagedCardsTest::a_stop_ends_the_orphan_chain_pass_past_a_small_volume()
+{
+    class StoppingSink : public EndCountingSink {
+    public:
+        void engine_progress(int percent) override
+        {
+            if (stop)
+                ++reports_after_stop;
+            else if (stop_at >= 0 && percent >= stop_at)
+                stop = true;
+        }
+        int stop_at = -1;
+        int reports_after_stop = 0;
+    };
+    test_support::CardImageBuilder card;
+    card.set_size(64 << 20).set_fat(32).set_sectors_per_cluster(1).set_mbr(2048);
+    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture(1, QSize(400, 300)));
+    const QString image = work.filePath(QStringLiteral("disk.img"));
+    QFile::remove(image);
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(resize_image(image, qint64(4) << 30));
+
+    StoppingSink stopping;
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(stopping.ends, 1);
+    QVERIFY(max_cluster > 8000000);
+
+    // The pass again, stopped halfway through the disk's clusters.
+    report_progress(0);
+    stopping.stop_at = 50;
+    dir_t* found = root.add_entry(lfn_t(direntry_t{}, std::string()), 0);
+    int counter = 1;
+    recover_orphan_chains(*found, &counter);
+    QVERIFY(stopping.stop);
+    QCOMPARE(stopping.reports_after_stop, 0);
 }
 
 QTEST_GUILESS_MAIN(DamagedCardsTest)
