@@ -282,9 +282,11 @@ void Recover()
     const bool record_usable = pbr_offset != -1 && size_from_pbr != 0;
     // A sound record describes its own volume whatever the card around it.
     const bool sound_record = record_usable && found_record.sound && pbr_offset == found_record.volume_start;
-    // The volume's clusters kept on a card far larger than the volume: the
-    // clusters past it analysed no more than a cluster size chosen for the
-    // card would make, which bounds the time and the tables it takes.
+    // The volume's clusters kept on a card far larger than the volume: past
+    // it no more clusters are analysed than a cluster size chosen for the
+    // card would make (8,192,000; clusters of 64 KB, the largest, are not
+    // bounded more than before), which bounds the time and the tables they
+    // take.
     std::int64_t cluster_bound = 0;
     if (trust_record) {
         reserve_cache();
@@ -306,8 +308,8 @@ void Recover()
         const bool keep_cluster_size = sound_record && !ignore_fat;
         const std::uint32_t volume_cluster_size = cluster_size;
         validate_input_size(to_validate, keep_cluster_size);
-        if (keep_cluster_size && cluster_size == volume_cluster_size)
-            cluster_bound = std::max<std::int64_t>(found_record.clusters, MOST_CARD_CLUSTERS) + 2;
+        if (keep_cluster_size && cluster_size == volume_cluster_size && cluster_size < 65536)
+            cluster_bound = std::max(found_record.clusters, MOST_CARD_CLUSTERS) + 2;
         if (input_size == 0) {
             reset_volume();
             input_size = to_validate;
