@@ -43,11 +43,11 @@ bool is_cluster_size_ok(long long size, std::int64_t cluster_size_, bool no_fat,
         return false;
     const long long clusters = size / cluster_size_;
     if (no_fat)
-        return clusters <= 8192000;
+        return clusters <= MOST_CARD_CLUSTERS;
     switch (type) {
     case FAT12: return clusters <= 4080;
     case FAT16: return clusters <= 65520;
-    default: return clusters <= 8192000;
+    default: return clusters <= MOST_CARD_CLUSTERS;
     }
 }
 

@@ -14,6 +14,10 @@ bool is_good_cluster(std::int64_t n);
 std::int64_t calc_number_of_clusters(std::int64_t size);
 // `size` rounded up to whole clusters.
 std::int64_t round_to_cluster(std::int64_t size);
+// The most clusters a cluster size chosen for a card (FAT32, or the FAT
+// ignored) makes of it: what the analysis reads and holds tables for.
+constexpr std::int64_t MOST_CARD_CLUSTERS = 8192000;
+
 // Whether size / cluster_size clusters fit the FAT type (any type when the
 // FAT is ignored).
 bool is_cluster_size_ok(long long size, std::int64_t cluster_size, bool no_fat, int type);

@@ -56,6 +56,10 @@ int recover_orphan_chains(dir_t& found, int* counter)
             break;
         if ((c & 0xFFF) == 0) {
             pause_point();
+            // Free clusters take no stop from the iterator: millions of them
+            // past a small volume on a large disk would hold a Cancel.
+            if (cancelled())
+                break;
             wio_read_range.progress(c);
         }
         // A free cluster is no chain (the common case on a wiped card, told

@@ -151,8 +151,9 @@ void mark_thumbnail_companions(dir_t& found)
             std::memcpy(n->ext, "THM", 3);
 }
 
-// Repairs what cannot be used; false when nothing can be analysed.
-bool settle_geometry()
+// Repairs what cannot be used; false when nothing can be analysed. Above 0,
+// `cluster_bound` is the most clusters to analyse.
+bool settle_geometry(std::int64_t cluster_bound)
 {
     if (input_size <= 0)
         return false;
@@ -164,7 +165,12 @@ bool settle_geometry()
         msg(INTS("The data area at 0x%llX is not inside the input; reading it from the start"), static_cast<long long>(cluster2));
         cluster2 = 0;
     }
-    const std::int64_t clusters = (input_size - cluster2) / cluster_size + 2;
+    std::int64_t clusters = (input_size - cluster2) / cluster_size + 2;
+    if (cluster_bound > 0 && clusters > cluster_bound) {
+        msg(INTS("Only the first %lld bytes of the data area are analysed in clusters of %u bytes"),
+            static_cast<long long>((cluster_bound - 2) * cluster_size), cluster_size);
+        clusters = cluster_bound;
+    }
     max_cluster = static_cast<std::int32_t>(std::min<std::int64_t>(clusters, 0x7FFFFFF0));
     return geometry_is_sound();
 }
@@ -194,9 +200,9 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size)
         if (original_device_size > input_size)
             input_size = whole_units(original_device_size);
     }
-    // A kept cluster size still bounds the clusters (and the tables held for
-    // them) on a card far larger than its volume.
-    if (!keep_cluster_size || !is_cluster_size_ok(input_size, cluster_size, true, FAT32))
+    // Any other cluster size than the volume's would walk its FAT and folders
+    // on wrong boundaries, however large the card around it.
+    if (!keep_cluster_size)
         cluster_size = calc_cluster_size(input_size, cluster_size);
     if (!ask)
         return;
@@ -276,6 +282,12 @@ void Recover()
     const bool record_usable = pbr_offset != -1 && size_from_pbr != 0;
     // A sound record describes its own volume whatever the card around it.
     const bool sound_record = record_usable && found_record.sound && pbr_offset == found_record.volume_start;
+    // The volume's clusters kept on a card far larger than the volume: past
+    // it no more clusters are analysed than a cluster size chosen for the
+    // card would make (8,192,000; clusters of 64 KB, the largest, are not
+    // bounded more than before), which bounds the time and the tables they
+    // take.
+    std::int64_t cluster_bound = 0;
     if (trust_record) {
         reserve_cache();
     } else {
@@ -293,7 +305,11 @@ void Recover()
             size_from_pbr = 0;
         if (ignore_fat)
             cluster_size = input_size == 0 ? 512 : calc_cluster_size(input_size, 512);
-        validate_input_size(to_validate, sound_record && !ignore_fat);
+        const bool keep_cluster_size = sound_record && !ignore_fat;
+        const std::uint32_t volume_cluster_size = cluster_size;
+        validate_input_size(to_validate, keep_cluster_size);
+        if (keep_cluster_size && cluster_size == volume_cluster_size && cluster_size < 65536)
+            cluster_bound = std::max(found_record.clusters, MOST_CARD_CLUSTERS) + 2;
         if (input_size == 0) {
             reset_volume();
             input_size = to_validate;
@@ -367,7 +383,7 @@ void Recover()
         fattype = FAT32;
         cluster_size = calc_cluster_size(input_size, cluster_size ? cluster_size : 512);
     }
-    if (!settle_geometry()) {
+    if (!settle_geometry(cluster_bound)) {
         report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "The input holds no data area to analyse"));
         finish(cancelled());
         return;

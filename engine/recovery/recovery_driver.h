@@ -19,9 +19,9 @@ extern recovery_timings_t last_recovery_timings;
 
 // Settles input_size from `size` (a standard card size when it is near one,
 // never below the measured input) and the cluster size (kept as it is with
-// `keep_cluster_size` while the input holds at most 8,192,000 such
-// clusters), asking the interface when asked to; input_size 0 afterwards
-// means the run is cancelled.
+// `keep_cluster_size`, however many such clusters the input holds), asking
+// the interface when asked to; input_size 0 afterwards means the run is
+// cancelled.
 void validate_input_size(std::int64_t size, bool keep_cluster_size = false);
 
 // The root size of a FAT12/16 volume without a usable boot record, in bytes.

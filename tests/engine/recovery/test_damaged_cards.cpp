@@ -4,9 +4,11 @@
 // under its folder and name, and each only once.
 
 #include "recovery_fixture.h"
+#include "engine/recovery/orphan_chains.h"
 #include "test_support.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -125,10 +127,20 @@ struct ClusterRow {
     bool without_fat;
 };
 
+// A small volume in a partition at the start of a far larger disk, as a
+// card reader or a disk image shows a card partitioned short.
+struct DiskRow {
+    int fat;
+    qint64 card;
+    int cluster_sectors;
+    qint64 disk;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(CardRow)
 Q_DECLARE_METATYPE(ClusterRow)
+Q_DECLARE_METATYPE(DiskRow)
 
 class DamagedCardsTest : public QObject {
     Q_OBJECT
@@ -140,6 +152,9 @@ private slots:
     void damaged_structures_keep_the_files();
     void a_wrong_cluster_size_keeps_the_pictures_data();
     void a_wrong_cluster_size_keeps_the_pictures();
+    void a_small_volume_on_a_large_disk_keeps_names_and_folders_data();
+    void a_small_volume_on_a_large_disk_keeps_names_and_folders();
+    void a_stop_ends_the_orphan_chain_pass_past_a_small_volume();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -431,6 +446,100 @@ void DamagedCardsTest::a_wrong_cluster_size_keeps_the_pictures()
         const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == wanted; });
         QVERIFY2(found, qPrintable(QStringLiteral("%1 not recovered whole from the clusters").arg(path)));
     }
+}
+
+void DamagedCardsTest::a_small_volume_on_a_large_disk_keeps_names_and_folders_data()
+{
+    QTest::addColumn<DiskRow>("row");
+    const qint64 mb = 1 << 20;
+    const qint64 gb = qint64(1) << 30;
+    // From 4 GB on, the disk holds more 512-byte clusters than a cluster
+    // size chosen for it would make; the disks are sparse files.
+    for (const qint64 disk : {1 * gb, 4 * gb, 16 * gb}) {
+        QTest::addRow("FAT32, 60 MB volume, 512-byte clusters, %lld GB disk", disk / gb) << DiskRow{32, 64 * mb, 1, disk};
+        QTest::addRow("FAT16, 28 MB volume, 512-byte clusters, %lld GB disk", disk / gb) << DiskRow{16, 32 * mb, 1, disk};
+    }
+}
+
+// The quick recovery walks the volume with the cluster size its sound boot
+// record gives, whatever the size of the disk around it: every picture comes
+// back whole under its folder and name.
+void DamagedCardsTest::a_small_volume_on_a_large_disk_keeps_names_and_folders()
+{
+    QFETCH(DiskRow, row);
+    test_support::CardImageBuilder card;
+    card.set_size(row.card).set_fat(row.fat).set_sectors_per_cluster(row.cluster_sectors).set_mbr(2048);
+    QStringList written;
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        written << (i <= 5 ? QStringLiteral("DCIM/100TEST/") : QStringLiteral("DCIM/101TEST/")) + name;
+        card.add_file(written.back(), picture(i, QSize(200 + 80 * i, 150 + 60 * i)));
+    }
+    written << QStringLiteral("NOTES.TXT");
+    card.add_file(written.back(), test_support::random_bytes(30000, 5));
+    const QString image = work.filePath(QStringLiteral("disk.img"));
+    QFile::remove(image);
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(resize_image(built.path, row.disk));
+    // A picture past the volume, within the first 4 GB the scan still reads.
+    const QByteArray after_volume = picture(77, QSize(320, 240));
+    QVERIFY(patch(built.path, std::min(row.disk - (256 << 20), qint64(3) << 30), after_volume));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+    const std::vector<FoundFile> files = all_files(root);
+    expect_files(files, card, written, {}, {}, false);
+    QCOMPARE(cluster_size, std::uint32_t(row.cluster_sectors * 512));
+    const bool found = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == after_volume; });
+    QVERIFY2(found, "the picture past the volume was not recovered");
+}
+
+// A stop pressed while the orphan-chain pass runs through the millions of
+// free clusters past a small volume ends the pass there.
+void DamagedCardsTest::a_stop_ends_the_orphan_chain_pass_past_a_small_volume()
+{
+    class StoppingSink : public EndCountingSink {
+    public:
+        void engine_progress(int percent) override
+        {
+            if (stop)
+                ++reports_after_stop;
+            else if (stop_at >= 0 && percent >= stop_at)
+                stop = true;
+        }
+        int stop_at = -1;
+        int reports_after_stop = 0;
+    };
+    test_support::CardImageBuilder card;
+    card.set_size(64 << 20).set_fat(32).set_sectors_per_cluster(1).set_mbr(2048);
+    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture(1, QSize(400, 300)));
+    const QString image = work.filePath(QStringLiteral("disk.img"));
+    QFile::remove(image);
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(resize_image(image, qint64(4) << 30));
+
+    StoppingSink stopping;
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(stopping.ends, 1);
+    QVERIFY(max_cluster > 8000000);
+
+    // The pass again, stopped halfway through the disk's clusters.
+    report_progress(0);
+    stopping.stop_at = 50;
+    dir_t* found = root.add_entry(lfn_t(direntry_t{}, std::string()), 0);
+    int counter = 1;
+    recover_orphan_chains(*found, &counter);
+    QVERIFY(stopping.stop);
+    QCOMPARE(stopping.reports_after_stop, 0);
 }
 
 QTEST_GUILESS_MAIN(DamagedCardsTest)
