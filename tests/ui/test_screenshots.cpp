@@ -983,9 +983,15 @@ void ScreenshotTest::pages()
         {
             set_url_opener([](const QUrl&) { return true; });
             const auto no_opener = qScopeGuard([] { set_url_opener({}); });
-            const int found_before = total_file_count;
-            total_file_count = 600;
-            const auto found_again = qScopeGuard([found_before] { total_file_count = found_before; });
+            // Every file found was chosen: the counts below are all of them.
+            const int counts_before[] = {total_file_count, checked_file_count, hidden_file_count};
+            total_file_count = checked_file_count = 600;
+            hidden_file_count = 0;
+            const auto counts_again = qScopeGuard([&counts_before] {
+                total_file_count = counts_before[0];
+                checked_file_count = counts_before[1];
+                hidden_file_count = counts_before[2];
+            });
             RecoveryFinalPage recovery_final;
             RecoveryFinalPage::Outcome outcome;
             outcome.copied = 300;
