@@ -82,38 +82,19 @@ Build box(QMessageBox::StandardButton answer, const std::function<void()>& ask)
     };
 }
 
-// A card image in the drive lists, for the flows.
-struct CardOnTheMachine {
-    CardOnTheMachine()
-    {
-        const QString path = dir.filePath(QStringLiteral("card.img"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.resize(4 << 20);
-        file.close();
-        card.load_from(path);
-        set_drive_list_source([drive = card](bool) {
-            VDriveList drives;
-            drives << drive;
-            return drives;
-        });
-    }
-    ~CardOnTheMachine() { set_drive_list_source({}); }
-    void choose(WizardPage& page) const
-    {
-        auto& drives = static_cast<DriveListPage&>(page);
-        VListView(drives.drivelistView).select(drives.model()->row_of(card));
-    }
-    QTemporaryDir dir;
-    VDrive card;
-};
+// Chooses the card image on the drive list page.
+void choose_card(WizardPage& page, const VDrive& card)
+{
+    auto& drives = static_cast<DriveListPage&>(page);
+    VListView(drives.drivelistView).select(drives.model()->row_of(card));
+}
 
 // A confirmation that the flow asks before it writes: checked, refused,
 // and the flow cancelled from the page it went back to.
 Build confirmation(const std::function<void(QStackedWidget*)>& flow, bool read_write)
 {
     return [flow, read_write](TidewhistleForm& main, const Check& check) {
-        const CardOnTheMachine machine;
+        const test_support::CardOnTheMachine machine;
         PageDriver driver(main.stackedWidget, &main);
         driver.on("ToolPage", [read_write](WizardPage& page) {
             static_cast<ToolPage&>(page).testButton->setChecked(read_write);
@@ -121,7 +102,7 @@ Build confirmation(const std::function<void(QStackedWidget*)>& flow, bool read_w
             page.nextButton->click();
         });
         driver.on("DriveListPage", [&](WizardPage& page) {
-            machine.choose(page);
+            choose_card(page, machine.card);
             DialogScript::answer_box([check](QMessageBox& shown) {
                 check(&shown);
                 return QMessageBox::No;
@@ -166,7 +147,7 @@ const std::map<QString, Build>& windows()
         {"final", page<FinalPage>()},
         {"card test summary with errors",
          [](TidewhistleForm& main, const Check& check) {
-             const CardOnTheMachine machine;
+             const test_support::CardOnTheMachine machine;
              test_support::CardFaults faults;
              faults.path = QFile::encodeName(machine.card.name);
              faults.bad_sectors = {100};
@@ -175,7 +156,7 @@ const std::map<QString, Build>& windows()
              PageDriver driver(main.stackedWidget, &main);
              driver.on("ToolPage", [](WizardPage& page) { page.nextButton->click(); });
              driver.on("DriveListPage", [&](WizardPage& page) {
-                 machine.choose(page);
+                 choose_card(page, machine.card);
                  page.nextButton->click();
              });
              driver.on("TestOptionPage", [](WizardPage& page) { page.nextButton->click(); });
@@ -192,13 +173,13 @@ const std::map<QString, Build>& windows()
         {"read/write test confirmation", confirmation(tool_wizard, true)},
         {"overwrite confirmation",
          [](TidewhistleForm& main, const Check& check) {
-             const CardOnTheMachine machine;
+             const test_support::CardOnTheMachine machine;
              QTemporaryDir dir;
              const QString existing = dir.filePath(QStringLiteral("backup.cib"));
              QFile(existing).open(QIODevice::WriteOnly);
              PageDriver driver(main.stackedWidget, &main);
              driver.on("DriveListPage", [&](WizardPage& page) {
-                 machine.choose(page);
+                 choose_card(page, machine.card);
                  page.nextButton->click();
              });
              driver.on("ImagePage", [&](WizardPage& page) {

@@ -23,6 +23,7 @@
 #include "card_image_builder.h"
 #include "page_driver.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
+#include "sample_drives.h"
 #include "test_support.h"
 #include "ui_support.h"
 #include "widgets/about_box.h"
@@ -571,15 +572,33 @@ void TranslationsTest::counts_are_grouped()
     QVERIFY(shown["test report"].contains(counted));
 }
 
-void TranslationsTest::no_english_left_data()
+namespace {
+
+// A text as each language of the interface shows it.
+struct TextInEachLanguage {
+    const char* text;
+    const char* forms[3]; // English, German, French
+};
+
+// The columns language, text and shown, with a row for each text in each
+// language.
+template <std::size_t N>
+void add_rows_in_each_language(const TextInEachLanguage (&rows)[N])
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    const struct {
-        const char* text;
-        const char* forms[3]; // English, German, French
-    } rows[] = {
+    const char* languages[] = {"en", "de", "fr"};
+    for (const TextInEachLanguage& row : rows)
+        for (int i = 0; i < 3; ++i)
+            QTest::addRow("%s, %s", row.text, languages[i]) << languages[i] << row.text << QString::fromUtf8(row.forms[i]);
+}
+
+} // namespace
+
+void TranslationsTest::no_english_left_data()
+{
+    const TextInEachLanguage rows[] = {
         {"size of 512 bytes", {"512 bytes", "512 Byte", "512 octets"}},
         {"size of 12 KB", {"12 KB", "12 KB", "12 Ko"}},
         {"size of 64 MB", {"64 MB", "64 MB", "64 Mo"}},
@@ -605,10 +624,7 @@ void TranslationsTest::no_english_left_data()
         {"a folder", {"Is a folder", "Das ist ein Ordner", "C’est un dossier"}},
         {"error without a text", {"Error code 99999", "Fehlercode 99999", "Code d’erreur 99999"}},
     };
-    const char* languages[] = {"en", "de", "fr"};
-    for (const auto& row : rows)
-        for (int i = 0; i < 3; ++i)
-            QTest::addRow("%s, %s", row.text, languages[i]) << languages[i] << row.text << QString::fromUtf8(row.forms[i]);
+    add_rows_in_each_language(rows);
 }
 
 // The texts that carried English words into the German and French
@@ -652,32 +668,10 @@ void TranslationsTest::no_english_left()
 
 namespace {
 
-// A card image as the only drive of the machine, for the tools' flows.
-struct CardOnTheMachine {
-    CardOnTheMachine()
-    {
-        path = dir.filePath(QStringLiteral("holiday-2024.img"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.resize(4 << 20);
-        file.close();
-        card.load_from(path);
-        set_drive_list_source([drive = card](bool) {
-            VDriveList drives;
-            drives << drive;
-            return drives;
-        });
-    }
-    ~CardOnTheMachine() { set_drive_list_source({}); }
-    QTemporaryDir dir;
-    QString path;
-    VDrive card;
-};
-
 // The question an erase or a read/write test asks before it writes, refused.
 QString confirmation(bool read_write)
 {
-    const CardOnTheMachine machine;
+    const test_support::CardOnTheMachine machine(QStringLiteral("holiday-2024.img"));
     test_support::WizardWindow window;
     test_support::PageDriver driver(window);
     driver.on("ToolPage", [read_write](WizardPage& page) {
@@ -706,7 +700,7 @@ QString confirmation(bool read_write)
 // The box of a backup stopped half-way, which names what the file holds.
 QString partial_backup()
 {
-    const CardOnTheMachine machine;
+    const test_support::CardOnTheMachine machine(QStringLiteral("holiday-2024.img"));
     test_support::CardFaults faults;
     faults.path = QFile::encodeName(machine.path);
     faults.delay_ms = 40;
@@ -784,13 +778,7 @@ QString last_message(const MessageWidget& list)
 
 void TranslationsTest::texts_where_they_show_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-    const struct {
-        const char* text;
-        const char* forms[3]; // English, German, French
-    } rows[] = {
+    const TextInEachLanguage rows[] = {
         // A card image is no drive, and a French "lecteur" is the card reader.
         {"erase confirmation",
          {"<b>Are you sure you want to erase drive holiday-2024.img?</b>",
@@ -834,10 +822,7 @@ void TranslationsTest::texts_where_they_show_data()
           "Erreur de lecture à la position 0007d000\u00a0!"}},
         {"remaining time", {"00:01:23 remaining", "Restzeit: 00:01:23", "Temps restant\u00a0: 00:01:23"}},
     };
-    const char* languages[] = {"en", "de", "fr"};
-    for (const auto& row : rows)
-        for (int i = 0; i < 3; ++i)
-            QTest::addRow("%s, %s", row.text, languages[i]) << languages[i] << row.text << QString::fromUtf8(row.forms[i]);
+    add_rows_in_each_language(rows);
 }
 
 // The texts that native readers found wrong or misleading, each read where
