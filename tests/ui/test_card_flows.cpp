@@ -30,12 +30,14 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +143,7 @@ private slots:
     void backup_destination_refused_on_next_data();
     void backup_destination_refused_on_next();
     void backup_that_does_not_fit_goes_back();
+    void backup_refused_in_a_read_only_folder_goes_back();
     void save_dialog_name_data();
     void save_dialog_name();
     void default_backup_folder_data();
@@ -274,10 +277,13 @@ bool CardFlowsTest::run_tool(Tool chosen, Closing& closing, bool open_details,
 
 void CardFlowsTest::backup_through_the_pages_loads_back()
 {
+    // An older backup of a larger card: nothing of its tail may stay.
     const QString target = dir->filePath(QStringLiteral("backup.cib"));
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("an older backup");
+    QVERIFY(old.resize(3 * card_size));
+    old.seek(3 * card_size - 16);
+    old.write("an older backup.");
     old.close();
 
     WizardWindow window;
@@ -421,6 +427,44 @@ void CardFlowsTest::backup_that_does_not_fit_goes_back()
     QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Critical);
     QVERIFY(DialogScript::boxes().first().text.contains(QStringLiteral("huge.cib")));
     QVERIFY(DialogScript::boxes().first().informative_text.contains(QStringLiteral("not enough free disk space")));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+// The file cannot be made where the user named it: the box says why in the
+// program's words, and OK leads back to the naming page, as a lack of room
+// does, with the name kept.
+void CardFlowsTest::backup_refused_in_a_read_only_folder_goes_back()
+{
+    if (geteuid() != 0)
+        QSKIP("a read-only file system of its own needs root to mount");
+    const QString folder = dir->filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray point = QFile::encodeName(folder);
+    // Room enough for the card and the margin kept free beside it.
+    if (::mount("tmpfs", point.constData(), "tmpfs", MS_RDONLY, "size=256m") != 0)
+        QSKIP(qPrintable(QStringLiteral("tmpfs mount refused: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+    const auto unmount = qScopeGuard([&point] {
+        if (::umount2(point.constData(), 0) != 0)
+            ::umount2(point.constData(), MNT_DETACH);
+    });
+    const QString target = folder + QStringLiteral("/backup.cib");
+    WizardWindow window;
+    PageDriver driver(window);
+    choose_backup(driver, target, QMessageBox::Ok);
+    bool back = false;
+    driver.on("ImagePage", [&](WizardPage& page) {
+        back = static_cast<ImagePage&>(page).imageEdit->text() == target;
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(back);
+    QCOMPARE(driver.acted, (QStringList{"DriveListPage", "ImagePage", "ImagePage"}));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QStringLiteral("backup.cib")), qPrintable(box.text));
+    QVERIFY2(box.informative_text.contains(QStringLiteral("Read-only file system.")), qPrintable(box.informative_text));
     QVERIFY(!QFileInfo::exists(target));
 }
 
