@@ -1145,7 +1145,7 @@ void ScreenshotTest::pages()
     });
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 12);
+    QCOMPARE(shots.size(), 13);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }
