@@ -11,6 +11,7 @@
 #include "library/read_write_test_thread.h"
 #include "library/tree_reset.h"
 #include "library/tw_file_engine.h"
+#include "library/vfile.h"
 #include "library/visiting_thread.h"
 #include "engine/io/device_cache.h"
 #include "engine/recovery/drive_scan.h"
@@ -276,6 +277,23 @@ bool LibTidewhistle::holds_copy(const QString& folder) const
     return copy_destinations.holds(folder);
 }
 
+void LibTidewhistle::note_copied_file(const QString& file, qint64 unreadable_sectors)
+{
+    copy_destinations.note_copied(file, unreadable_sectors);
+}
+
+CopiedFiles LibTidewhistle::chosen_files_in(const QString& folder) const
+{
+    CopiedFiles chosen = copy_destinations.files_in(folder);
+    for (auto it = chosen.begin(); it != chosen.end();) {
+        if (VFile(it.key()).checked())
+            ++it;
+        else
+            it = chosen.erase(it);
+    }
+    return chosen;
+}
+
 bool LibTidewhistle::open_url(const QString& url)
 {
     return ::open_url(url.toStdString()) == 0;
@@ -419,9 +437,22 @@ void LibTidewhistle::terminate()
     close_drive();
 }
 
-bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options)
+bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options,
+                                const QSet<QString>& passed_over)
 {
-    return visiting->visit(dir, calls, options);
+    if (is_thread_running(visiting.get()))
+        return false;
+    // What this walk copies is noted for the destination remembered next.
+    copy_destinations.clear_notes();
+    if (passed_over.isEmpty())
+        return visiting->visit(dir, calls, options);
+    auto targets = [all = VDirVisitor::default_targets(), passed_over](const QFileInfo& entry, bool folder) {
+        VDirVisitor::Target target = all(entry, folder);
+        if (!folder && passed_over.contains(entry.filePath()))
+            target.checked = false;
+        return target;
+    };
+    return visiting->visit(dir, calls, options, targets);
 }
 
 void LibTidewhistle::cancel_tree()

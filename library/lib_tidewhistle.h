@@ -24,6 +24,7 @@ template <typename T> class SCalls;
 #include <QFlags>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -125,7 +126,10 @@ public:
 
     // Walks `dir` on the tree-visiting thread applying `calls` to its
     // entries; returns once the walk runs. False while a walk still runs.
-    bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options);
+    // The files named in `passed_over` (tree paths) are left out, like
+    // files not ticked with CheckedOnly.
+    bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options,
+                    const QSet<QString>& passed_over = {});
 
     // Drive visits. Each opens the drive (reporting -5 when it cannot) and
     // starts its thread; false when the drive did not open or a visit runs.
@@ -152,6 +156,11 @@ public:
     // again would put a second copy of each file beside the first.
     void remember_copy_destination(const QString& folder);
     bool holds_copy(const QString& folder) const;
+    // The copy's thread: a file it wrote into its destination (whole when
+    // `unreadable_sectors` is 0), which the destination remembered next holds.
+    void note_copied_file(const QString& file, qint64 unreadable_sectors);
+    // The files ticked now that this recovery has copied into `folder`.
+    CopiedFiles chosen_files_in(const QString& folder) const;
 
     // When the current drive visit began and the last one ended; null until set.
     QDateTime visit_start;

@@ -298,6 +298,28 @@
         <source>&amp;Copy again</source>
         <translation>Erneut &amp;kopieren</translation>
     </message>
+    <message numerus="yes">
+        <source>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</source>
+        <translation>
+            <numerusform>Dieser Ordner enthält bereits %L1 der %Ln ausgewählten Datei, die bei dieser Wiederherstellung kopiert wurde.</numerusform>
+            <numerusform>Dieser Ordner enthält bereits %L1 der %Ln ausgewählten Dateien, die bei dieser Wiederherstellung kopiert wurden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Tidewhistle kann die %Ln ausgewählte Datei kopieren, die noch nicht kopiert wurde. Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
+            <numerusform>Tidewhistle kann die %Ln ausgewählten Dateien kopieren, die noch nicht kopiert wurden. Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy the &amp;rest</source>
+        <translation>&amp;Rest kopieren</translation>
+    </message>
+    <message>
+        <source>Copy &amp;all again</source>
+        <translation>&amp;Alle erneut kopieren</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>

@@ -298,6 +298,28 @@
         <source>&amp;Copy again</source>
         <translation>&amp;Copier à nouveau</translation>
     </message>
+    <message numerus="yes">
+        <source>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</source>
+        <translation>
+            <numerusform>Ce dossier contient déjà %L1 du %Ln fichier choisi, copié lors de cette récupération.</numerusform>
+            <numerusform>Ce dossier contient déjà %L1 des %Ln fichiers choisis, copiés lors de cette récupération.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Tidewhistle peut copier le %Ln fichier choisi qui n’a pas encore été copié. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+            <numerusform>Tidewhistle peut copier les %Ln fichiers choisis qui n’ont pas encore été copiés. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy the &amp;rest</source>
+        <translation>Copier le &amp;reste</translation>
+    </message>
+    <message>
+        <source>Copy &amp;all again</source>
+        <translation>Tout re&amp;copier</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>

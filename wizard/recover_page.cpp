@@ -2,6 +2,8 @@
 
 #include "engine/io/drive.h"
 #include "widgets/message_boxes.h"
+#include "wizard/result_page.h"
+#include "wizard/wizard.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -47,6 +49,8 @@ int RecoverPage::exec(const VDrive& drive, unsigned drive_size_, unsigned fat_ty
     nextButton->setEnabled(false);
     stopping = false;
     open_failed = false;
+    asking = false;
+    ended_while_asking = false;
     show();
 
     // The library always measures the card itself; the size the user chose
@@ -110,6 +114,15 @@ void RecoverPage::on_LibTidewhistle_recovery_end()
 {
     if (result != 0)
         return;
+    if (asking) {
+        ended_while_asking = true;
+        return;
+    }
+    leave();
+}
+
+void RecoverPage::leave()
+{
     stopping = true;
     enable_buttons(false);
     refresh();
@@ -124,10 +137,30 @@ void RecoverPage::on_LibTidewhistle_recovery_end()
         do_next();
 }
 
+void RecoverPage::ask_before_close()
+{
+    if (!wizard || !wizard->closing || !may_ask() || !ResultPage::results_held())
+        return;
+    asking = true;
+    const bool discard = ResultPage::confirm_discard(false);
+    asking = false;
+    if (!discard && wizard) {
+        wizard->keep_open();
+        clicked = nullptr;
+    }
+}
+
 void RecoverPage::cancelButton_clicked()
 {
-    if (stopping)
+    if (stopping || asking)
         return;
+    ask_before_close();
+    if (result != 0)
+        return;
+    if (ended_while_asking) {
+        leave();
+        return;
+    }
     stopping = true;
     enable_buttons(false);
     refresh();

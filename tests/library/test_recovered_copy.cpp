@@ -790,6 +790,20 @@ void RecoveredCopyTest::hidden_characters_in_names_data()
     row("cancel tag", 0xE007F, "<U+E007F>");
     row("line separator", 0x2028, "<U+2028>");
     row("paragraph separator", 0x2029, "<U+2029>");
+    // Unicode's other default ignorable characters draw nothing either.
+    row("variation selector 16", 0xFE0F, "<U+FE0F>");
+    row("variation selector 1", 0xFE00, "<U+FE00>");
+    row("variation selector 17", 0xE0100, "<U+E0100>");
+    row("variation selector 256", 0xE01EF, "<U+E01EF>");
+    row("Mongolian free variation selector", 0x180B, "<U+180B>");
+    row("Mongolian vowel separator", 0x180E, "<U+180E>");
+    row("Khmer inherent vowel aq", 0x17B4, "<U+17B4>");
+    row("Khmer inherent vowel aa", 0x17B5, "<U+17B5>");
+    row("Hangul choseong filler", 0x115F, "<U+115F>");
+    row("halfwidth Hangul filler", 0xFFA0, "<U+FFA0>");
+    row("reserved ignorable", 0xFFF0, "<U+FFF0>");
+    // Qt draws nothing for it in an icon's label.
+    row("object replacement character", 0xFFFC, "<U+FFFC>");
 }
 
 // Characters that show as nothing, turn the text around or break the line:

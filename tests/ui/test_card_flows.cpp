@@ -18,6 +18,7 @@
 #include "summary_table.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
+#include "widgets/widget_resources.h"
 #include "widgets/text_dialog.h"
 #include "wizard/final_page.h"
 #include "wizard/flows.h"
@@ -71,6 +72,7 @@ QByteArray read_all(const QString& path)
 // What the closing page showed.
 struct Closing {
     QString header;
+    QString icon; // the header's picture: the name of the widget resource it is
     QString text;
     bool details_button = false;
     bool thanks = false;
@@ -243,6 +245,11 @@ PageDriver::Act CardFlowsTest::finish(Closing& closing, bool open_details)
     return [&closing, open_details](WizardPage& page) {
         auto& final_page = static_cast<FinalPage&>(page);
         closing.header = final_page.titleLabel->text();
+        const QImage shown = final_page.iconLabel->pixmap().toImage();
+        for (const char* name : {"ToolPage_testLabel", "ToolPage_testErrorsLabel", "ToolPage_untestedLabel",
+                                 "ToolPage_eraseLabel", "ImageFinalPage_iconLabel", "ImagePage_iconLabel"})
+            if (resource_pixmap(QStringLiteral(":/widgets/%1.png").arg(QLatin1String(name))).toImage() == shown)
+                closing.icon = QLatin1String(name);
         closing.text = final_page.finalLabel->text();
         closing.thanks = final_page.thankyouLabel->isVisibleTo(&final_page);
         auto* details = final_page.findChild<QPushButton*>(QStringLiteral("detailsButton"));
@@ -704,6 +711,7 @@ void CardFlowsTest::busy_card()
     if (!erase) {
         // No figures of a test that never ran.
         QVERIFY(closing.header.contains(QStringLiteral("could not be tested")));
+        QCOMPARE(closing.icon, QStringLiteral("ToolPage_testErrorsLabel"));
         QVERIFY(closing.text.contains(QStringLiteral("Device or resource busy")));
         QVERIFY(!closing.text.contains(QStringLiteral("<table")));
     }
@@ -786,6 +794,7 @@ void CardFlowsTest::read_write_test_shows_its_failures()
     QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite and test")));
     QVERIFY(closing.header.contains(QStringLiteral("Errors were found during the test.")));
     QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_testErrorsLabel"));
     // Both counts in red: the unreadable sector (once per pattern read back)
     // and the chunk that could not be written (once per pattern).
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
@@ -818,6 +827,7 @@ void CardFlowsTest::read_only_test_without_errors()
     QVERIFY(run_tool(Tool::ReadTest, closing));
     QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
     QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_testLabel"));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("008000"));
     QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("0"));
     QVERIFY(!closing.text.contains(QStringLiteral("Write errors")));
@@ -838,6 +848,8 @@ void CardFlowsTest::refused_read_write_test_reports_no_figures()
     Closing closing;
     QVERIFY(run_tool(Tool::ReadWriteTest, closing, false, QList<QMessageBox::StandardButton>{QMessageBox::No}));
     QVERIFY(closing.header.contains(QStringLiteral("The card was not tested.")));
+    // No tick over a test that did not run.
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_untestedLabel"));
     QVERIFY(!closing.text.contains(QStringLiteral("<table")));
     QVERIFY(!closing.details_button);
     QVERIFY(read_all(card_path) == original);

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 
+#include "engine/core/shared_state.h"
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -250,6 +251,7 @@ private slots:
 
     void final_page_tells_what_the_copy_did_data();
     void final_page_tells_what_the_copy_did();
+    void final_page_reads_what_was_not_copied_itself();
     void final_page_counts_in_german_and_french_data();
     void final_page_counts_in_german_and_french();
 
@@ -1887,6 +1889,34 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did()
     });
     page.exec(QStringLiteral("/nowhere"), outcome);
     QCOMPARE(box_shown, copied + zeroed > 0);
+}
+
+// The files the copy was never given come from the library, read by the
+// page itself: 8 listed, 7 of them ticked, and 2 pictures hidden because
+// they could not be shown make 10 found.
+void RecoveryPagesTest::final_page_reads_what_was_not_copied_itself()
+{
+    lib->close_drive();
+    total_file_count = 8;
+    checked_file_count = 7;
+    hidden_file_count = 2;
+    const auto counts_again = qScopeGuard([this] { lib->close_drive(); });
+    RecoveryFinalPage::Outcome outcome;
+    outcome.copied = 7;
+    Window window;
+    RecoveryFinalPage page;
+    Wizard wizard(window.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    QString shown;
+    when_running(page, [&] {
+        shown = page.finalLabel->text();
+        page.previousButton->click(); // not Finish: nothing is opened
+    });
+    page.exec(QStringLiteral("/nowhere"), outcome);
+    QCOMPARE(shown, QStringLiteral("<b>It has recovered 7 files out of 10 from the card.</b>"
+                                   "<br>1 file was not chosen for copying."
+                                   "<br>2 pictures that could not be shown were hidden and not copied."));
 }
 
 void RecoveryPagesTest::final_page_counts_in_german_and_french_data()
