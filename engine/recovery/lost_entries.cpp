@@ -1,8 +1,25 @@
 #include "engine/recovery/lost_entries.h"
 
+#include "engine/recovery/camera_names.h"
 #include "engine/fat/cluster_geometry.h"
+#include "engine/recovery/cluster_iterator.h"
+#include "engine/recovery/contiguous_recovery.h"
+#include "engine/core/engine_messages.h"
+#include "engine/fat/fat_tables.h"
 #include "engine/fat/file_locator.h"
+#include "engine/fat/file_reader.h"
+#include "engine/formats/format_table.h"
+#include "engine/recovery/found_file.h"
+#include "engine/recovery/header_table.h"
+#include "engine/fat/read_range.h"
+#include "engine/core/shared_state.h"
+#include "engine/formats/tiff_reader.h"
 #include "engine/fat/volume_state.h"
+#include "platform/pause_gate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 void note_lost_entry(const lfn_t& entry)
 {
@@ -17,4 +34,100 @@ void note_lost_entry(const lfn_t& entry)
         lost_entries[c] = entry;
     else
         lost_entries.emplace(c, entry);
+}
+
+namespace {
+
+std::string extension_of(const direntry_t& entry)
+{
+    std::string ext(reinterpret_cast<const char*>(entry.ext), 3);
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    return ext;
+}
+
+// Whether a file the scan typed `type` is what an entry with extension `ext`
+// names: the same format, or a flavour known by its extension alone (an MP4
+// of a QuickTime header, a DOC of a compound document, a raw picture of a
+// TIFF header).
+bool header_fits_extension(const char* type, const file_format* expected)
+{
+    const file_format* found = format_of_type(type);
+    if (!found || !expected)
+        return false;
+    if (found == expected)
+        return true;
+    if (expected->header)
+        return false;
+    return expected->kind == found->kind || (expected->kind == format_kind::raw_picture && found == &tiff_format);
+}
+
+// Whether nothing on the card contradicts the file `entry` names at
+// cluster `first`.
+bool entry_holds(std::int32_t first, const lfn_t& entry)
+{
+    const std::int64_t size = entry.size();
+    const std::int64_t clusters = calc_number_of_clusters(size);
+    const std::int64_t end = first + clusters; // the cluster after the file
+    const std::int64_t last_usable = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
+    if (clusters < 1 || first < wio_read_range.first_cluster || end - 1 > last_usable)
+        return false;
+    for (std::int64_t c = first; c < end; ++c)
+        if (should_skip(static_cast<int>(c)))
+            return false;
+    // A wiped first cluster holds nothing of the file any more.
+    if (is_uniform_cluster(first))
+        return false;
+
+    // The first cluster holds what the extension names: the header the scan
+    // met there (when the format has one), and the content check's bytes.
+    const std::string ext = extension_of(entry);
+    const file_format* expected = format_of_extension(ext.c_str());
+    const char* type = cluster_signature_name(first, 0);
+    if (type ? !header_fits_extension(type, expected) : expected && expected->header && !expected->content_check)
+        return false;
+    if (!content_matches_extension(entry))
+        return false;
+
+    // The file's own structure may not run past the entry, and what it
+    // leaves of the entry's clusters may start no other file.
+    std::int64_t covered = first + 1;
+    if (type) {
+        const std::int64_t told = structure_size(first, type, size);
+        if (told < 0 || told > size)
+            return false;
+        covered = std::max(covered, first + calc_number_of_clusters(told));
+    }
+    if (covered < end && first_header_cluster(static_cast<std::int32_t>(covered), static_cast<std::int32_t>(end), 0) != 0)
+        return false;
+    const auto inner = lost_entries.lower_bound(static_cast<int>(covered));
+    if (inner != lost_entries.end() && inner->first < end)
+        return false;
+    return read_file(nullptr, size, first, -1, 0);
+}
+
+} // namespace
+
+int claim_lost_entry_files(dir_t& found)
+{
+    if (ignore_fat)
+        return 0;
+    int added = 0;
+    for (auto it = lost_entries.begin(); it != lost_entries.end();) {
+        if (cancelled())
+            break;
+        pause_point();
+        lfn_t entry = it->second;
+        const std::int32_t first = it->first;
+        if (entry.is_directory() || entry.size() == 0 || std::memcmp(entry.ext, "CHK", 3) == 0 || !entry_holds(first, entry)) {
+            ++it;
+            continue;
+        }
+        if (entry.is_deleted())
+            entry.name[0] = static_cast<unsigned char>(camera_name_style(found, entry));
+        dir_t* node = found.add_unique_entry(entry, 0, -1);
+        if (register_found_file(*node, false, name_source::card_entry))
+            ++added;
+        it = lost_entries.erase(it);
+    }
+    return added;
 }
