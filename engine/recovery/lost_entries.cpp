@@ -45,20 +45,24 @@ std::string extension_of(const direntry_t& entry)
     return ext;
 }
 
-// Whether a file the scan typed `type` is what an entry with extension `ext`
-// names: the same format, or a flavour known by its extension alone (an MP4
-// of a QuickTime header, a DOC of a compound document, a raw picture of a
-// TIFF header).
+// Whether a file the scan typed `type` is what an entry whose extension is
+// of the format `expected` (null: one the table does not know) names: the
+// same format, or a flavour known by its extension alone (a DOC of a
+// compound document, a raw picture of a TIFF header). ISO base media files
+// of every kind (MP4, M4A, HEIF pictures, CR3 raws) start as QuickTime does.
 bool header_fits_extension(const char* type, const file_format* expected)
 {
     const file_format* found = format_of_type(type);
-    if (!found || !expected)
+    if (!found)
         return false;
     if (found == expected)
         return true;
-    if (expected->header)
+    if (expected && expected->header)
         return false;
-    return expected->kind == found->kind || (expected->kind == format_kind::raw_picture && found == &tiff_format);
+    if (found->walk == container_walk::quicktime_atoms)
+        return true;
+    return expected && (expected->kind == found->kind ||
+                        (expected->kind == format_kind::raw_picture && found == &tiff_format));
 }
 
 // Whether nothing on the card contradicts the file `entry` names at
@@ -79,13 +83,13 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
         return false;
 
     // The first cluster holds what the extension names: the header the scan
-    // met there (when the format has one), and the content check's bytes.
+    // met there, or for a format with a header and other flavours, what the
+    // content check takes.
     const std::string ext = extension_of(entry);
     const file_format* expected = format_of_extension(ext.c_str());
     const char* type = cluster_signature_name(first, 0);
-    if (type ? !header_fits_extension(type, expected) : expected && expected->header && !expected->content_check)
-        return false;
-    if (!content_matches_extension(entry))
+    if (type ? !header_fits_extension(type, expected)
+             : expected && expected->header && !(expected->content_check && content_matches_extension(entry)))
         return false;
 
     // The file's own structure may not run past the entry, and what it

@@ -256,6 +256,30 @@ QByteArray docx_document(int size)
     return zip;
 }
 
+// A HEIF picture as phones write it: the ISO base media boxes "ftyp",
+// "meta" and "mdat" (its coded tiles).
+QByteArray heif_picture(int size)
+{
+    const auto box = [](const char* type, const QByteArray& body) {
+        QByteArray b;
+        samples::put_be32(b, static_cast<std::uint32_t>(8 + body.size()));
+        b.append(type, 4);
+        return b + body;
+    };
+    QByteArray brands("heic");
+    samples::put_be32(brands, 0);
+    brands.append("mif1heic");
+    QByteArray handler(4, '\0');
+    handler.append(QByteArray(4, '\0') + "pict" + QByteArray(13, '\0'));
+    const QByteArray meta = box("meta", QByteArray(4, '\0') + box("hdlr", handler));
+    QByteArray tiles;
+    std::uint32_t noise = 99;
+    const qsizetype head = 8 + brands.size() + meta.size() + 8;
+    while (tiles.size() < size - head)
+        tiles.append(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+    return box("ftyp", brands) + meta + box("mdat", tiles);
+}
+
 // A 16-bit RGB TIFF whose first directory names the camera that wrote it.
 QByteArray canon_tiff(int width, int height)
 {
@@ -343,7 +367,8 @@ private slots:
     void cleanup();
     void files_come_back_named_by_their_entries_data();
     void files_come_back_named_by_their_entries();
-    void interrupted_entry_is_not_taken_blindly();
+    void contradicted_entries_are_not_taken_blindly_data();
+    void contradicted_entries_are_not_taken_blindly();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -377,7 +402,7 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries_data()
                 << Card::MjpegMovie << sectors << formatted;
     QTest::newRow("JPEG with an MPF preview, deleted") << Card::MpfPicture << 4 << false;
     QTest::newRow("JPEG with an MPF preview, quick-formatted") << Card::MpfPicture << 4 << true;
-    QTest::newRow("XMP, TXT and DOCX, deleted") << Card::Documents << 4 << false;
+    QTest::newRow("XMP, TXT, DOCX and HEIC, deleted") << Card::Documents << 4 << false;
     QTest::newRow("live TIF with a Canon make") << Card::CanonTiff << 4 << false;
 }
 
@@ -419,6 +444,7 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
         written.push_back({"DCIM/100CANON/IMG_0043.XMP", xmp_sidecar(64921), true, "IMG_0043.XMP"});
         written.push_back({"Trip notes.txt", plain_text(23456), true, "Trip notes.txt"});
         written.push_back({"Report.docx", docx_document(30000), true, "Report.docx"});
+        written.push_back({"DCIM/100APPLE/IMG_0045.HEIC", heif_picture(41234), true, "IMG_0045.HEIC"});
         written.push_back({"DCIM/100CANON/IMG_0044.JPG", noisy_picture(seed++, QSize(320, 240)), false, QString()});
         break;
     case Card::CanonTiff:
@@ -461,26 +487,55 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
     QCOMPARE(total_file_count.load(), static_cast<int>(written.size()));
 }
 
-// A deleted picture written in two pieces around another one, both deleted:
-// its entry's clusters hold the other picture's start, so the entry does not
-// take them, and the other picture comes back whole.
-void EntryEvidenceTest::interrupted_entry_is_not_taken_blindly()
+void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly_data()
 {
-    constexpr int cluster_sectors = 4;
-    const QByteArray first = noisy_picture(1, QSize(320, 240));
-    const QByteArray hole = noisy_picture(2, QSize(320, 240));
-    const QByteArray middle = noisy_picture(3, QSize(320, 240));
-    const QByteArray split = noisy_picture(4, QSize(640, 480));
-    QVERIFY(split.size() > hole.size() + middle.size());
+    QTest::addColumn<int>("layout");
+    QTest::newRow("a picture written in two pieces around another") << 0;
+    QTest::newRow("a picture written in two pieces around one without an entry") << 2;
+    QTest::newRow("a document whose first cluster a later picture took") << 1;
+}
+
+// Deleted entries whose clusters now hold another file: one picture written
+// in two pieces around a second (both deleted: the first one's entry covers
+// the second's start, and the second's entry, when it is left), or a document whose clusters a picture took after it
+// was deleted. Neither entry takes those clusters: the picture in them comes
+// back whole, and no file under the contradicted name holds it.
+void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
+{
+    QFETCH(int, layout);
     test_support::CardImageBuilder card;
-    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
-    card.add_file("DCIM/100TEST/IMG_0001.JPG", first)
-        .add_file("DCIM/100TEST/IMG_0002.JPG", hole)
-        .add_file("DCIM/100TEST/IMG_0003.JPG", middle)
-        .delete_file("DCIM/100TEST/IMG_0002.JPG")
-        .add_file("DCIM/100TEST/IMG_0004.JPG", split)
-        .delete_file("DCIM/100TEST/IMG_0003.JPG")
-        .delete_file("DCIM/100TEST/IMG_0004.JPG");
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(4);
+    QByteArray inside;
+    QString contradicted;
+    if (layout != 1) {
+        const QByteArray hole = noisy_picture(2, QSize(320, 240));
+        inside = noisy_picture(3, QSize(320, 240));
+        const QByteArray split = noisy_picture(4, QSize(640, 480));
+        QVERIFY(split.size() > hole.size() + inside.size());
+        card.add_file("DCIM/100TEST/IMG_0001.JPG", noisy_picture(1, QSize(320, 240)))
+            .add_file("DCIM/100TEST/IMG_0002.JPG", hole)
+            .add_file("DCIM/100TEST/IMG_0003.JPG", inside)
+            .delete_file("DCIM/100TEST/IMG_0002.JPG")
+            .add_file("DCIM/100TEST/IMG_0004.JPG", split)
+            .delete_file("DCIM/100TEST/IMG_0003.JPG");
+        // An empty file takes the deleted entry's place in the folder: only
+        // the picture's header is left to tell where it starts.
+        if (layout == 2)
+            card.add_file("DCIM/100TEST/EMPTY.TXT", QByteArray());
+        card.delete_file("DCIM/100TEST/IMG_0004.JPG");
+        contradicted = QStringLiteral("IMG_0004.JPG");
+    } else {
+        // The document's folder is walked first, so its entry is the one
+        // the shared first cluster keeps.
+        inside = noisy_picture(5, QSize(320, 240));
+        card.make_folder("A NOTES")
+            .make_folder("DCIM/100TEST")
+            .add_file("A NOTES/Trip notes.txt", plain_text(static_cast<int>(inside.size()) + 20000))
+            .delete_file("A NOTES/Trip notes.txt")
+            .add_file("DCIM/100TEST/IMG_0005.JPG", inside)
+            .delete_file("DCIM/100TEST/IMG_0005.JPG");
+        contradicted = QStringLiteral("Trip notes.txt");
+    }
     const auto built = card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     InputImage opened(built.path);
@@ -489,9 +544,11 @@ void EntryEvidenceTest::interrupted_entry_is_not_taken_blindly()
     QCOMPARE(sink->ends, 1);
 
     const std::vector<FoundFile> files = all_files(root);
-    const FoundFile* whole_middle = named(files, QStringLiteral("IMG_0003.JPG"));
-    QVERIFY2(whole_middle, "the picture inside the other's clusters is not back under its name");
-    QVERIFY(node_bytes(whole_middle->node) == middle);
+    const bool whole = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == inside; });
+    QVERIFY2(whole, "the picture inside the contradicted entry's clusters is not back whole");
+    const FoundFile* taken = named(files, contradicted);
+    QVERIFY2(!taken || !node_bytes(taken->node).contains(inside.left(4096)),
+             "the contradicted entry took the other picture's clusters");
 }
 
 QTEST_GUILESS_MAIN(EntryEvidenceTest)
