@@ -354,32 +354,6 @@ std::int32_t known_end(std::int32_t first, std::int64_t size, bool previews_only
     return static_cast<std::int32_t>(end);
 }
 
-// Where the atoms of a QuickTime file from `first` end, walked no further
-// than `limit` bytes: the end of the last whole atom; `limit` when an atom
-// runs to the file's end; past `limit` when an atom does.
-std::int64_t quicktime_atoms_end(std::int32_t first, std::int64_t limit)
-{
-    file_t reader(first);
-    while (reader.position < limit && !cancelled()) {
-        const std::int64_t at = reader.position;
-        std::uint64_t size = reader.get32(true);
-        unsigned char atom[4];
-        if (reader.read(atom, 4) != 4 || !is_quicktime_atom(atom))
-            return at;
-        if (size == 1) {
-            const std::uint64_t high = reader.get32(true);
-            size = (high << 32) | reader.get32(true);
-        } else if (size == 0) {
-            return limit;
-        }
-        if (size < 8)
-            return at;
-        if (size > static_cast<std::uint64_t>(limit - at) || !reader.seek(at + static_cast<std::int64_t>(size)))
-            return at + static_cast<std::int64_t>(std::min<std::uint64_t>(size, 1ULL << 62));
-    }
-    return reader.position;
-}
-
 // ---- one pass over the headers at the current shift ----
 
 int contiguous_pass(dir_t& dir, bool exact)
@@ -422,35 +396,6 @@ int free_headers_at(std::uint32_t sector)
 }
 
 } // namespace
-
-std::int64_t structure_size(std::int32_t first, const char* type, std::int64_t limit)
-{
-    if (same(type, "JPG")) {
-        bool previews_only = false;
-        return known_size(first, type, &previews_only);
-    }
-    if (same(type, "TIF"))
-        return measure_tiff(first);
-    if (same(type, "AVI") || same(type, "WAV")) {
-        // A long AVI goes on in further RIFF lists ("AVIX") after the first.
-        file_t reader(first);
-        unsigned char head[12];
-        if (reader.read(head, sizeof head) != sizeof head)
-            return 0;
-        if (std::memcmp(head, "RIFF", 4) != 0)
-            return -1;
-        for (;;) {
-            const std::int64_t end = reader.position - 4 + static_cast<std::int64_t>(le::get32(head + 4));
-            if (end >= limit || !reader.seek(end) || reader.read(head, sizeof head) != sizeof head ||
-                std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "AVIX", 4) != 0)
-                return end;
-        }
-    }
-    const file_format* format = format_of_type(type);
-    if (format && format->walk == container_walk::quicktime_atoms)
-        return quicktime_atoms_end(first, limit);
-    return 0;
-}
 
 std::int32_t find_file_end(std::int32_t first, const char*& type)
 {

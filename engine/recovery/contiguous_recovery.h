@@ -23,13 +23,6 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
 // truncate_uniform the first uniform cluster past the type's cap.
 std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type, const char* ignore);
 
-// How far the file of `type` laid from cluster `first` on reaches by its own
-// structure, in bytes: the picture's end, the RIFF size, the end of the last
-// QuickTime atom (`limit` when one runs to the file's end; walked no further
-// than `limit`), the TIFF data's extent. 0 when its structure tells nothing,
-// -1 when no such file starts there.
-std::int64_t structure_size(std::int32_t first, const char* type, std::int64_t limit);
-
 // The end cluster of the file at `first` by its type's rule, 0 for none;
 // `type` may become more precise (a QuickTime brand).
 std::int32_t find_file_end(std::int32_t first, const char*& type);
