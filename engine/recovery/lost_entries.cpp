@@ -127,8 +127,11 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
     const std::int64_t last_usable = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
     if (clusters < 1 || first < wio_read_range.first_cluster || end - 1 > last_usable)
         return false;
+    // A deleted file's chain was cleared: a cluster the FAT gives to a chain
+    // again (in both copies, where there are two) was written since.
     for (std::int64_t c = first; c < end; ++c)
-        if (should_skip(static_cast<int>(c)))
+        if (should_skip(static_cast<int>(c)) ||
+            (entry.is_deleted() && fat_next(static_cast<int>(c), 0) != 0 && fat_next(static_cast<int>(c), 1) != 0))
             return false;
     // A wiped first cluster holds nothing of the file any more.
     if (is_uniform_cluster(first))

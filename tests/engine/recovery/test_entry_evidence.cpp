@@ -11,7 +11,7 @@
 
 #include <QtTest>
 
-#include <map>
+#include <functional>
 #include <memory>
 
 using namespace fat_fixture;
@@ -347,6 +347,7 @@ const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
 }
 
 enum class Card { MjpegMovie, MpfPicture, Documents, CanonTiff };
+enum class Layout { SplitAroundEntry, SplitAroundHeader, DocumentUnderPicture, DocumentUnderChain };
 
 struct CardFile {
     QString path;      // on the card
@@ -358,6 +359,7 @@ struct CardFile {
 } // namespace
 
 Q_DECLARE_METATYPE(Card)
+Q_DECLARE_METATYPE(Layout)
 
 class EntryEvidenceTest : public QObject {
     Q_OBJECT
@@ -371,8 +373,30 @@ private slots:
     void contradicted_entries_are_not_taken_blindly();
 
 private:
+    // Builds the card, formats it again quickly when `formatted_sectors`
+    // (its sectors per cluster) is above 0, applies `change` to the image,
+    // and recovers it; `opened` keeps it open while the files found are read.
+    void recover(test_support::CardImageBuilder& card, int formatted_sectors, std::unique_ptr<InputImage>& opened,
+                 const std::function<bool(const QString&)>& change = {});
+
     std::unique_ptr<EndCountingSink> sink;
 };
+
+void EntryEvidenceTest::recover(test_support::CardImageBuilder& card, int formatted_sectors,
+                                std::unique_ptr<InputImage>& opened, const std::function<bool(const QString&)>& change)
+{
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    if (formatted_sectors > 0)
+        QVERIFY(quick_format(built.path, 16, formatted_sectors));
+    if (change)
+        QVERIFY(change(built.path));
+    opened = std::make_unique<InputImage>(built.path);
+    QVERIFY(opened->ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+}
 
 void EntryEvidenceTest::init()
 {
@@ -460,16 +484,10 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
     for (const CardFile& file : written)
         if (file.deleted && !formatted)
             card.delete_file(file.path);
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    if (formatted)
-        QVERIFY(quick_format(built.path, 16, cluster_sectors));
-    InputImage opened(built.path);
-    QVERIFY(opened.ok());
-    run_recovery(built.path);
-    QCOMPARE(sink->ends, 1);
-    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
-
+    std::unique_ptr<InputImage> opened;
+    recover(card, formatted ? cluster_sectors : 0, opened);
+    if (QTest::currentTestFailed())
+        return;
     const std::vector<FoundFile> files = all_files(root);
     QStringList paths;
     for (const FoundFile& f : files)
@@ -489,25 +507,31 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
 
 void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly_data()
 {
-    QTest::addColumn<int>("layout");
-    QTest::newRow("a picture written in two pieces around another") << 0;
-    QTest::newRow("a picture written in two pieces around one without an entry") << 2;
-    QTest::newRow("a document whose first cluster a later picture took") << 1;
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("a picture written in two pieces around another") << Layout::SplitAroundEntry;
+    QTest::newRow("a picture written in two pieces around one without an entry") << Layout::SplitAroundHeader;
+    QTest::newRow("a document whose first cluster a later picture took") << Layout::DocumentUnderPicture;
+    QTest::newRow("a document whose clusters a chain without an entry took") << Layout::DocumentUnderChain;
 }
 
 // Deleted entries whose clusters now hold another file: one picture written
 // in two pieces around a second (both deleted: the first one's entry covers
-// the second's start, and the second's entry, when it is left), or a document whose clusters a picture took after it
-// was deleted. Neither entry takes those clusters: the picture in them comes
-// back whole, and no file under the contradicted name holds it.
+// the second's start, and the second's entry, when it is left), a document
+// whose clusters a picture took after it was deleted, or a file whose entry
+// was lost while the FAT still gives it its chain. Neither entry takes
+// those clusters: a picture in them comes back whole, and no file under the
+// contradicted name holds the other file's bytes.
 void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
 {
-    QFETCH(int, layout);
+    QFETCH(Layout, layout);
     test_support::CardImageBuilder card;
     card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(4);
     QByteArray inside;
     QString contradicted;
-    if (layout != 1) {
+    std::function<bool(const QString&)> change;
+    switch (layout) {
+    case Layout::SplitAroundEntry:
+    case Layout::SplitAroundHeader: {
         const QByteArray hole = noisy_picture(2, QSize(320, 240));
         inside = noisy_picture(3, QSize(320, 240));
         const QByteArray split = noisy_picture(4, QSize(640, 480));
@@ -520,11 +544,13 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
             .delete_file("DCIM/100TEST/IMG_0003.JPG");
         // An empty file takes the deleted entry's place in the folder: only
         // the picture's header is left to tell where it starts.
-        if (layout == 2)
+        if (layout == Layout::SplitAroundHeader)
             card.add_file("DCIM/100TEST/EMPTY.TXT", QByteArray());
         card.delete_file("DCIM/100TEST/IMG_0004.JPG");
         contradicted = QStringLiteral("IMG_0004.JPG");
-    } else {
+        break;
+    }
+    case Layout::DocumentUnderPicture:
         // The document's folder is walked first, so its entry is the one
         // the shared first cluster keeps.
         inside = noisy_picture(5, QSize(320, 240));
@@ -535,20 +561,40 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
             .add_file("DCIM/100TEST/IMG_0005.JPG", inside)
             .delete_file("DCIM/100TEST/IMG_0005.JPG");
         contradicted = QStringLiteral("Trip notes.txt");
+        break;
+    case Layout::DocumentUnderChain:
+        // The later file runs on from the clusters of a small one deleted
+        // with the document; its entry is emptied, its chain stays in the
+        // FAT, and nothing tells its type.
+        inside = xmp_sidecar(30000);
+        card.make_folder("B")
+            .add_file("A NOTES/PAD.TXT", plain_text(4096))
+            .add_file("A NOTES/Trip notes.txt", plain_text(25000))
+            .delete_file("A NOTES/PAD.TXT")
+            .delete_file("A NOTES/Trip notes.txt")
+            .add_file("B/OTHER.BIN", inside);
+        change = [](const QString& image) {
+            const QByteArray data = read_bytes(image, 0, 4 << 20);
+            for (qsizetype at = data.indexOf("OTHER   BIN"); at >= 0; at = data.indexOf("OTHER   BIN", at + 1))
+                if (at % 32 == 0)
+                    return patch(image, at + 26, QByteArray(6, '\0'));
+            return false;
+        };
+        contradicted = QStringLiteral("Trip notes.txt");
+        break;
     }
-    const auto built = card.build();
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    InputImage opened(built.path);
-    QVERIFY(opened.ok());
-    run_recovery(built.path);
-    QCOMPARE(sink->ends, 1);
-
+    std::unique_ptr<InputImage> opened;
+    recover(card, 0, opened, change);
+    if (QTest::currentTestFailed())
+        return;
     const std::vector<FoundFile> files = all_files(root);
-    const bool whole = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == inside; });
-    QVERIFY2(whole, "the picture inside the contradicted entry's clusters is not back whole");
+    if (layout != Layout::DocumentUnderChain) {
+        const bool whole = std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == inside; });
+        QVERIFY2(whole, "the picture inside the contradicted entry's clusters is not back whole");
+    }
     const FoundFile* taken = named(files, contradicted);
-    QVERIFY2(!taken || !node_bytes(taken->node).contains(inside.left(4096)),
-             "the contradicted entry took the other picture's clusters");
+    QVERIFY2(!taken || !node_bytes(taken->node).contains(inside.mid(inside.size() / 2, 2048)),
+             "the contradicted entry took the other file's clusters");
 }
 
 QTEST_GUILESS_MAIN(EntryEvidenceTest)
