@@ -503,7 +503,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
     dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
-    if (!register_found_file(*node, false))
+    if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))
         return false;
     ++nf_contig;
     return true;

@@ -78,7 +78,7 @@ int recover_orphan_chains(dir_t& found, int* counter)
         e.set_fat(c);
         e.set_size(static_cast<std::uint32_t>(std::min<std::int64_t>(length, 0xFFFFFFFFLL)));
         dir_t* node = found.add_unique_entry(lfn_t(e, std::string()), 0, 0);
-        if (register_found_file(*node, false))
+        if (register_found_file(*node, false, name_source::generated))
             ++count;
     }
     return count;

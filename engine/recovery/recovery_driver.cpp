@@ -85,7 +85,7 @@ bool probe_whole_input()
     e.set_size(static_cast<std::uint32_t>(size));
     e.set_fat(2);
     dir_t* node = root.add_unique_entry(lfn_t(e, std::string()), 0, 0);
-    return register_found_file(*node, true);
+    return register_found_file(*node, true, name_source::generated);
 }
 
 pbr_t default_boot_record()
@@ -448,6 +448,10 @@ void Recover()
             count += recover_orphan_chains(*found, &counter);
         }
         total = count;
+        // The entries left name their files better than the headers inside
+        // them: their files own their clusters before the headers start any.
+        if (!cancelled())
+            total += claim_lost_entry_files(*found);
         if (!cancelled())
             total += recover_contiguous_files(*found, true);
         if (!cancelled()) {
