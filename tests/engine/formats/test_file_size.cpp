@@ -199,8 +199,9 @@ void TestFileSize::prefixes_are_never_overread()
     }
 }
 
-// No JPEG segment length can exceed the cap, but segments can add up past
-// it: such data is no JPEG that recovery may keep.
+// A JPEG larger than the cap of a picture whose end nothing gives is sized
+// by its structure (cameras write pictures of 30 MB); scan data running past
+// the cap without an end marker tells no size yet.
 void TestFileSize::jpeg_segment_beyond_the_cap()
 {
     QByteArray big("\xFF\xD8", 2);
@@ -209,11 +210,10 @@ void TestFileSize::jpeg_segment_beyond_the_cap()
     while (big.size() < 40000000)
         big.append(chunk);
     big.append(jpeg_after_soi());
-    QCOMPARE(size_of(big), qint64(-1));
-    // Scan data running past the cap without an end marker.
+    QCOMPARE(size_of(big), qint64(big.size()));
     QByteArray scan = hex("ffd8ffe1000400ffda0002");
     scan.append(QByteArray(get_max_file_size("JPG") + 10, '\x12'));
-    QCOMPARE(size_of(scan), qint64(-1));
+    QCOMPARE(size_of(scan), qint64(0));
 }
 
 void TestFileSize::x3f_property_section()
