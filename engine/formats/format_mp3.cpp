@@ -96,22 +96,17 @@ std::int64_t walk_mp3_size(byte_source& file, std::int64_t limit)
     unsigned char header[4];
     file.read_all(pos, header, 4);
     const unsigned kind = stream_kind(header);
-    std::int64_t end = pos;
-    for (;;) {
-        if (!file.read_all(pos, header, 4)) {
-            // The bytes ended: the last frame counts only when it is whole.
-            if (!file.reaches(pos))
-                pos = end;
-            break;
-        }
+    std::int64_t end = 0; // after the last whole frame
+    while (file.read_all(pos, header, 4)) {
         const std::int64_t length = mpeg_audio_frame_length(header);
-        if (length < 4 || stream_kind(header) != kind)
+        if (length < 4 || stream_kind(header) != kind || !file.reaches(pos + length))
             break;
-        end = pos;
         pos += length;
+        end = pos;
     }
-    if (pos == end)
+    if (end == 0)
         return 0;
+    pos = end;
     // An ID3v1 tag closes many files.
     unsigned char tag[3];
     if (file.read_all(pos, tag, 3) && std::memcmp(tag, "TAG", 3) == 0 && file.reaches(pos + 128))

@@ -139,5 +139,6 @@ std::int64_t walk_tiff_size(byte_source& file, std::int64_t limit)
     constexpr std::size_t head_bytes = 256 * 1024;
     std::vector<unsigned char> head(head_bytes);
     const std::size_t n = file.read(0, head.data(), head.size());
-    return tiff_data_extent(head.data(), static_cast<std::int64_t>(n), limit);
+    const std::int64_t extent = tiff_data_extent(head.data(), static_cast<std::int64_t>(n), limit);
+    return extent > 0 && file.reaches(extent) ? extent : 0;
 }

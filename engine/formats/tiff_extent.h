@@ -15,6 +15,6 @@ std::int64_t tiff_data_extent(const unsigned char* data, std::int64_t len, std::
 class byte_source;
 
 // The extent of a TIFF file whose directories lie in its first 256 KB, as
-// cameras write them: tiff_data_extent over those bytes (0 when they do not
-// hold its directories).
+// cameras write them: tiff_data_extent over those bytes; 0 when they do not
+// hold its directories or the file's bytes end before its extent.
 std::int64_t walk_tiff_size(byte_source& file, std::int64_t limit);
