@@ -186,10 +186,6 @@ void LargeFilesTest::large_files_come_back_whole()
     run_recovery(image);
     QCOMPARE(sink->ends, 1);
     QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
-    // Nothing holds a file's bytes: far less than one movie.
-#if !defined(__SANITIZE_ADDRESS__)
-    QVERIFY2(peak_memory_kb() < 512 * 1024, qPrintable(QStringLiteral("peak %1 KB").arg(peak_memory_kb())));
-#endif
     const std::vector<FoundFile> found = all_files(root);
     for (const LargeFile& file : files) {
         // A deleted name's first letter is guessed.
@@ -206,6 +202,10 @@ void LargeFilesTest::large_files_come_back_whole()
     }
     // No stray pieces of them: every file found is one of them.
     QCOMPARE(qsizetype(found.size()), files.size());
+    // Nothing held a file's bytes: far less than one movie.
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(peak_memory_kb() < 512 * 1024, qPrintable(QStringLiteral("peak %1 KB").arg(peak_memory_kb())));
+#endif
 }
 
 QTEST_GUILESS_MAIN(LargeFilesTest)
