@@ -356,7 +356,6 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     return getdiskspace(folder.toLocal8Bit().constData());
 }
 
-
 bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
 {
     if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))

@@ -141,8 +141,12 @@ root_measure measure_root()
     unsigned char other[SECTOR];
     for (std::size_t i = 0; i < listing.folders.size() && i < FOLDERS_TRIED; ++i) {
         const std::int64_t cluster = listing.folders[i];
+        // Cluster 2 starts the data area, whatever the cluster size.
+        const bool first_cluster = cluster == 2;
+        std::int64_t root_size = first_cluster ? size_by_folder(cluster, listing.used, SECTOR, first) : 0;
         for (std::int64_t size = SECTOR; size <= 65536; size *= 2) {
-            const std::int64_t root_size = size_by_folder(cluster, listing.used, size, first);
+            if (!first_cluster)
+                root_size = size_by_folder(cluster, listing.used, size, first);
             if (root_size == 0)
                 continue;
             // Another folder of the root, or one the folder lists, one

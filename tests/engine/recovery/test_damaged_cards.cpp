@@ -145,9 +145,10 @@ struct SmallClusterRow {
     bool deep;
 };
 
-// A FAT16 card as mkfs.fat lays it out with the given root and reserved
-// sectors (0: its own choice).
+// A FAT12 or FAT16 card as mkfs.fat lays it out with the given root and
+// reserved sectors (0: its own choice).
 struct RootRow {
+    int fat;
     qint64 size;
     int cluster_sectors;
     int reserved;
@@ -191,10 +192,10 @@ private slots:
     void a_small_volume_on_a_large_disk_keeps_names_and_folders_data();
     void a_small_volume_on_a_large_disk_keeps_names_and_folders();
     void a_stop_ends_the_orphan_chain_pass_past_a_small_volume();
-    void a_fat16_root_is_measured_on_the_card_data();
+    void a_fixed_root_is_measured_on_the_card_data();
     void without_the_fat_the_volume_keeps_its_cluster_size_data();
     void without_the_fat_the_volume_keeps_its_cluster_size();
-    void a_fat16_root_is_measured_on_the_card();
+    void a_fixed_root_is_measured_on_the_card();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -582,28 +583,29 @@ void DamagedCardsTest::a_stop_ends_the_orphan_chain_pass_past_a_small_volume()
     QCOMPARE(stopping.reports_after_stop, 0);
 }
 
-void DamagedCardsTest::a_fat16_root_is_measured_on_the_card_data()
+void DamagedCardsTest::a_fixed_root_is_measured_on_the_card_data()
 {
     QTest::addColumn<RootRow>("row");
     const qint64 mb = 1 << 20;
     // The first is the layout mkfs.fat gave a 1 GB card.
-    QTest::newRow("1 GB, 32 KB clusters, 64 reserved sectors, 1,024 root entries") << RootRow{1024 * mb, 64, 64, 1024};
-    QTest::newRow("1 GB, 16 KB clusters, 512 root entries (mkfs.fat's own layout)") << RootRow{1024 * mb, 32, 0, 512};
-    QTest::newRow("1 GB, 32 KB clusters, 2,048 root entries") << RootRow{1024 * mb, 64, 64, 2048};
-    QTest::newRow("64 MB, 2 KB clusters, 512 root entries") << RootRow{64 * mb, 4, 0, 512};
-    QTest::newRow("128 MB, 4 KB clusters, 1,024 root entries") << RootRow{128 * mb, 8, 0, 1024};
-    QTest::newRow("128 MB, 8 KB clusters, 2,048 root entries") << RootRow{128 * mb, 16, 0, 2048};
+    QTest::newRow("1 GB, 32 KB clusters, 64 reserved sectors, 1,024 root entries") << RootRow{16, 1024 * mb, 64, 64, 1024};
+    QTest::newRow("1 GB, 16 KB clusters, 512 root entries (mkfs.fat's own layout)") << RootRow{16, 1024 * mb, 32, 0, 512};
+    QTest::newRow("1 GB, 32 KB clusters, 2,048 root entries") << RootRow{16, 1024 * mb, 64, 64, 2048};
+    QTest::newRow("64 MB, 2 KB clusters, 512 root entries") << RootRow{16, 64 * mb, 4, 0, 512};
+    QTest::newRow("128 MB, 4 KB clusters, 1,024 root entries") << RootRow{16, 128 * mb, 8, 0, 1024};
+    QTest::newRow("128 MB, 8 KB clusters, 2,048 root entries") << RootRow{16, 128 * mb, 16, 0, 2048};
+    QTest::newRow("FAT12, 8 MB, 4 KB clusters, 512 root entries") << RootRow{12, 8 * mb, 8, 0, 512};
 }
 
 // The boot sector, the reserved sectors and the whole first FAT copy zeroed;
 // the second copy, the root and the folders intact. The root's size is read
 // from the card: every live file comes back whole in its folder under its
 // name, through the default answers.
-void DamagedCardsTest::a_fat16_root_is_measured_on_the_card()
+void DamagedCardsTest::a_fixed_root_is_measured_on_the_card()
 {
     QFETCH(RootRow, row);
     test_support::CardImageBuilder card;
-    card.set_size(row.size).set_fat(16).set_sectors_per_cluster(row.cluster_sectors);
+    card.set_size(row.size).set_fat(row.fat).set_sectors_per_cluster(row.cluster_sectors);
     QStringList written;
     for (int i = 1; i <= 12; ++i) {
         const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
@@ -626,7 +628,7 @@ void DamagedCardsTest::a_fat16_root_is_measured_on_the_card()
     const Geometry g = minfo(image, 0);
     QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
     QCOMPARE(g.root_slots, qint64(row.root_entries));
-    QCOMPARE(g.fat_bits, 16);
+    QCOMPARE(g.fat_bits, row.fat);
     QVERIFY(patch(image, 0, QByteArray(int((g.reserved + g.sectors_per_fat) * 512), '\0')));
 
     DefaultAnswers answers;
