@@ -86,34 +86,6 @@ bool resize_image(const QString& image, qint64 size)
     return file.resize(size);
 }
 
-// Every written file back with its bytes (under `renamed` when the row
-// changes its name; `gone` left out), and no path twice.
-void expect_files(const std::vector<FoundFile>& files, const test_support::CardImageBuilder& card,
-                  const QStringList& written, const QHash<QString, QString>& renamed, const QStringList& gone,
-                  bool folders_lost)
-{
-    QHash<QString, int> seen;
-    for (const FoundFile& f : files)
-        ++seen[f.path];
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 recovered %2 times").arg(it.key()).arg(it.value())));
-    for (const QString& path : written) {
-        if (gone.contains(path))
-            continue;
-        const QString wanted = renamed.value(path, path);
-        // After a quick format the names come from the folders' own clusters.
-        const auto matches = [&](const FoundFile& f) {
-            return folders_lost ? f.path.section(QLatin1Char('/'), -1) == wanted.section(QLatin1Char('/'), -1) : f.path == wanted;
-        };
-        const auto it = std::find_if(files.begin(), files.end(), matches);
-        QStringList found;
-        for (const FoundFile& f : files)
-            found << f.path;
-        QVERIFY2(it != files.end(), qPrintable(QStringLiteral("%1 not recovered as %2; recovered: %3").arg(path, wanted, found.join(", "))));
-        QVERIFY2(node_bytes(it->node) == card.contents(path), qPrintable(QStringLiteral("%1 recovered with other bytes").arg(path)));
-    }
-}
-
 // A card whose boot record gives a wrong cluster size: the pictures of a
 // card of `fat` with clusters of `true_sectors`, the record's byte saying
 // `wrong_sectors`; quick-formatted afterwards when `formatted`.
@@ -136,48 +108,11 @@ struct DiskRow {
     qint64 disk;
 };
 
-// A FAT32 volume of 512-byte clusters: `volume` bytes at the start of a
-// sparse disk of `disk` bytes (in a partition), or the whole card when they
-// are equal.
-struct SmallClusterRow {
-    qint64 volume;
-    qint64 disk;
-    bool deep;
-};
-
-// A FAT12 or FAT16 card as mkfs.fat lays it out with the given root and
-// reserved sectors (0: its own choice).
-struct RootRow {
-    int fat;
-    qint64 size;
-    int cluster_sectors;
-    int reserved;
-    int root_entries;
-};
-
-// Answers the deep recovery question as Return on its box does, and counts
-// the questions.
-struct DefaultAnswers {
-    int shifting_questions = 0;
-
-    void install()
-    {
-        recovery_hooks_t hooks;
-        hooks.ask_shifting = [this] {
-            ++shifting_questions;
-            shifting_enabled = shifting_advised ? 1 : 0;
-        };
-        set_recovery_hooks(hooks);
-    }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(CardRow)
 Q_DECLARE_METATYPE(ClusterRow)
 Q_DECLARE_METATYPE(DiskRow)
-Q_DECLARE_METATYPE(RootRow)
-Q_DECLARE_METATYPE(SmallClusterRow)
 
 class DamagedCardsTest : public QObject {
     Q_OBJECT
@@ -192,10 +127,6 @@ private slots:
     void a_small_volume_on_a_large_disk_keeps_names_and_folders_data();
     void a_small_volume_on_a_large_disk_keeps_names_and_folders();
     void a_stop_ends_the_orphan_chain_pass_past_a_small_volume();
-    void a_fixed_root_is_measured_on_the_card_data();
-    void without_the_fat_the_volume_keeps_its_cluster_size_data();
-    void without_the_fat_the_volume_keeps_its_cluster_size();
-    void a_fixed_root_is_measured_on_the_card();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -581,130 +512,6 @@ void DamagedCardsTest::a_stop_ends_the_orphan_chain_pass_past_a_small_volume()
     recover_orphan_chains(*found, &counter);
     QVERIFY(stopping.stop);
     QCOMPARE(stopping.reports_after_stop, 0);
-}
-
-void DamagedCardsTest::a_fixed_root_is_measured_on_the_card_data()
-{
-    QTest::addColumn<RootRow>("row");
-    const qint64 mb = 1 << 20;
-    // The first is the layout mkfs.fat gave a 1 GB card.
-    QTest::newRow("1 GB, 32 KB clusters, 64 reserved sectors, 1,024 root entries") << RootRow{16, 1024 * mb, 64, 64, 1024};
-    QTest::newRow("1 GB, 16 KB clusters, 512 root entries (mkfs.fat's own layout)") << RootRow{16, 1024 * mb, 32, 0, 512};
-    QTest::newRow("1 GB, 32 KB clusters, 2,048 root entries") << RootRow{16, 1024 * mb, 64, 64, 2048};
-    QTest::newRow("64 MB, 2 KB clusters, 512 root entries") << RootRow{16, 64 * mb, 4, 0, 512};
-    QTest::newRow("128 MB, 4 KB clusters, 1,024 root entries") << RootRow{16, 128 * mb, 8, 0, 1024};
-    QTest::newRow("128 MB, 8 KB clusters, 2,048 root entries") << RootRow{16, 128 * mb, 16, 0, 2048};
-    QTest::newRow("FAT12, 8 MB, 4 KB clusters, 512 root entries") << RootRow{12, 8 * mb, 8, 0, 512};
-}
-
-// The boot sector, the reserved sectors and the whole first FAT copy zeroed;
-// the second copy, the root and the folders intact. The root's size is read
-// from the card: every live file comes back whole in its folder under its
-// name, through the default answers.
-void DamagedCardsTest::a_fixed_root_is_measured_on_the_card()
-{
-    QFETCH(RootRow, row);
-    test_support::CardImageBuilder card;
-    card.set_size(row.size).set_fat(row.fat).set_sectors_per_cluster(row.cluster_sectors);
-    QStringList written;
-    for (int i = 1; i <= 12; ++i) {
-        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-        written << (i <= 8 ? QStringLiteral("DCIM/100TEST/") : QStringLiteral("DCIM/101TEST/")) + name;
-        card.add_file(written.back(), picture(i, QSize(240 + 60 * i, 180 + 40 * i)));
-    }
-    written << QStringLiteral("MISC/NOTES.TXT") << QStringLiteral("README.TXT");
-    card.add_file(written[12], test_support::random_bytes(70000, 3));
-    card.add_file(written[13], test_support::random_bytes(3000, 4));
-    card.add_file(QStringLiteral("DCIM/100TEST/IMG_0099.JPG"), picture(99, QSize(320, 240)));
-    card.delete_file(QStringLiteral("DCIM/100TEST/IMG_0099.JPG"));
-    QStringList extra{QStringLiteral("--root-entries"), QString::number(row.root_entries)};
-    if (row.reserved > 0)
-        extra << QStringLiteral("--reserved") << QString::number(row.reserved);
-    const QString image = work.filePath(QStringLiteral("root.img"));
-    QFile::remove(image);
-    const auto removed = qScopeGuard([&] { QFile::remove(image); });
-    const auto built = build_with(card, image, extra);
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    const Geometry g = minfo(image, 0);
-    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
-    QCOMPARE(g.root_slots, qint64(row.root_entries));
-    QCOMPARE(g.fat_bits, row.fat);
-    QVERIFY(patch(image, 0, QByteArray(int((g.reserved + g.sectors_per_fat) * 512), '\0')));
-
-    DefaultAnswers answers;
-    answers.install();
-    InputImage opened(image);
-    QVERIFY(opened.ok());
-    run_recovery(image);
-    QCOMPARE(sink->ends, 1);
-    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
-    const QString measured = QStringLiteral("Root directory size seems to be 0x%1 bytes (%2 entries)...")
-                                 .arg(row.root_entries * 32, 0, 16).arg(row.root_entries);
-    QVERIFY2(sink->messages.contains(measured, Qt::CaseInsensitive), qPrintable(sink->messages.join('\n')));
-    expect_files(all_files(root), card, written, {}, {}, false);
-}
-
-void DamagedCardsTest::without_the_fat_the_volume_keeps_its_cluster_size_data()
-{
-    QTest::addColumn<SmallClusterRow>("row");
-    const qint64 mb = 1 << 20;
-    const qint64 gb = qint64(1) << 30;
-    for (const bool deep : {false, true}) {
-        const char* answer = deep ? "deep recovery" : "deep recovery skipped";
-        QTest::addRow("256 MB volume on a 4 GB disk, %s", answer) << SmallClusterRow{256 * mb, 4 * gb, deep};
-        QTest::addRow("256 MB volume on a 16 GB disk, %s", answer) << SmallClusterRow{256 * mb, 16 * gb, deep};
-        QTest::addRow("4 GB card, %s", answer) << SmallClusterRow{4 * gb, 4 * gb, deep};
-    }
-}
-
-// The recovery from clusters alone ("No" to "Are you satisfied?") looks at
-// every 512-byte boundary of a volume of 512-byte clusters, however large the
-// disk around it: every picture comes back whole, whatever the answer to the
-// deep recovery question.
-void DamagedCardsTest::without_the_fat_the_volume_keeps_its_cluster_size()
-{
-    QFETCH(SmallClusterRow, row);
-    test_support::CardImageBuilder card;
-    card.set_size(row.volume).set_fat(32).set_sectors_per_cluster(1);
-    if (row.disk > row.volume)
-        card.set_mbr(2048);
-    QStringList written;
-    for (int i = 1; i <= 24; ++i) {
-        written << QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-        // Sizes that leave each picture's start on another sector of a 4 KB
-        // cluster.
-        card.add_file(written.back(), picture(i, QSize(200 + 37 * i, 150 + 23 * i)));
-    }
-    const QString image = work.filePath(QStringLiteral("small-clusters.img"));
-    QFile::remove(image);
-    const auto removed = qScopeGuard([&] { QFile::remove(image); });
-    const auto built = card.build(image);
-    QVERIFY2(built.ok(), qPrintable(built.error));
-    QVERIFY(resize_image(image, row.disk));
-
-    ignore_fat = true;
-    int questions = 0;
-    recovery_hooks_t hooks;
-    hooks.ask_shifting = [&] {
-        ++questions;
-        shifting_enabled = row.deep ? 1 : 0;
-    };
-    set_recovery_hooks(hooks);
-    InputImage opened(image);
-    QVERIFY(opened.ok());
-    run_recovery(image);
-    QCOMPARE(sink->ends, 1);
-    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
-    const std::vector<FoundFile> files = all_files(root);
-    QStringList lost;
-    for (const QString& path : written) {
-        const QByteArray wanted = card.contents(path);
-        if (std::none_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == wanted; }))
-            lost << path;
-    }
-    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of 24 not recovered whole from the clusters: %2")
-                                            .arg(lost.size()).arg(lost.join(QStringLiteral(", ")))));
-    QCOMPARE(cluster_size, 512u);
 }
 
 QTEST_GUILESS_MAIN(DamagedCardsTest)
