@@ -15,6 +15,7 @@
 #include "library/visiting_thread.h"
 #include "engine/io/device_cache.h"
 #include "engine/recovery/drive_scan.h"
+#include "engine/recovery/kept_results.h"
 
 #include <iostream>
 #include "engine/fat/volume_state.h"
@@ -27,6 +28,16 @@
 #include <QMetaMethod>
 #include <QScreen>
 #include <QStandardPaths>
+
+namespace {
+bool any_running(std::initializer_list<QThread*> threads)
+{
+    for (QThread* thread : threads)
+        if (is_thread_running(thread))
+            return true;
+    return false;
+}
+} // namespace
 
 LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
@@ -179,6 +190,62 @@ void LibTidewhistle::shifting_enabled(bool enabled)
     recoverer->wake();
 }
 
+bool LibTidewhistle::is_shifting_advised() const
+{
+    return ::shifting_advised.load();
+}
+
+void LibTidewhistle::keep_results()
+{
+    drop_kept_results();
+    if (total_file_count.load() <= 0 || input == -1)
+        return;
+    emit tree_reset_notifier().about_to_reset();
+    // Nothing may read the tree or the FAT while they move.
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    kept = std::make_unique<kept_results>();
+    take_results(*kept);
+    kept_drive = std::make_unique<VDrive>(current_drive);
+    thumbnails->clear();
+    forget_tree_names();
+    emit tree_reset_notifier().reset_done();
+}
+
+int LibTidewhistle::kept_file_count() const
+{
+    return kept ? kept->total_files : -1;
+}
+
+bool LibTidewhistle::restore_kept_results()
+{
+    if (!kept || any_running({recoverer.get()}))
+        return false;
+    if (input == -1) {
+        input = kept_drive->open(false);
+        if (input == -1)
+            return false;
+        current_drive = *kept_drive;
+    }
+    emit tree_reset_notifier().about_to_reset();
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    put_back_results(*kept);
+    thumbnails->clear();
+    forget_tree_names();
+    copy_destinations.forget();
+    emit tree_reset_notifier().reset_done();
+    // What held them is the run they replace: gone with it.
+    drop_kept_results();
+    return true;
+}
+
+void LibTidewhistle::drop_kept_results()
+{
+    kept.reset();
+    kept_drive.reset();
+}
+
 void LibTidewhistle::_file_visited(const QString& file)
 {
     emit file_visited(file);
@@ -307,16 +374,6 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     return getdiskspace(folder.toLocal8Bit().constData());
 }
 
-namespace {
-bool any_running(std::initializer_list<QThread*> threads)
-{
-    for (QThread* thread : threads)
-        if (is_thread_running(thread))
-            return true;
-    return false;
-}
-} // namespace
-
 bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
 {
     if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
@@ -353,6 +410,9 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
+    // Results put aside belong to their own drive.
+    if (kept_drive && kept_drive->name != drive.name)
+        drop_kept_results();
     copy_destinations.forget();
     thumbnailer->terminate();
     forget_tree_names();

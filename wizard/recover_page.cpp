@@ -85,12 +85,17 @@ void RecoverPage::on_LibTidewhistle_validate_sizes(uint, uint, uint)
 
 void RecoverPage::on_LibTidewhistle_enable_shifting()
 {
-    const bool skip = yes_no_box(
-        QMessageBox::Question, tr("Skip deep recovery mode?"),
+    // Where the files lie inside clusters, the default is the answer that
+    // finds them.
+    const bool advised = LibTidewhistle::lib->is_shifting_advised();
+    QString informative =
         tr("Tidewhistle has detected that multiple passes could improve recovery results.\nHowever, deep recovery "
            "could increase recovery duration, memory and disk requirements and eventually lead to the abrupt "
-           "termination of the recovery if the system runs short of resources."),
-        QMessageBox::Yes);
+           "termination of the recovery if the system runs short of resources.");
+    if (advised)
+        informative += QStringLiteral("\n\n") + tr("Few files were found so far: deep recovery is advised for this card.");
+    const bool skip = yes_no_box(QMessageBox::Question, tr("Skip deep recovery mode?"), informative,
+                                 advised ? QMessageBox::No : QMessageBox::Yes);
     // A stop meanwhile has answered the question itself.
     if (running())
         LibTidewhistle::lib->shifting_enabled(!skip);
@@ -131,7 +136,9 @@ void RecoverPage::leave()
     animLabel->reset();
     // The end signal comes before the thread has finished: wait for it.
     LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
-    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0)
+    // Results put aside before this rerun are still there to be offered.
+    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0
+        && LibTidewhistle::lib->kept_file_count() < 0)
         do_cancel();
     else
         do_next();

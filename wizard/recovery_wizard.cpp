@@ -146,7 +146,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     options = chosen;
             } else if (page == &recover_page) {
                 const int found = recover_page.exec(drive, drive_size, fat_type, cluster_size, options);
-                if (found == 0 && wizard.status == 2) {
+                // A rerun that found nothing leads back to the results it replaced.
+                if (found == 0 && wizard.status == 2 && LibTidewhistle::lib->kept_file_count() < 0) {
                     outcome = {};
                     wizard.select(final_page);
                 }
@@ -209,5 +210,6 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
             }
         }
         LibTidewhistle::lib->close_drive();
+        LibTidewhistle::lib->drop_kept_results();
     }
 }

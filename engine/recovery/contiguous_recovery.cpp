@@ -382,6 +382,18 @@ int free_headers_at(std::uint32_t sector)
     return n;
 }
 
+// Whether more file headers lie inside clusters, from sector `from` on,
+// than files were found at the clusters' own starts: the files then start
+// there (a data area placed wrongly, clusters misjudged), and the shifted
+// passes are the answer that finds them.
+bool shifted_headers_outnumber_files(std::uint32_t from, std::uint32_t sectors)
+{
+    std::int64_t shifted = 0;
+    for (std::uint32_t k = from; k < sectors && k < cluster_size / 512; ++k)
+        shifted += free_headers_at(k);
+    return shifted > total_file_count.load();
+}
+
 } // namespace
 
 file_extent_t find_file_extent(std::int32_t first, const char*& type)
@@ -537,8 +549,10 @@ int recover_contiguous_files(dir_t& dir, bool exact)
             break;
         cluster_shift = static_cast<std::int32_t>(next * 512);
         if (!test_mode) {
-            if (shifting_enabled == -1)
+            if (shifting_enabled == -1) {
+                shifting_advised = shifted_headers_outnumber_files(next, sectors);
                 ask_shifting_question();
+            }
             if (shifting_enabled != 1 || cancelled())
                 break;
         }
