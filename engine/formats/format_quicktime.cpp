@@ -3,6 +3,7 @@
 #include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -87,6 +88,7 @@ quicktime_walk_t walk_quicktime_atoms(byte_source& file, const char* type, std::
             break;
         }
         walk.last_atom = pos;
+        walk.last_atom_end = size != 0 ? pos + std::min<std::int64_t>(size, std::int64_t(1) << 40) : 0;
         const bool mdat = std::memcmp(head + 4, "mdat", 4) == 0;
         walk.has_mdat = walk.has_mdat || mdat;
         walk.mdat_last = mdat;

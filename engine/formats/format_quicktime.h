@@ -28,6 +28,9 @@ struct quicktime_walk_t {
     std::int64_t last_atom = 0; // where the last atom begun starts
     bool has_mdat = false;
     bool mdat_last = false; // the last atom begun is "mdat"
+    // Where the last atom begun says it ends; 0 when it runs to the end of
+    // the file (size 0).
+    std::int64_t last_atom_end = 0;
     // The atoms end where bytes that are no atom follow, or where the
     // file's bytes end after a whole atom: `end` is the file's end. Not so
     // when an atom runs past the bytes or past the limit, or runs to the end
