@@ -20,6 +20,7 @@
 #include <QCheckBox>
 
 #include "engine/core/shared_state.h"
+#include "engine/formats/format_table.h"
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -420,6 +421,9 @@ void RecoveryPagesTest::option_page_start_state()
     }
     QCOMPARE(shown, (QStringList{boxes, boxes}));
     QCOMPARE(returned.last(), options);
+    // Movies whose end nothing gives may still reach what a FAT file holds.
+    QCOMPARE(page.truncatevideoBox->value(), 4195);
+    QCOMPARE(max_file_size, LARGEST_FAT_FILE);
 }
 
 void RecoveryPagesTest::option_page_box_dependencies_data()
