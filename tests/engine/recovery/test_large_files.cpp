@@ -5,10 +5,12 @@
 // same card quick-formatted; and the recovery's memory does not grow with the
 // movies' size.
 //
-// The card is a sparse 3 GiB image of 32 KB clusters, built once for both
+// The card is a sparse 3 GiB image of 32 KB clusters, built once for all
 // rows: its files are staged sparse, then their bytes are written straight
 // into their clusters; each row starts again from the card's first
-// megabytes (boot record, FATs, folders) as they were built.
+// megabytes (boot record, FATs, folders) as they were built. Where the
+// folders are wiped too, nothing but the files' own structure gives their
+// ends.
 
 #include "recovery_fixture.h"
 
@@ -99,6 +101,7 @@ private:
     QTemporaryDir work;
     QString image;
     QByteArray structures; // the card's first bytes as built
+    QList<qint64> folder_offsets; // where the folders' clusters lie in the image
     QList<LargeFile> files;
     std::unique_ptr<EndCountingSink> sink;
 };
@@ -124,6 +127,13 @@ void LargeFilesTest::initTestCase()
     const qint64 cluster_bytes = g.cluster_sectors * 512;
     QCOMPARE(cluster_bytes, qint64(cluster_sectors) * 512);
     qint64 first_data = card_bytes;
+    for (const QString& folder : {QStringLiteral("DCIM"), QStringLiteral("DCIM/100CANON")}) {
+        QString error;
+        const QList<qint64> chain = mshowfat(image, 0, folder, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const qint64 cluster : chain)
+            folder_offsets << cluster2 + (cluster - 2) * cluster_bytes;
+    }
     QFile device(image);
     QVERIFY(device.open(QIODevice::ReadWrite));
     for (LargeFile& file : files) {
@@ -163,16 +173,22 @@ void LargeFilesTest::cleanup()
 void LargeFilesTest::large_files_come_back_whole_data()
 {
     QTest::addColumn<bool>("formatted");
-    QTest::newRow("deleted") << false;
-    QTest::newRow("quick-formatted") << true;
+    QTest::addColumn<bool>("folders_wiped");
+    QTest::newRow("deleted") << false << false;
+    QTest::newRow("quick-formatted") << true << false;
+    QTest::newRow("quick-formatted, folders wiped") << true << true;
 }
 
 void LargeFilesTest::large_files_come_back_whole()
 {
     QFETCH(bool, formatted);
+    QFETCH(bool, folders_wiped);
     QVERIFY(patch(image, 0, structures));
     if (formatted) {
         QVERIFY(quick_format(image, 32, cluster_sectors));
+        for (const qint64 at : folder_offsets)
+            if (folders_wiped)
+                QVERIFY(patch(image, at, QByteArray(cluster_sectors * 512, '\0')));
     } else {
         for (const LargeFile& file : files) {
             QString error;
@@ -188,15 +204,17 @@ void LargeFilesTest::large_files_come_back_whole()
     QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
     const std::vector<FoundFile> found = all_files(root);
     for (const LargeFile& file : files) {
-        // A deleted name's first letter is guessed.
+        // A deleted name's first letter is guessed; without its folder the
+        // file is known by its bytes.
         const QString name = file.path.section(QLatin1Char('/'), -1);
         const auto it = std::find_if(found.begin(), found.end(), [&](const FoundFile& f) {
-            return f.path.section(QLatin1Char('/'), -1).mid(1) == name.mid(1) && !f.node->cut;
+            return !f.node->cut && (folders_wiped ? qint64(f.node->size()) == file.size
+                                                  : f.path.section(QLatin1Char('/'), -1).mid(1) == name.mid(1));
         });
         if (it == found.end())
             for (const FoundFile& f : found)
                 qDebug() << f.path << f.node->size() << f.node->cut;
-        QVERIFY2(it != found.end(), qPrintable(name + QStringLiteral(" is not back by its name")));
+        QVERIFY2(it != found.end(), qPrintable(name + QStringLiteral(" is not back whole")));
         QCOMPARE(qint64(it->node->size()), file.size);
         QVERIFY2(node_digest(it->node) == file.digest, qPrintable(name + QStringLiteral(" is not back byte for byte")));
     }
