@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -189,4 +190,27 @@ int scan_clusters(dir_t& found, bool directories)
         for (const jpeg_stream_t& stream : streams)
             note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
     return added;
+}
+
+std::int64_t scan_reads_later(std::int64_t offset, bool* later)
+{
+    *later = false;
+    constexpr std::int64_t rest = std::numeric_limits<std::int64_t>::max();
+    if (cluster_size < 512)
+        return rest;
+    const std::int64_t first = std::max<std::int64_t>(wio_read_range.first_cluster, 2);
+    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
+    if (last < first)
+        return rest;
+    const std::int64_t start = calc_cluster_pos(first);
+    if (offset < start)
+        return start;
+    std::int64_t cluster = first + (offset - start) / cluster_size;
+    if (cluster > last)
+        return rest;
+    // The clusters from here on that the scan reads, or those it leaves.
+    *later = !should_skip(static_cast<int>(cluster));
+    while (++cluster <= last && !should_skip(static_cast<int>(cluster)) == *later) {
+    }
+    return calc_cluster_pos(cluster);
 }

@@ -288,9 +288,7 @@ void Recover()
     // bounded more than before), which bounds the time and the tables they
     // take.
     std::int64_t cluster_bound = 0;
-    if (trust_record) {
-        reserve_cache();
-    } else {
+    if (!trust_record) {
         const std::uint32_t old_cluster_size = cluster_size;
         if (!record_usable) {
             if (fatsize == 0 || allocated_fatsize == 0)
@@ -318,7 +316,6 @@ void Recover()
             return;
         }
         create_cache(input_size, false);
-        reserve_cache();
         if (!ignore_fat) {
             const bool same_card = cluster_size == old_cluster_size &&
                                    calc_size_index(static_cast<long long>(old_cluster_size) * max_cluster) ==
@@ -440,9 +437,14 @@ void Recover()
         set_name(e, "FOUND", nullptr);
         e.attr = ATTR_DIRECTORY;
         found = root.add_entry(lfn_t(e, std::string()), 0);
+        // The card is read once: the cache first takes what the scan
+        // leaves, the scan hands it the rest as it reads, and whatever the
+        // scan came to own meanwhile is taken after it.
+        reserve_cache(scan_reads_later);
         last_recovery_timings.structure = lap();
         int count = scan_clusters(*found, directory_scan);
         last_recovery_timings.scan = lap() - last_recovery_timings.structure;
+        reserve_cache();
         if (!ignore_fat && !cancelled()) {
             int counter = 1;
             count += recover_orphan_chains(*found, &counter);
