@@ -7,6 +7,7 @@
 #include "engine/formats/file_types.h"
 #include "engine/output/render_file_image.h"
 #include "engine/output/safe_file_writer.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
 #include "library/dir_icon.h"
@@ -211,6 +212,28 @@ int VFile::thumbnailize(const QVariant&)
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->_file_thumbnailed(name, reported);
     return 0;
+}
+
+void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes)
+{
+    if (metadatas && metadatas->exists(&node)) {
+        note_scanned_thumbnail(node, true);
+        return;
+    }
+    SIZE used;
+    const QImage image = render_file_data(node, bytes, SIZE{400, 400}, &used);
+    if (image.isNull())
+        return;
+    QImage reported;
+    if (used.width >= 1 && used.width <= 200) {
+        if (metadatas)
+            metadatas->add_thumbtype(&node, EmbeddedIgnored);
+    } else {
+        reported = metadatas ? metadatas->add_thumbnail(&node, image) : image;
+    }
+    note_scanned_thumbnail(node, true);
+    if (LibTidewhistle::lib)
+        LibTidewhistle::lib->_file_thumbnailed(QString(), reported);
 }
 
 int VFile::save(const QVariant& args)

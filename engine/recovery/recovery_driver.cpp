@@ -11,6 +11,7 @@
 #include "engine/fat/read_range.h"
 #include "engine/fat/directory_parser.h"
 #include "engine/core/engine_messages.h"
+#include "platform/block_device.h"
 #include "platform/pause_gate.h"
 #include "engine/recovery/existing_files.h"
 #include "engine/fat/fat_tables.h"
@@ -21,6 +22,7 @@
 #include "engine/recovery/orphan_chains.h"
 #include "engine/recovery/recovery_hooks.h"
 #include "engine/fat/reverse_fat.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/standard_sizes.h"
 #include "engine/recovery/undelete.h"
@@ -43,6 +45,7 @@ constexpr std::int64_t MAX_SIZE_UNITS = 1073740;
 
 void finish(bool was_cancelled)
 {
+    release_thumbnails();
     pause_point();
     if (EngineSink* s = engine_sink())
         s->engine_recovery_end(was_cancelled);
@@ -247,6 +250,13 @@ std::int64_t probe_root_size()
 
 void Recover()
 {
+    // Until the card has streamed past, the thumbnails would read it beside
+    // the analysis: the files registered wait (pictures the scan reads come
+    // with their bytes). A card image on the computer's own disk, when it is
+    // not cached, is read for them as they come.
+    forget_scanned_thumbnails();
+    if (cache_input || is_block_device(input))
+        hold_thumbnails();
     last_recovery_timings = {};
     QElapsedTimer clock;
     clock.start();
@@ -439,12 +449,19 @@ void Recover()
         found = root.add_entry(lfn_t(e, std::string()), 0);
         // The card is read once: the cache first takes what the scan
         // leaves, the scan hands it the rest as it reads, and whatever the
-        // scan came to own meanwhile is taken after it.
+        // scan came to own meanwhile is taken after it. The files found so
+        // far have their data in the cache then, and their thumbnails go;
+        // without a cache they wait for the scan.
         reserve_cache(scan_reads_later);
+        if (cache_fd != -1) {
+            release_thumbnails();
+            hold_thumbnails();
+        }
         last_recovery_timings.structure = lap();
         int count = scan_clusters(*found, directory_scan);
         last_recovery_timings.scan = lap() - last_recovery_timings.structure;
         reserve_cache();
+        release_thumbnails();
         if (!ignore_fat && !cancelled()) {
             int counter = 1;
             count += recover_orphan_chains(*found, &counter);
