@@ -28,6 +28,7 @@ scan_helpers::~scan_helpers()
         queue_.clear();
     }
     work_.notify_all();
+    turn_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
@@ -42,6 +43,7 @@ void scan_helpers::submit(scan_stretch_t* stretch)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stretch->typed = false;
+        stretch->turn = handed_++;
         queue_.push_back(stretch);
     }
     work_.notify_one();
@@ -64,8 +66,17 @@ void scan_helpers::run()
                 return;
             stretch = queue_.front();
             queue_.pop_front();
+            // The stretches are taken in their order: this one is read once
+            // the one before it is in.
+            turn_.wait(lock, [this, stretch] { return stopping_ || reading_ == stretch->turn; });
         }
-        read_and_type(*stretch, table_types_, directories_);
+        read_stretch(*stretch);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++reading_;
+        }
+        turn_.notify_all();
+        type_stretch(*stretch, table_types_, directories_);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stretch->typed = true;
