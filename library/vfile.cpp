@@ -217,7 +217,7 @@ int VFile::thumbnailize(const QVariant&)
 void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes)
 {
     if (metadatas && metadatas->exists(&node)) {
-        note_scanned_thumbnail(node, true);
+        note_scanned_thumbnail(node);
         return;
     }
     SIZE used;
@@ -231,7 +231,7 @@ void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>&
     } else {
         reported = metadatas ? metadatas->add_thumbnail(&node, image) : image;
     }
-    note_scanned_thumbnail(node, true);
+    note_scanned_thumbnail(node);
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->_file_thumbnailed(QString(), reported);
 }

@@ -123,14 +123,10 @@ bool scan_pictures_wanted()
     return render_thumbnails && takes_scanned_pictures();
 }
 
-void note_scanned_thumbnail(const dir_t& node, bool was_made)
+void note_scanned_thumbnail(const dir_t& node)
 {
     const std::lock_guard<std::mutex> lock(made_mutex);
-    const std::uint64_t key = key_of(static_cast<std::uint32_t>(node.fat()), node.size());
-    if (was_made)
-        made.insert(key);
-    else
-        made.erase(key);
+    made.insert(key_of(static_cast<std::uint32_t>(node.fat()), node.size()));
 }
 
 bool scanned_thumbnail_made(const dir_t& node)

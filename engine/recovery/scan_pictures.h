@@ -47,7 +47,7 @@ private:
 bool scan_pictures_wanted();
 // Told by the thumbnails: the thumbnail of this scanned picture was made
 // (kept, or an embedded one ignored).
-void note_scanned_thumbnail(const dir_t& node, bool made);
+void note_scanned_thumbnail(const dir_t& node);
 // Whether the registered file is a scanned picture whose thumbnail is made.
 bool scanned_thumbnail_made(const dir_t& node);
 // Forgets the thumbnails made (a new recovery, or its tree thrown away).

@@ -12,6 +12,8 @@
 
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
+#include "engine/recovery/scan_pictures.h"
+#include "engine/core/shared_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "library/thumbnail_cache.h"
@@ -55,6 +57,7 @@ private slots:
     void registered_pictures_wait_for_the_scan_data();
     void registered_pictures_wait_for_the_scan();
     void with_the_cache_the_card_is_read_once();
+    void pictures_held_for_the_thumbnails_are_bounded();
 
 private:
     // Runs the recovery on the image (the options as the quick recovery's,
@@ -263,6 +266,75 @@ void CardReadsTest::with_the_cache_the_card_is_read_once()
             QVERIFY(bytes == test_support::random_bytes(3 * 1024 * 1024, 9));
     }
     QCOMPARE(int(reads().size()), before_copy);
+}
+
+// The scan holds the bytes of the pictures it hands to the thumbnails, but
+// never more than its bound, however far behind the thumbnails are: the
+// pictures past it are thumbnailed from the card once registered. Every byte
+// held goes back in the end.
+void CardReadsTest::pictures_held_for_the_thumbnails_are_bounded()
+{
+    // Pictures of 2.6 MB each, cheap to make: a small picture with comment
+    // segments of letters after its start.
+    const auto large_picture = [](int seed) {
+        const QByteArray small = picture(seed, QSize(320, 240));
+        QByteArray comments;
+        for (int segment = 0; segment < 40; ++segment) {
+            QByteArray text(65533, '\0');
+            for (int i = 0; i < text.size(); ++i)
+                text[i] = static_cast<char>('a' + (i + seed + segment) % 26);
+            comments += QByteArray::fromHex("fffe") + char(0xFF) + char(0xFF) + text;
+        }
+        return small.left(2) + comments + small.mid(2);
+    };
+    test_support::CardImageBuilder card;
+    card.set_size(160 << 20).set_fat(16);
+    const int pictures = int(3 * SCAN_PICTURE_BOUND / 2 / (40 * 65537)) + 2;
+    for (int i = 0; i < pictures; ++i)
+        card.add_file(QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), large_picture(i + 1));
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(built.path, 16));
+
+    // The thumbnails cannot render while the recovery runs.
+    std::atomic<std::int64_t> most{0};
+    const auto sample = [&most] {
+        std::int64_t now = scan_picture_bytes_held();
+        std::int64_t seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+    };
+    QSignalSpy ends(lib.get(), &LibTidewhistle::recovery_end);
+    {
+        QMutexLocker rendering(thumb_section);
+        const auto previous = raw->on_read;
+        raw->on_read = [&](int fd, std::int64_t offset, size_t length) {
+            sample();
+            previous(fd, offset, length);
+        };
+        set_quick_options();
+        render_thumbnails = true;
+        input = wio_open_input(QFile::encodeName(built.path).constData(), false);
+        QVERIFY(input != -1);
+        input_name = QFile::encodeName(built.path).toStdString();
+        original_device_size = input_size = QFileInfo(built.path).size();
+        recovery_thread->start_recovery();
+        QVERIFY(ends.wait(120000));
+        recovery_thread->wait();
+        sample();
+        raw->on_read = previous;
+    }
+    QVERIFY(most.load() > SCAN_PICTURE_BOUND / 2);
+    QVERIFY2(most.load() <= SCAN_PICTURE_BOUND, qPrintable(QString::number(most.load())));
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnailing_task->queued(), 0, 120000);
+    thumbnailing_task->terminate();
+    QVERIFY(recovery_dir);
+    const auto files = all_files(*recovery_dir);
+    QCOMPARE(int(files.size()), pictures);
+    for (const FoundFile& file : files)
+        QCOMPARE(metadatas->thumbtype(file.node), Rendered);
+    QCOMPARE(thumbnailed.load(), pictures);
+    QCOMPARE(scan_picture_bytes_held(), std::int64_t(0));
 }
 
 QTEST_MAIN(CardReadsTest)
