@@ -312,8 +312,10 @@ std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
     return result;
 }
 
-std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len)
+std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len, bool* hand_over)
 {
+    if (hand_over)
+        *hand_over = false;
     if (len == 0 || offset < 0 || offset % SECTOR_SIZE != 0 || len % SECTOR_SIZE != 0 || !fast_read)
         return wio_read(input, offset, buf, len);
     const std::int64_t end = offset + static_cast<std::int64_t>(len);
@@ -337,16 +339,22 @@ std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t
     }
     leave_critical_section(cache_section);
     if (plain && __wio_read(input, offset + shift, buf, len) == len) {
-        if (for_cache) {
-            enter_critical_section(cache_section);
-            if (read_state_descriptor() == input)
-                cache_device_bytes(input, offset, buf, len);
-            leave_critical_section(cache_section);
-        }
+        if (for_cache && hand_over)
+            *hand_over = true;
+        else if (for_cache)
+            wio_hand_to_cache(offset, buf, len);
         SetLastError(0);
         return len;
     }
     return wio_read(input, offset, buf, len);
+}
+
+void wio_hand_to_cache(std::int64_t offset, const void* buf, std::uint32_t len)
+{
+    enter_critical_section(cache_section);
+    if (read_state_descriptor() == input)
+        cache_device_bytes(input, offset, buf, len);
+    leave_critical_section(cache_section);
 }
 
 void wio_close(int& fd)

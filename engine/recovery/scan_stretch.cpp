@@ -237,12 +237,17 @@ std::uint32_t scan_stretch_t::length() const
 void read_stretch(scan_stretch_t& stretch)
 {
     const std::size_t errors_before = read_error_count();
-    wio_read_concurrent(calc_cluster_pos(stretch.first), stretch.data.data(), stretch.length(), true);
+    wio_read_concurrent(calc_cluster_pos(stretch.first), stretch.data.data(), stretch.length(), true,
+                        &stretch.hand_over);
     stretch.read_error = read_error_count() != errors_before;
 }
 
 void type_stretch(scan_stretch_t& stretch, bool table_types, bool directories)
 {
+    if (stretch.hand_over) {
+        wio_hand_to_cache(calc_cluster_pos(stretch.first), stretch.data.data(), stretch.length());
+        stretch.hand_over = false;
+    }
     stretch.uniform.clear();
     stretch.headers.clear();
     stretch.directories.clear();

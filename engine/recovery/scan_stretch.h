@@ -39,8 +39,8 @@ struct typed_header_t {
 struct scan_stretch_t {
     std::int64_t first = 0; // cluster
     std::uint32_t count = 0;
-    std::uint64_t turn = 0;  // its place in the order the card is read in
     bool read_error = false; // a sector of the card failed while it was read
+    bool hand_over = false;  // read for the device cache, not handed to it yet
     bool typed = false;      // kept by the helper threads, under their lock
     page_buffer data;
     std::vector<std::uint32_t> uniform;     // cluster indexes
@@ -54,10 +54,11 @@ struct scan_stretch_t {
     std::uint32_t length() const;
 };
 
-// Reads the stretch's clusters (data already reserved) in one request.
+// Reads the stretch's clusters (data already reserved) in one request;
+// bytes for the device cache are left to type_stretch to hand over.
 void read_stretch(scan_stretch_t& stretch);
-// Types the stretch read, a piece at a time while the piece is in the core's
-// own cache.
+// Hands the stretch to the device cache when it was read for it, then types
+// it, a piece at a time while the piece is in the core's own cache.
 void type_stretch(scan_stretch_t& stretch, bool table_types, bool directories);
 // Both, one after the other.
 void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories);
