@@ -67,6 +67,7 @@ public:
         thread.join();
         const std::lock_guard<std::mutex> lock(mutex);
         pending.clear();
+        spares.clear();
         held = 0;
         file = -1;
     }
@@ -74,11 +75,24 @@ public:
     // False when the writing has failed: the bytes are not taken.
     bool take(std::int64_t offset, const unsigned char* bytes, std::uint32_t length)
     {
+        // Copied outside the lock, into a buffer written before: fresh
+        // memory costs a fault a page.
+        std::vector<unsigned char> copy;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (file == -1 || failed_ || stopping)
                 return false;
-            pending.push_back({offset, std::vector<unsigned char>(bytes, bytes + length)});
+            if (!spares.empty()) {
+                copy = std::move(spares.back());
+                spares.pop_back();
+            }
+        }
+        copy.assign(bytes, bytes + length);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (file == -1 || failed_ || stopping)
+                return false;
+            pending.push_back({offset, std::move(copy)});
             held += length;
         }
         work.notify_one();
@@ -150,6 +164,8 @@ private:
         std::int64_t offset;
         std::vector<unsigned char> bytes;
     };
+    // Buffers of written runs kept for the next ones.
+    static constexpr std::size_t SPARE_RUNS = 4;
 
     void run()
     {
@@ -173,6 +189,8 @@ private:
                 failed_ = true;
             } else {
                 held -= length;
+                if (spares.size() < SPARE_RUNS)
+                    spares.push_back(std::move(pending.front().bytes));
                 pending.pop_front();
             }
             room.notify_all();
@@ -183,6 +201,7 @@ private:
     std::condition_variable work;
     std::condition_variable room;
     std::deque<run_t> pending;
+    std::vector<std::vector<unsigned char>> spares;
     std::size_t held = 0;
     int file = -1;
     bool stopping = false;
