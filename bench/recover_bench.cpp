@@ -21,7 +21,9 @@
 // (128 by default, what a reader takes at once) costs LATENCY_MS (0.5 by
 // default) more. The plain read is then one read of the card at that pace,
 // and the whole recovery (the analysis, the thumbnails it queued and the
-// copy) is printed against it as total_ratio.
+// copy) is printed against it as total_ratio, with what was read of the card
+// by the analysis with its thumbnails and by the copy (card_read_bytes and
+// card_requests) and how long the reader stood idle between requests.
 
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
@@ -104,6 +106,20 @@ public:
 
     // Reads of `fd` go at this pace from now on (-1: none).
     void pace(int fd) { paced_fd = fd; }
+
+    // What the reader served since the last call.
+    struct served_t {
+        long long bytes = 0;
+        long long requests = 0;
+        double idle_seconds = 0;
+    };
+    served_t take_served()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const served_t taken = served;
+        served = {};
+        return taken;
+    }
     void install()
     {
         RawIoHooks hooks;
@@ -124,7 +140,12 @@ private:
         clock::time_point done;
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            const clock::time_point start = std::max(clock::now(), free_at);
+            const clock::time_point now = clock::now();
+            if (served.requests > 0 && now > free_at)
+                served.idle_seconds += std::chrono::duration<double>(now - free_at).count();
+            served.bytes += static_cast<long long>(length);
+            ++served.requests;
+            const clock::time_point start = std::max(now, free_at);
             free_at = start + std::chrono::duration_cast<clock::duration>(cost);
             done = free_at;
         }
@@ -137,6 +158,7 @@ private:
     std::atomic<int> paced_fd{-1};
     std::mutex mutex;
     std::chrono::steady_clock::time_point free_at{};
+    served_t served;
 };
 
 struct CopyTotals {
@@ -302,6 +324,7 @@ int main(int argc, char** argv)
         plain_read_seconds(image, nullptr); // the first read brings the image into memory
         plain = plain_read_seconds(image, pace.on() ? &pace : nullptr);
     }
+    pace.take_served();
 
     LibTidewhistle lib;
     QObject::connect(&lib, &LibTidewhistle::validate_sizes, &lib,
@@ -373,18 +396,26 @@ int main(int argc, char** argv)
     }
 
     const double before_copy = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const card_pace::served_t analysis_reads = pace.take_served();
     timer.restart();
     CopyTotals totals;
     copy_tree(root, output, copy, totals);
     const double copying = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const card_pace::served_t copy_reads = pace.take_served();
     // The analysis, the thumbnails after it and the copy, one after the other.
     const double total = before_copy + copying;
 
     std::printf("card: %s\n", qPrintable(image));
     std::printf("card_bytes: %lld\n", static_cast<long long>(original_device_size));
     std::printf("options: 0x%x\n", options);
-    if (pace.on())
+    if (pace.on()) {
         std::printf("pace: %s\n", pace.text().c_str());
+        std::printf("card_read_bytes: %lld (analysis and thumbnails %lld, copy %lld)\n",
+                    analysis_reads.bytes + copy_reads.bytes, analysis_reads.bytes, copy_reads.bytes);
+        std::printf("card_requests: %lld (analysis and thumbnails %lld, copy %lld)\n",
+                    analysis_reads.requests + copy_reads.requests, analysis_reads.requests, copy_reads.requests);
+        std::printf("card_idle_seconds: %.3f\n", analysis_reads.idle_seconds + copy_reads.idle_seconds);
+    }
     std::printf("cancelled: %s\n", was_cancelled ? "yes" : "no");
     std::printf("files: %lld\n", totals.files);
     std::printf("bytes: %lld\n", totals.bytes);
