@@ -89,6 +89,35 @@ QString last_component(const QStringList& components)
     return components.isEmpty() ? QString() : components.last();
 }
 
+// A file read straight from its first cluster on (no chain, unshifted) holds
+// the bytes the card scan read for a picture starting there, which was
+// thumbnailed under the chain the recovery gives a picture found by its
+// header (the first FAT copy): the two are one picture, and one thumbnail.
+dir_t scanned_twin(const dir_t& node)
+{
+    dir_t twin = node;
+    twin.fat_copy = node.fat_copy == 0 ? -1 : 0;
+    return twin;
+}
+
+// The thumbnail the scan made for the file's twin, cached for the file too.
+bool take_scanned_thumbnail(const dir_t& node)
+{
+    if (!metadatas || node.fat_copy != -1 || node.shift != 0)
+        return false;
+    const dir_t twin = scanned_twin(node);
+    if (!scanned_thumbnail_made(twin) || !metadatas->exists(&twin))
+        return false;
+    const QImage image = metadatas->thumbnail(&twin);
+    if (!image.isNull())
+        metadatas->add_thumbnail(&node, image);
+    else if (metadatas->thumbtype(&twin) == EmbeddedIgnored)
+        metadatas->add_thumbtype(&node, EmbeddedIgnored);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 QString unreadable_sectors_text(std::int64_t sectors)
@@ -188,6 +217,15 @@ int VFile::thumbnailize(const QVariant&)
         return 0;
     if (metadatas && metadatas->exists(entry.get()))
         return 0;
+    QString name = fileName();
+    if (is_any_dir_path(name))
+        name = fat_fullname();
+    if (take_scanned_thumbnail(*entry)) {
+        // Made already and shown while the scan ran: only the tree's row is told.
+        if (LibTidewhistle::lib)
+            LibTidewhistle::lib->_file_thumbnailed(name, QImage());
+        return 0;
+    }
     SIZE used;
     const QImage image =
         render_file_image(*entry, entry->fat_copy, entry->shift, SIZE{400, 400}, &used);
@@ -206,9 +244,6 @@ int VFile::thumbnailize(const QVariant&)
     } else {
         reported = metadatas ? metadatas->add_thumbnail(entry.get(), image) : image;
     }
-    QString name = fileName();
-    if (is_any_dir_path(name))
-        name = fat_fullname();
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->_file_thumbnailed(name, reported);
     return 0;
@@ -216,7 +251,9 @@ int VFile::thumbnailize(const QVariant&)
 
 void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes)
 {
-    if (metadatas && metadatas->exists(&node)) {
+    // Made already for the file registered for it, read from the card.
+    const dir_t twin = scanned_twin(node);
+    if (metadatas && (metadatas->exists(&node) || metadatas->exists(&twin))) {
         note_scanned_thumbnail(node);
         return;
     }

@@ -97,7 +97,15 @@ void CardReadsTest::init()
     card_reads.clear();
     pace_ms = 0;
     thumbnailed = 0;
-    connect(lib.get(), &LibTidewhistle::file_thumbnailed, lib.get(), [this] { ++thumbnailed; }, Qt::DirectConnection);
+    // Thumbnails made: one taken over from the scan's picture is told
+    // without its image.
+    connect(
+        lib.get(), &LibTidewhistle::file_thumbnailed, lib.get(),
+        [this](const QString&, const QImage& image) {
+            if (!image.isNull())
+                ++thumbnailed;
+        },
+        Qt::DirectConnection);
     raw->on_read = [this](int fd, std::int64_t offset, size_t length) {
         if (fd != input)
             return;
