@@ -369,10 +369,15 @@ int main(int argc, char** argv)
     }
     render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
 
-    // Counted on the thumbnailing thread itself, as each one is made.
+    // Counted on the thumbnailing thread itself, as each one is made; a
+    // report without an image is a failed one, or a file that took the
+    // thumbnail the scan made for its picture.
     std::atomic<long long> thumbnails{0};
+    std::atomic<long long> without_image{0};
     QObject::connect(
-        &lib, &LibTidewhistle::file_thumbnailed, &lib, [&thumbnails] { ++thumbnails; }, Qt::DirectConnection);
+        &lib, &LibTidewhistle::file_thumbnailed, &lib,
+        [&](const QString&, const QImage& image) { ++(image.isNull() ? without_image : thumbnails); },
+        Qt::DirectConnection);
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -433,6 +438,7 @@ int main(int argc, char** argv)
         const long long made = thumbnails.load();
         // From the start of the recovery, which they run beside.
         std::printf("thumbnails: %lld\n", made);
+        std::printf("thumbnail_reports_without_image: %lld\n", without_image.load());
         std::printf("thumbnail_seconds: %.3f\n", thumbnail_seconds);
         std::printf("thumbnail_seconds_after_analysis: %.3f\n", thumbnail_seconds - analysis);
         std::printf("thumbnail_us_per_file: %.1f\n", made > 0 ? thumbnail_seconds * 1e6 / double(made) : 0.0);
