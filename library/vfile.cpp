@@ -100,22 +100,13 @@ dir_t scanned_twin(const dir_t& node)
     return twin;
 }
 
-// The thumbnail the scan made for the file's twin, cached for the file too.
+// The thumbnail the scan made for the file's twin, now the file's own.
 bool take_scanned_thumbnail(const dir_t& node)
 {
     if (!metadatas || node.fat_copy != -1 || node.shift != 0)
         return false;
     const dir_t twin = scanned_twin(node);
-    if (!scanned_thumbnail_made(twin) || !metadatas->exists(&twin))
-        return false;
-    const QImage image = metadatas->thumbnail(&twin);
-    if (!image.isNull())
-        metadatas->add_thumbnail(&node, image);
-    else if (metadatas->thumbtype(&twin) == EmbeddedIgnored)
-        metadatas->add_thumbtype(&node, EmbeddedIgnored);
-    else
-        return false;
-    return true;
+    return scanned_thumbnail_made(twin) && metadatas->move_entry(&twin, &node);
 }
 
 } // namespace
