@@ -100,13 +100,20 @@ dir_t scanned_twin(const dir_t& node)
     return twin;
 }
 
-// The thumbnail the scan made for the file's twin, now the file's own.
-bool take_scanned_thumbnail(const dir_t& node)
+enum class scanned_thumbnail { none, taken, evicted };
+
+// The thumbnail the scan made for the file's twin, now the file's own. One
+// the cache has let go since is made again when the file is shown, as any
+// other: the file's first turn after its registration does not read the card
+// for it.
+scanned_thumbnail take_scanned_thumbnail(const dir_t& node)
 {
     if (!metadatas || node.fat_copy != -1 || node.shift != 0)
-        return false;
+        return scanned_thumbnail::none;
     const dir_t twin = scanned_twin(node);
-    return scanned_thumbnail_made(twin) && metadatas->move_entry(&twin, &node);
+    if (!claim_scanned_thumbnail(twin))
+        return scanned_thumbnail::none;
+    return metadatas->move_entry(&twin, &node) ? scanned_thumbnail::taken : scanned_thumbnail::evicted;
 }
 
 } // namespace
@@ -211,11 +218,16 @@ int VFile::thumbnailize(const QVariant&)
     QString name = fileName();
     if (is_any_dir_path(name))
         name = fat_fullname();
-    if (take_scanned_thumbnail(*entry)) {
+    switch (take_scanned_thumbnail(*entry)) {
+    case scanned_thumbnail::taken:
         // Made already and shown while the scan ran: only the tree's row is told.
         if (LibTidewhistle::lib)
             LibTidewhistle::lib->_file_thumbnailed(name, QImage());
         return 0;
+    case scanned_thumbnail::evicted:
+        return 0;
+    case scanned_thumbnail::none:
+        break;
     }
     SIZE used;
     const QImage image =

@@ -137,6 +137,14 @@ bool scanned_thumbnail_made(const dir_t& node)
     return made.count(key_of(static_cast<std::uint32_t>(node.fat()), node.size())) != 0;
 }
 
+bool claim_scanned_thumbnail(const dir_t& node)
+{
+    if (node.fat_copy != 0 || node.shift != 0)
+        return false;
+    const std::lock_guard<std::mutex> lock(made_mutex);
+    return made.erase(key_of(static_cast<std::uint32_t>(node.fat()), node.size())) != 0;
+}
+
 void forget_scanned_thumbnails()
 {
     const std::lock_guard<std::mutex> lock(made_mutex);

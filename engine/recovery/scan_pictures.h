@@ -50,6 +50,8 @@ bool scan_pictures_wanted();
 void note_scanned_thumbnail(const dir_t& node);
 // Whether the registered file is a scanned picture whose thumbnail is made.
 bool scanned_thumbnail_made(const dir_t& node);
+// scanned_thumbnail_made, and forgets it for that file: true once.
+bool claim_scanned_thumbnail(const dir_t& node);
 // Forgets the thumbnails made (a new recovery, or its tree thrown away).
 void forget_scanned_thumbnails();
 // Bytes held for the thumbnails now.
