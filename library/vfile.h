@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class dir_t;
 
@@ -81,6 +82,13 @@ Q_DECLARE_METATYPE(CopiedWithZeros)
 // Whether a name's extension (after its last ".", or the whole name) is that
 // of a picture.
 bool is_picture_name(const QString& name);
+
+// The thumbnail of a picture the card scan read, from the bytes it read
+// (which may be changed): cached under the file the recovery registers for
+// it and reported with file_thumbnailed (without a name: there is none
+// yet). A picture that does not render leaves nothing: its registered file
+// is tried again, and hidden when that fails too.
+void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes);
 
 // Why a copy is not whole: "%n unreadable sector(s) copied as zeros".
 QString unreadable_sectors_text(std::int64_t sectors);
