@@ -5,6 +5,7 @@
 #include "engine/fat/file_reader.h"
 #include "engine/output/read_size_cap.h"
 #include "engine/output/safe_file_writer.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <QCoreApplication>
@@ -621,7 +622,8 @@ bool TidewhistleFileEngine::open(QIODevice::OpenMode mode, std::optional<QFile::
         setError(QFile::OpenError, QString::fromLocal8Bit(std::strerror(ENOMEM)));
         return false;
     }
-    if (!read_file(data.data(), size, entry->fat(), entry->fat_copy, entry->shift)) {
+    const file_place place(*entry);
+    if (!read_file(data.data(), size, place.first, place.fat_copy, place.shift)) {
         std::vector<unsigned char>().swap(data);
         setError(QFile::ReadError, QStringLiteral("The recovered file could not be read"));
         return false;
@@ -681,8 +683,13 @@ bool TidewhistleFileEngine::copy(const QString& new_name)
     const QByteArray name = QFile::encodeName(target.fileName());
     // Never replaces what is there: the name must still be free.
     std::int64_t unreadable = 0;
-    if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                        name.constData(), false, &unreadable)) {
+    bool copied = false;
+    {
+        const file_place place(*entry);
+        copied = copy_file_into(entry->size(), place.first, place.fat_copy, place.shift, folder.constData(),
+                                name.constData(), false, &unreadable);
+    }
+    if (!copied) {
         setError(QFile::CopyError, get_error_desc(GetLastError()).qstring());
         return false;
     }

@@ -100,7 +100,7 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load())
+      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume)
 {
     copy_children_from(other);
 }
@@ -116,6 +116,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     row = other.row;
     check_state = other.check_state.load();
     hidden = other.hidden.load();
+    volume = other.volume;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -163,6 +164,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->shift = source.shift;
     copy->check_state = source.check_state.load();
     copy->hidden = source.hidden.load();
+    copy->volume = source.volume;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();
@@ -219,6 +221,7 @@ dir_t* dir_t::add_entry(const lfn_t& entry, unsigned long shift_)
 {
     auto node = std::make_unique<dir_t>(entry);
     node->shift = static_cast<std::uint32_t>(shift_);
+    node->volume = volume;
     node->parent = this;
     dir_t* added = node.get();
     {
@@ -312,6 +315,24 @@ void dir_t::clear_children()
         dropped_index.swap(index);
     }
     // Destroyed outside the lock: a child's destructor clears its own children.
+}
+
+void dir_t::move_children_to(dir_t& target)
+{
+    if (&target == this)
+        return;
+    std::unique_lock lock(tree_mutex());
+    if (kids.empty())
+        return;
+    for (auto& kid : kids) {
+        kid->parent = &target;
+        kid->row = static_cast<std::int32_t>(target.kids.size());
+        target.kids.push_back(std::move(kid));
+    }
+    kids.clear();
+    index.reset();
+    target.index.reset();
+    target.list_parents_locked();
 }
 
 void dir_t::remove_last_child()

@@ -61,6 +61,9 @@ public:
     std::atomic<int> check_state{2};
     // 1 when the thumbnail failed and failed thumbnails are hidden.
     std::atomic<std::uint8_t> hidden{0};
+    // The card volume the entry was found in (0 on a card of one volume): a
+    // node starts with its parent's (volume_runs.h).
+    std::uint8_t volume = 0;
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.
@@ -89,6 +92,10 @@ public:
     bool with_node_in_place(const std::function<void(dir_t&)>& use) const;
     // Drops every child (no other thread may hold a child then).
     void clear_children();
+    // Moves every child, with its subtree, behind the children of `target`:
+    // the nodes stay where they are in memory, only their parent and row
+    // change.
+    void move_children_to(dir_t& target);
     // Drops the last child and its subtree (no other thread may hold them).
     void remove_last_child();
 

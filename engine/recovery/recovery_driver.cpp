@@ -1,6 +1,7 @@
 #include "engine/recovery/recovery_driver.h"
 
 #include "engine/fat/boot_record_check.h"
+#include "engine/recovery/card_volumes.h"
 #include "engine/recovery/chk_rule.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_scan.h"
@@ -140,6 +141,8 @@ void count_files_below(const dir_t& node, int& files)
     }
 }
 
+} // namespace
+
 void mark_thumbnail_companions(dir_t& found)
 {
     const std::vector<dir_t*> kids = found.children();
@@ -150,6 +153,12 @@ void mark_thumbnail_companions(dir_t& found)
         if (std::memcmp(n->ext, "JPG", 3) == 0 && n->size() < 20480)
             std::memcpy(n->ext, "THM", 3);
 }
+
+namespace {
+
+// Where the analysis of a card's first volume ends when its partition table
+// lists several (the next one's start); -1 otherwise.
+std::int64_t first_volume_end = -1;
 
 // Repairs what cannot be used; false when nothing can be analysed. Above 0,
 // `cluster_bound` is the most clusters to analyse.
@@ -166,6 +175,9 @@ bool settle_geometry(std::int64_t cluster_bound)
         cluster2 = 0;
     }
     std::int64_t clusters = (input_size - cluster2) / cluster_size + 2;
+    // The card's next volume is analysed in its own clusters.
+    if (first_volume_end > cluster2)
+        clusters = std::min(clusters, (first_volume_end - cluster2) / cluster_size + 2);
     if (cluster_bound > 0 && clusters > cluster_bound) {
         msg(INTS("Only the first %lld bytes of the data area are analysed in clusters of %u bytes"),
             static_cast<long long>((cluster_bound - 2) * cluster_size), cluster_size);
@@ -259,6 +271,11 @@ void Recover()
         finish(cancelled());
         return;
     }
+
+    // A card whose partition table lists several volumes: the first is
+    // analysed here up to where the next one starts, the others after it.
+    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
+    first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
 
     // Step 2: the input's structure.
     msg(INTS("Analyzing %s ..."), input_name.c_str());
@@ -478,6 +495,10 @@ void Recover()
             recovery_dir = found;
         }
     }
+    // The card's other volumes, each in its own geometry; every volume's
+    // files then go into a folder of their own.
+    if (volumes.size() > 1 && !cancelled())
+        recover_further_volumes(volumes);
     report_progress(100);
     finish(cancelled());
 }

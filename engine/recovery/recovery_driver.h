@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class dir_t;
+
 // Before it runs: input, input_name, input_size and the option globals set.
 void Recover();
 
@@ -30,3 +32,6 @@ std::int64_t probe_root_size();
 // Whether the geometry may be used: sizes above 0, cluster 2 inside the input
 // on a sector boundary, at least one cluster, a power-of-two cluster size.
 bool geometry_is_sound();
+
+// Step 6: beside a CRW raw file, the small JPEGs found are its THM thumbnails.
+void mark_thumbnail_companions(dir_t& found);

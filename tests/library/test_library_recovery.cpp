@@ -3,6 +3,7 @@
 // ticked files out through a tree walk, close the drive.
 
 #include "card_image_builder.h"
+#include "partitioned_disk.h"
 #include "test_support.h"
 
 #include "engine/io/card_image.h"
@@ -16,6 +17,7 @@
 #include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
+#include "library/tw_file_engine.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
 #include "library/wakeable_thread.h"
@@ -54,9 +56,10 @@ private slots:
     void a_copy_with_unreadable_sectors_is_not_clean();
     void a_card_that_fails_every_read_data();
     void a_card_that_fails_every_read();
+    void each_volume_of_a_card_is_copied_into_its_folder();
 
 private:
-    bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
+    bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options, const QString& path = QString());
 
     // Every file the recovery finds: the live ones and the deleted one.
     int found_count() const { return static_cast<int>(card_files.size() + deleted_files.size()); }
@@ -111,10 +114,10 @@ void LibraryRecoveryTest::cleanup()
     delete lib;
 }
 
-bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> options)
+bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> options, const QString& path)
 {
     VDrive drive;
-    if (!drive.load_from(image))
+    if (!drive.load_from(path.isEmpty() ? image : path))
         return false;
     QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
     if (!lib->recover(drive, options))
@@ -506,6 +509,54 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+    lib->close_drive();
+}
+
+// A card partitioned on a computer into two volumes that hold the same
+// paths: the recovered tree has a folder per volume, named by its label or
+// number, and a copy with its folders keeps the volumes apart, each file
+// with its own bytes (thumbnails being made while the second volume is
+// analysed read the first volume's files from where they lie).
+void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
+{
+    const QStringList paths = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(12 << 20).set_fat(16).set_sectors_per_cluster(4).set_label("MY CARD");
+    second.set_size(34 << 20).set_fat(32).set_sectors_per_cluster(1);
+    for (int i = 0; i < paths.size(); ++i) {
+        if (paths[i].endsWith(QLatin1String(".JPG"))) {
+            first.add_jpeg(paths[i], QSize(320, 240), i + 1);
+            second.add_jpeg(paths[i], QSize(320, 240), i + 11);
+        } else {
+            first.add_file(paths[i], test_support::random_bytes(30000, i + 1));
+            second.add_file(paths[i], test_support::random_bytes(30000, i + 11));
+        }
+    }
+    QTemporaryDir work;
+    const QString disk = work.filePath(QStringLiteral("two volumes.img"));
+    const QString error = test_support::build_partitioned_disk(disk, 48 << 20, {{2048, &first, 0x06}, {2048 + 24576, &second, 0x0C}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails, disk));
+    QCOMPARE(tw_entry_names(tree_root()), QStringList({"MY CARD", "Volume 2"}));
+    QCOMPARE(lib->get_total_file_count(), 2 * int(paths.size()));
+
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(tree_ends.first().first().toBool(), false);
+    const std::pair<QString, const test_support::CardImageBuilder*> volumes[] = {{"MY CARD", &first}, {"Volume 2", &second}};
+    for (const QString& path : paths) {
+        for (const auto& [folder, card] : volumes) {
+            QFile copy(destination.filePath(folder + QLatin1Char('/') + path));
+            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+            QVERIFY2(copy.readAll() == card->contents(path), qPrintable(copy.fileName()));
+        }
+    }
+    QVERIFY(questions.isEmpty());
     lib->close_drive();
 }
 
