@@ -744,6 +744,10 @@
         <source>This folder is on the card being recovered, so nothing is copied into it.</source>
         <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
     </message>
+    <message>
+        <source>Recovering the files of the card&apos;s next volume...</source>
+        <translation>Die Dateien der nächsten Partition der Karte werden wiederhergestellt...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -744,6 +744,10 @@
         <source>This folder is on the card being recovered, so nothing is copied into it.</source>
         <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
     </message>
+    <message>
+        <source>Recovering the files of the card&apos;s next volume...</source>
+        <translation>Récupération des fichiers de la partition suivante de la carte...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>
