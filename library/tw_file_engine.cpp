@@ -185,7 +185,7 @@ QString dir_display_name(const dir_t* node)
 {
     if (!node)
         return QString();
-    if (node == recovery_dir && recovery_dir)
+    if (is_recovery_dir(node))
         return QCoreApplication::translate("LibTidewhistle", "Recovered files");
     QString name = QString::fromStdString(node->lfn());
     for (QChar& c : name)
@@ -207,6 +207,7 @@ struct NameIndex {
     std::size_t count = 0;
     const dir_t* first = nullptr;
     const dir_t* found_folder = nullptr; // the recovered-files folder renames one child
+    std::size_t found_folders = 0;       // as do those of a card's other volumes
     quint64 generation = 0;
     QHash<QString, std::vector<dir_t*>> by_name;
 };
@@ -236,7 +237,8 @@ auto with_name_index(const dir_t* folder, Use use)
     const dir_t* first = folder->child(0);
     for (auto it = all.recent.begin(); it != all.recent.end(); ++it) {
         if (it->folder == folder && it->count == count && it->first == first &&
-            it->found_folder == recovery_dir && it->generation == all.generation) {
+            it->found_folder == recovery_dir && it->found_folders == recovery_dir_count() &&
+            it->generation == all.generation) {
             all.recent.splice(all.recent.begin(), all.recent, it);
             return use(all.recent.front());
         }
@@ -247,6 +249,7 @@ auto with_name_index(const dir_t* folder, Use use)
     index.count = kids.size();
     index.first = kids.empty() ? nullptr : kids.front();
     index.found_folder = recovery_dir;
+    index.found_folders = recovery_dir_count();
     index.generation = all.generation;
     index.by_name.reserve(static_cast<qsizetype>(kids.size()));
     for (dir_t* kid : kids)

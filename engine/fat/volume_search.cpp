@@ -233,6 +233,7 @@ std::int64_t settle_found_record()
 void reset_volume()
 {
     recovery_dir = nullptr;
+    forget_recovery_dirs();
     root.clear_children();
     root.volume = 0;
     forget_volume_runs();

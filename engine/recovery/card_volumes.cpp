@@ -161,8 +161,10 @@ void recover_volume_files(int root_entries, int root_argument)
     if (total == 0) {
         count_out_files_below(*found);
         root.remove_last_child();
-    } else if (!recovery_dir) {
-        recovery_dir = found;
+    } else {
+        if (!recovery_dir)
+            recovery_dir = found;
+        add_recovery_dir(found);
     }
 }
 

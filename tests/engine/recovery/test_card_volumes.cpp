@@ -209,8 +209,13 @@ void CardVolumesTest::every_volume_keeps_its_names()
         tops = {kids[0], kids[1]};
     }
     std::vector<std::vector<FoundFile>> volume_files;
-    for (const dir_t* top : tops)
+    for (const dir_t* top : tops) {
         volume_files.push_back(all_files(*top));
+        // Each volume's files found by their data are shown as such.
+        for (const dir_t* kid : top->children())
+            if (kid->lfn() == "FOUND")
+                QVERIFY(is_recovery_dir(kid));
+    }
     for (std::size_t v = 0; v < tops.size(); ++v) {
         const std::vector<FoundFile>& files = volume_files[v];
         for (const QString& path : contents[v]->live) {
