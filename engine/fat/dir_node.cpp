@@ -357,3 +357,18 @@ bool is_file_entry(const dir_t* node)
 {
     return !is_dir_entry(node);
 }
+
+void for_each_file_below(const dir_t& folder, const std::function<void(const dir_t&)>& visit)
+{
+    std::vector<const dir_t*> pending{&folder};
+    while (!pending.empty()) {
+        const dir_t* node = pending.back();
+        pending.pop_back();
+        for (const dir_t* kid : node->children()) {
+            if (is_dir_entry(kid))
+                pending.push_back(kid);
+            else
+                visit(*kid);
+        }
+    }
+}

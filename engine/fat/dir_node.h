@@ -124,3 +124,5 @@ extern dir_t root;
 // Folders: the root, or an entry with the directory attribute.
 bool is_dir_entry(const dir_t* node);
 bool is_file_entry(const dir_t* node);
+// Calls `visit` with every file below `folder`, at any depth.
+void for_each_file_below(const dir_t& folder, const std::function<void(const dir_t&)>& visit);

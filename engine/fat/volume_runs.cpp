@@ -118,20 +118,13 @@ void keep_volume_runs(const dir_t& folder)
     const int volume = held_volume();
     // The largest size each chain is read for.
     std::map<chain_key, std::pair<const dir_t*, std::int64_t>> chains;
-    std::vector<const dir_t*> pending{&folder};
-    while (!pending.empty()) {
-        const dir_t* node = pending.back();
-        pending.pop_back();
-        for (const dir_t* kid : node->children()) {
-            if (is_dir_entry(kid)) {
-                pending.push_back(kid);
-            } else if (kid->volume == volume && kid->size() > 0) {
-                auto [it, added] = chains.try_emplace(key_of(*kid), kid, kid->size());
-                if (!added)
-                    it->second.second = std::max<std::int64_t>(it->second.second, kid->size());
-            }
-        }
-    }
+    for_each_file_below(folder, [&](const dir_t& file) {
+        if (file.volume != volume || file.size() == 0)
+            return;
+        auto [it, added] = chains.try_emplace(key_of(file), &file, file.size());
+        if (!added)
+            it->second.second = std::max<std::int64_t>(it->second.second, file.size());
+    });
     // Walked outside the lock: only this thread changes the volume state.
     std::vector<std::pair<chain_key, run_list>> made;
     made.reserve(chains.size());

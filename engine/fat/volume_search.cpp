@@ -485,7 +485,6 @@ std::vector<card_volume> list_card_volumes()
     return apart;
 }
 
-
 bool read_fats(bool probe)
 {
     const bool have_pbr = pbr_offset != -1;

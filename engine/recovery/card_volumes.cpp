@@ -22,6 +22,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -59,22 +60,15 @@ lfn_t volume_folder_entry(const card_volume& volume, int number, const dir_t& fo
 // dropped).
 void count_out_files_below(const dir_t& folder)
 {
-    std::vector<const dir_t*> pending{&folder};
-    while (!pending.empty()) {
-        const dir_t* node = pending.back();
-        pending.pop_back();
-        for (const dir_t* kid : node->children()) {
-            if (is_dir_entry(kid)) {
-                pending.push_back(kid);
-            } else if (kid->hidden.load()) {
-                --hidden_file_count;
-            } else {
-                --total_file_count;
-                if (kid->check_state.load() == 2)
-                    --checked_file_count;
-            }
+    for_each_file_below(folder, [](const dir_t& file) {
+        if (file.hidden.load()) {
+            --hidden_file_count;
+            return;
         }
-    }
+        --total_file_count;
+        if (file.check_state.load() == 2)
+            --checked_file_count;
+    });
 }
 
 // The geometry of the volume whose sound boot record the partition table

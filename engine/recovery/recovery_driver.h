@@ -33,5 +33,5 @@ std::int64_t probe_root_size();
 // on a sector boundary, at least one cluster, a power-of-two cluster size.
 bool geometry_is_sound();
 
-// Step 6: beside a CRW raw file, the small JPEGs found are its THM thumbnails.
+// Beside a CRW raw file, the small JPEGs found are its THM thumbnails.
 void mark_thumbnail_companions(dir_t& found);
