@@ -516,7 +516,8 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
 // paths: the recovered tree has a folder per volume, named by its label or
 // number, and a copy with its folders keeps the volumes apart, each file
 // with its own bytes (thumbnails being made while the second volume is
-// analysed read the first volume's files from where they lie).
+// analysed read the first volume's files from where they lie), and the
+// sectors of the first volume that fail are counted as on any card.
 void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
 {
     const QStringList paths = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
@@ -557,6 +558,46 @@ void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
         }
     }
     QVERIFY(questions.isEmpty());
+
+    // Ten sectors of the first volume's NOTES.TXT fail: its copy holds every
+    // readable byte and says how many came as zeros, the read error asked
+    // about as on a card of one volume.
+    const QByteArray notes = first.contents(QStringLiteral("NOTES.TXT"));
+    const qint64 at = test_support::read_all(disk).indexOf(notes);
+    QVERIFY(at > 0 && at % 512 == 0);
+    const std::int64_t bad = at / 512 + 20;
+    const int run = 10;
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(disk).constData(), &info), 0);
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < bad + run &&
+            (offset + static_cast<std::int64_t>(len) + 511) / 512 > bad) {
+            if (offset / 512 >= bad) {
+                errno = EIO;
+                return -1;
+            }
+            len = static_cast<size_t>(bad * 512 - offset);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    questions.clear();
+    QTemporaryDir again;
+    QSignalSpy again_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save_again{SCall<IDirFile>(&IDirFile::save, {again.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save_again, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!again_ends.isEmpty(), 60000);
+    QCOMPARE(questions, (QList<int>{-1, -14}));
+    QCOMPARE(lib->zeroed_sectors.load(), qint64(run));
+    QFile copy(again.filePath(QStringLiteral("MY CARD/NOTES.TXT")));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QByteArray expected = notes;
+    expected.replace(20 * 512, run * 512, QByteArray(run * 512, '\0'));
+    QVERIFY(copy.readAll() == expected);
     lib->close_drive();
 }
 
