@@ -4,6 +4,7 @@
 #include "app/tidewhistle_gui_ui.h"
 #include "app/translations.h"
 #include "app/usage.h"
+#include "engine/core/engine_utils.h"
 #include "engine/io/drive.h"
 #include "library/lib_tidewhistle.h"
 #include "widgets/about_box.h"
@@ -47,6 +48,13 @@ int run_window(LibTidewhistle& library)
 }
 
 } // namespace
+
+int print_usage(const QStringList& arguments)
+{
+    const InterfaceLanguage language(InterfaceLanguage::wanted(arguments, init_internationalization()));
+    QTextStream(stdout) << Usage::text();
+    return 0;
+}
 
 int run_tidewhistle(const QStringList& arguments)
 {

@@ -10,6 +10,10 @@
 
 int run_tidewhistle(const QStringList& arguments);
 
+// The command line's help in the interface's language, on standard output;
+// needs no display, only a QCoreApplication. Returns the exit code.
+int print_usage(const QStringList& arguments);
+
 // The program's icon in the sizes the resources hold.
 class QIcon;
 QIcon application_icon();

@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/message_log.h"
+#include "app/usage.h"
 
 #include <QApplication>
 
@@ -13,6 +14,14 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    // The help is for a terminal, which may have no display to open.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (Usage::asked(arguments)) {
+        QCoreApplication app(argc, argv);
+        return print_usage(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     return run_tidewhistle(QCoreApplication::arguments());
 }

@@ -1,5 +1,6 @@
 #include "library/backup_destination.h"
 
+#include "engine/core/engine_utils.h"
 #include "engine/io/card_image.h"
 #include "engine/io/drive.h"
 #include "library/card_source.h"
@@ -83,6 +84,11 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
     return {};
 }
 
+QString backup_error_text(int error)
+{
+    return get_error_desc(error).qstring() + QLatin1Char('.');
+}
+
 void set_backup_open_seam(std::function<void(const QString& path)> seam)
 {
     open_seam = std::move(seam);
@@ -102,7 +108,7 @@ int open_backup_file(const QString& path, const VDrive& drive, const CardSource&
     const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (folder < 0) {
-        *why = qt_error_string(errno);
+        *why = backup_error_text(errno);
         return -1;
     }
     const auto fail = [&](const QString& text, int fd) {
@@ -123,11 +129,11 @@ int open_backup_file(const QString& path, const VDrive& drive, const CardSource&
         flags |= O_CREAT | O_EXCL;
     const int fd = ::openat(folder, name.constData(), flags, 0666);
     if (fd < 0)
-        return fail(qt_error_string(errno), -1);
+        return fail(backup_error_text(errno), -1);
     // Judge what was opened, not what the name meant a moment ago.
     struct stat opened;
     if (fstat(fd, &opened) != 0)
-        return fail(qt_error_string(errno), fd);
+        return fail(backup_error_text(errno), fd);
     const QString refusal = refusal_of_file(opened, card.holds_descriptor(fd), drive, card);
     if (!refusal.isEmpty()) {
         // A file made here a moment ago goes again; only that very file.
@@ -138,7 +144,7 @@ int open_backup_file(const QString& path, const VDrive& drive, const CardSource&
         return fail(refusal, fd);
     }
     if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        return fail(qt_error_string(errno), fd);
+        return fail(backup_error_text(errno), fd);
     ::close(folder);
     return fd;
 }

@@ -33,6 +33,10 @@ QString backup_refusal(const QString& path, const VDrive& drive, const CardSourc
 // then refused is removed.
 int open_backup_file(const QString& path, const VDrive& drive, const CardSource& card, QString* why);
 
+// The system's words for `error`, in the interface's language, as a sentence
+// like the refusals above.
+QString backup_error_text(int error);
+
 // Tests: called between the refusal and the opening, so that a test can
 // change what the path leads to meanwhile. Empty: nothing.
 void set_backup_open_seam(std::function<void(const QString& path)> seam);

@@ -19,11 +19,6 @@ MountStorage machine_for(const VDrive& drive)
         return MountStorage(QList<MediaInfo>(), QList<MountEntry>());
     return MountStorage();
 }
-
-dev_t device_number(const MediaInfo& m)
-{
-    return makedev(static_cast<unsigned int>(m.major), static_cast<unsigned int>(m.minor));
-}
 } // namespace
 
 CardSource::CardSource(const VDrive& drive) : storage(machine_for(drive))
@@ -92,25 +87,17 @@ bool CardSource::is_container(dev_t device, ino_t inode) const
 
 bool CardSource::holds_device(dev_t device) const
 {
-    return holds(device, 0);
+    return holds({device}, true);
 }
 
 bool CardSource::holds_path(const QString& path) const
 {
-    return holds_any(storage.storage_of_path(path));
+    return holds(storage.storage_of_path(path), false);
 }
 
 bool CardSource::holds_descriptor(int fd) const
 {
-    return holds_any(storage.storage_of_descriptor(fd));
-}
-
-bool CardSource::holds_any(const QList<dev_t>& devices) const
-{
-    for (dev_t device : devices)
-        if (holds(device, 0))
-            return true;
-    return false;
+    return holds(storage.storage_of_descriptor(fd), false);
 }
 
 const MediaInfo* CardSource::find(const QString& name) const
@@ -161,73 +148,31 @@ void CardSource::add_storage(const QList<dev_t>& devices, int depth)
 {
     if (depth >= max_depth)
         return;
-    for (dev_t device : devices) {
-        const MediaInfo* m = storage.medium(device);
-        if (!m || disks.contains(m->disk) || container_disks.contains(m->disk))
-            continue;
-        const MediaInfo* whole = find(m->disk);
-        if (!whole)
-            continue;
-        if (const std::optional<LoopBacking> backing = loop_backing(whole->name, whole->major, whole->minor)) {
-            container_disks.append(m->disk);
-            if (backing->rdev != 0) {
-                add_storage({backing->rdev}, depth + 1);
-            } else {
+    storage.walk_down(devices, [this](const MediaInfo& m, const LoopBacking* backing) {
+        if (disks.contains(m.disk) || container_disks.contains(m.disk))
+            return MountStorage::Walk::NotBelow;
+        if (backing) {
+            container_disks.append(m.disk);
+            if (backing->rdev == 0)
                 containers.push_back({backing->device, backing->inode});
-                add_storage(storage.storage_of_file(backing->device, backing->inode, backing->path), depth + 1);
-            }
-            continue;
         }
-        // Device mapper and RAID devices store their blocks on their slaves.
-        QStringList below = m->slaves;
-        if (whole != m)
-            below += whole->slaves;
-        QList<dev_t> slaves;
-        for (const QString& name : below)
-            if (const MediaInfo* slave = find(name))
-                slaves.append(device_number(*slave));
-        add_storage(slaves, depth + 1);
-    }
+        return MountStorage::Walk::Below;
+    });
 }
 
-bool CardSource::holds(dev_t device, int depth) const
+// Whether what is stored on these devices is stored on the card: they are,
+// or are built on, the card's disk, or a loop device over the card's file.
+// A file system that merely stores the card's file (in a file of its own,
+// mounted through a loop device) is not: a new file there takes other
+// blocks. Its device (`raw`) is: writing it whole overwrites the card.
+bool CardSource::holds(const QList<dev_t>& devices, bool raw) const
 {
-    if (depth >= max_depth)
-        return false;
-    const MediaInfo* m = storage.medium(device);
-    if (!m) {
-        // Anonymous numbers (btrfs, overlayfs): what their mounts are stored on.
-        for (dev_t below : storage.storage_of_device(device))
-            if (below != device && holds(below, depth + 1))
-                return true;
-        return false;
-    }
-    if (disks.contains(m->disk) || container_disks.contains(m->disk))
-        return true;
-    const MediaInfo* whole = find(m->disk);
-    if (whole) {
-        // A loop device (or a partition of one) stores its blocks in its
-        // backing file: on the card when that file is the image, stores it,
-        // or lies on it.
-        if (const std::optional<LoopBacking> backing = loop_backing(whole->name, whole->major, whole->minor)) {
-            if (backing->rdev != 0) {
-                if (holds(backing->rdev, depth + 1))
-                    return true;
-            } else {
-                if (is_file(backing->device, backing->inode) || is_container(backing->device, backing->inode))
-                    return true;
-                for (dev_t below : storage.storage_of_file(backing->device, backing->inode, backing->path))
-                    if (holds(below, depth + 1))
-                        return true;
-            }
-        }
-    }
-    // Device mapper and RAID devices store their blocks on their slaves.
-    QStringList below = m->slaves;
-    if (whole && whole != m)
-        below += whole->slaves;
-    for (const QString& name : below)
-        if (const MediaInfo* slave = find(name); slave && holds(device_number(*slave), depth + 1))
-            return true;
-    return false;
+    return storage.walk_down(devices, [this, raw](const MediaInfo& m, const LoopBacking* backing) {
+        if (disks.contains(m.disk) || (raw && container_disks.contains(m.disk)))
+            return MountStorage::Walk::Stop;
+        if (backing && backing->rdev == 0
+            && (is_file(backing->device, backing->inode) || (raw && is_container(backing->device, backing->inode))))
+            return MountStorage::Walk::Stop;
+        return MountStorage::Walk::Below;
+    });
 }

@@ -6,7 +6,8 @@
 // file system: btrfs and overlays are known by their mount's source), or a
 // device built on them. Nor to what stores it: where the image (or the file
 // a loop card reads) lies in a file system mounted through a loop device,
-// that loop device and its backing file store the card too, at any depth.
+// that loop device and its backing file store the card too, at any depth;
+// a new file in that file system, beside the image, is no danger to it.
 // Names and path prefixes are never compared here.
 
 #include "platform/media_registry.h"
@@ -36,16 +37,18 @@ public:
     // The file stores the card image (or the card's file) in a file system of
     // its own, mounted through a loop device: overwriting it destroys the card.
     bool is_container_file(const struct stat& info) const;
-    // What is stored on this device is stored on the card: the card's disk or
-    // one of its partitions, a loop device over the image or over a file on
-    // the card, a device built on one of those, or a device that stores the
-    // card (and its partitions). Anonymous numbers (btrfs, overlayfs) are
-    // judged by the mounts that have them; the numbers of a btrfs subvolume
-    // that is not mounted of its own are known only through a path or a
-    // descriptor (below), which every check should prefer.
+    // Writing this device would write to the card: the card's disk or one of
+    // its partitions, a loop device over the image or over a file on the
+    // card, a device built on one of those, or a device that stores the
+    // card's file in a file system of its own (and its partitions).
+    // Anonymous numbers (btrfs, overlayfs) are judged by the mounts that
+    // have them; the numbers of a btrfs subvolume that is not mounted of its
+    // own are known only through a path or a descriptor (below).
     bool holds_device(dev_t device) const;
-    // The file or folder at `path` (links followed), or the open `fd`, is
-    // stored on the card as above, whatever file system it lies in.
+    // The file or folder at `path` (links followed), or the open `fd`, lies
+    // in a file system stored on the card as above, whatever file system it
+    // lies in. A file system that stores the card's file is not: a new file
+    // there cannot change the card (only its container file, above, can).
     bool holds_path(const QString& path) const;
     bool holds_descriptor(int fd) const;
 
@@ -62,8 +65,7 @@ private:
     void add_loop_backing(const MediaInfo& disk, int depth);
     void add_storage_of_file(dev_t device, ino_t inode, const QString& name, int depth);
     void add_storage(const QList<dev_t>& devices, int depth);
-    bool holds(dev_t device, int depth) const;
-    bool holds_any(const QList<dev_t>& devices) const;
+    bool holds(const QList<dev_t>& devices, bool raw) const;
 
     MountStorage storage;
     QStringList disks;           // whole disks of the card

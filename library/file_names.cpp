@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +72,30 @@ bool is_direction_control(QChar c)
            u == 0x061C;
 }
 
+namespace {
+
+// Unicode's Default_Ignorable_Code_Point property (DerivedCoreProperties):
+// what a text drawn without special knowledge shows as nothing. Besides the
+// format characters, the variation selectors, the Mongolian free variation
+// selectors, the Khmer inherent vowels, the Hangul fillers and the
+// combining grapheme joiner; the unassigned code points among them are
+// reserved as ignorable too.
+constexpr std::pair<char32_t, char32_t> default_ignorable[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool is_default_ignorable(char32_t c)
+{
+    const auto after = std::upper_bound(std::begin(default_ignorable), std::end(default_ignorable), c,
+                                        [](char32_t code, const auto& range) { return code < range.first; });
+    return after != std::begin(default_ignorable) && c <= std::prev(after)->second;
+}
+
+} // namespace
+
 bool is_hidden_character(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -80,10 +106,9 @@ bool is_hidden_character(char32_t c)
     default:
         break;
     }
-    // Not format characters, yet they draw nothing either.
-    if (c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
-        return true;
-    return c <= 0xFFFF && is_direction_control(QChar(char16_t(c)));
+    // The object replacement character stands for an object the text does
+    // not hold: Qt draws nothing for it.
+    return c == 0xFFFC || is_default_ignorable(c);
 }
 
 namespace {
@@ -116,7 +141,9 @@ QString shown_file_name(const QString& name)
     for (qsizetype at = 0; at < name.size();) {
         int units = 1;
         const char32_t c = code_point_at(name, at, &units);
-        if (is_hidden_character(c)) {
+        // Control characters never come from a card's names, but a name
+        // typed on the command line may hold one (U+0085 shows as a space).
+        if (is_hidden_character(c) || QChar::category(c) == QChar::Other_Control) {
             if (!changed) {
                 out = name.left(at);
                 out.reserve(name.size() + 16);

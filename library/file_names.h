@@ -26,14 +26,17 @@ bool is_direction_control(QChar c);
 // direction controls and every other format character (zero-width spaces
 // and joiners, the soft hyphen, the byte order mark, the interlinear
 // annotation marks, the tag characters...), the line and paragraph
-// separators, and the joiner and fillers that draw nothing (U+034F, U+115F,
-// U+1160, U+3164, U+FFA0). A name holding one does not read as what it is:
-// "IMG_0002.jpg<U+2029>.sh" shows as "IMG_0002.jpg" on one line.
+// separators, every other character Unicode calls default ignorable
+// (variation selectors, fillers, the combining grapheme joiner, the Khmer
+// inherent vowels) and the object replacement character U+FFFC. A name
+// holding one does not read as what it is: "IMG_0002.jpg<U+2029>.sh" shows
+// as "IMG_0002.jpg" on one line.
 bool is_hidden_character(char32_t c);
 
-// The name as the interface shows it: hidden characters are spelled out as
-// "<U+202E>", so the name reads as the characters it holds, on one line.
-// Plain text: rich text still needs escaping.
+// The name as the interface shows it: hidden characters and control
+// characters are spelled out as "<U+202E>", so the name reads as the
+// characters it holds, on one line. Plain text: rich text still needs
+// escaping.
 QString shown_file_name(const QString& name);
 
 // One safe path component for the name: "/", "\", NUL, control characters

@@ -40,7 +40,7 @@ void ImageThread::fail(int code, const QString& message)
 
 QString ImageThread::last_error_text()
 {
-    return tstring_to_qstring(get_error_desc(GetLastError()));
+    return backup_error_text(GetLastError());
 }
 
 bool ImageThread::initialize()

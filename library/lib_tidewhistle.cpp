@@ -11,9 +11,11 @@
 #include "library/read_write_test_thread.h"
 #include "library/tree_reset.h"
 #include "library/tw_file_engine.h"
+#include "library/vfile.h"
 #include "library/visiting_thread.h"
 #include "engine/io/device_cache.h"
 #include "engine/recovery/drive_scan.h"
+#include "engine/recovery/kept_results.h"
 
 #include <iostream>
 #include "engine/fat/volume_state.h"
@@ -26,6 +28,16 @@
 #include <QMetaMethod>
 #include <QScreen>
 #include <QStandardPaths>
+
+namespace {
+bool any_running(std::initializer_list<QThread*> threads)
+{
+    for (QThread* thread : threads)
+        if (is_thread_running(thread))
+            return true;
+    return false;
+}
+} // namespace
 
 LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
@@ -178,6 +190,62 @@ void LibTidewhistle::shifting_enabled(bool enabled)
     recoverer->wake();
 }
 
+bool LibTidewhistle::is_shifting_advised() const
+{
+    return ::shifting_advised.load();
+}
+
+void LibTidewhistle::keep_results()
+{
+    drop_kept_results();
+    if (total_file_count.load() <= 0 || input == -1)
+        return;
+    emit tree_reset_notifier().about_to_reset();
+    // Nothing may read the tree or the FAT while they move.
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    kept = std::make_unique<kept_results>();
+    take_results(*kept);
+    kept_drive = std::make_unique<VDrive>(current_drive);
+    thumbnails->clear();
+    forget_tree_names();
+    emit tree_reset_notifier().reset_done();
+}
+
+int LibTidewhistle::kept_file_count() const
+{
+    return kept ? kept->total_files : -1;
+}
+
+bool LibTidewhistle::restore_kept_results()
+{
+    if (!kept || any_running({recoverer.get()}))
+        return false;
+    if (input == -1) {
+        input = kept_drive->open(false);
+        if (input == -1)
+            return false;
+        current_drive = *kept_drive;
+    }
+    emit tree_reset_notifier().about_to_reset();
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    put_back_results(*kept);
+    thumbnails->clear();
+    forget_tree_names();
+    copy_destinations.forget();
+    emit tree_reset_notifier().reset_done();
+    // What held them is the run they replace: gone with it.
+    drop_kept_results();
+    return true;
+}
+
+void LibTidewhistle::drop_kept_results()
+{
+    kept.reset();
+    kept_drive.reset();
+}
+
 void LibTidewhistle::_file_visited(const QString& file)
 {
     emit file_visited(file);
@@ -276,6 +344,23 @@ bool LibTidewhistle::holds_copy(const QString& folder) const
     return copy_destinations.holds(folder);
 }
 
+void LibTidewhistle::note_copied_file(const QString& file, qint64 unreadable_sectors)
+{
+    copy_destinations.note_copied(file, unreadable_sectors);
+}
+
+CopiedFiles LibTidewhistle::chosen_files_in(const QString& folder) const
+{
+    CopiedFiles chosen = copy_destinations.files_in(folder);
+    for (auto it = chosen.begin(); it != chosen.end();) {
+        if (VFile(it.key()).checked())
+            ++it;
+        else
+            it = chosen.erase(it);
+    }
+    return chosen;
+}
+
 bool LibTidewhistle::open_url(const QString& url)
 {
     return ::open_url(url.toStdString()) == 0;
@@ -288,16 +373,6 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     const QString folder = slash < 0 ? path : slash == 0 ? QStringLiteral("/") : path.left(slash);
     return getdiskspace(folder.toLocal8Bit().constData());
 }
-
-namespace {
-bool any_running(std::initializer_list<QThread*> threads)
-{
-    for (QThread* thread : threads)
-        if (is_thread_running(thread))
-            return true;
-    return false;
-}
-} // namespace
 
 bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
 {
@@ -335,6 +410,9 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
+    // Results put aside belong to their own drive.
+    if (kept_drive && kept_drive->name != drive.name)
+        drop_kept_results();
     copy_destinations.forget();
     thumbnailer->terminate();
     forget_tree_names();
@@ -419,9 +497,22 @@ void LibTidewhistle::terminate()
     close_drive();
 }
 
-bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options)
+bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options,
+                                const QSet<QString>& passed_over)
 {
-    return visiting->visit(dir, calls, options);
+    if (is_thread_running(visiting.get()))
+        return false;
+    // What this walk copies is noted for the destination remembered next.
+    copy_destinations.clear_notes();
+    if (passed_over.isEmpty())
+        return visiting->visit(dir, calls, options);
+    auto targets = [all = VDirVisitor::default_targets(), passed_over](const QFileInfo& entry, bool folder) {
+        VDirVisitor::Target target = all(entry, folder);
+        if (!folder && passed_over.contains(entry.filePath()))
+            target.checked = false;
+        return target;
+    };
+    return visiting->visit(dir, calls, options, targets);
 }
 
 void LibTidewhistle::cancel_tree()

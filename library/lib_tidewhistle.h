@@ -24,6 +24,7 @@ template <typename T> class SCalls;
 #include <QFlags>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +35,7 @@ template <typename T> class SCalls;
 
 class RecoveryThread;
 class ThumbnailingTask;
+struct kept_results;
 
 class LibTidewhistle : public QObject, private EngineSink {
     Q_OBJECT
@@ -92,6 +94,23 @@ public:
     void sizes_validated(uint drive_size, uint fat_type, uint cluster_size);
     // The answer to enable_shifting; wakes the recovery thread.
     void shifting_enabled(bool enabled);
+    // Whether the recovery advises its shifted passes (the answer that
+    // finds the files, to be the question's default): far fewer files were
+    // found at the clusters' starts than headers lie inside clusters.
+    bool is_shifting_advised() const;
+
+    // "No" to "Are you satisfied?": the results shown are put aside while the
+    // recovery runs again, until the user has chosen between both (closing
+    // the drive leaves them aside). Nothing is kept when no file was found.
+    void keep_results();
+    // The number of files of the results put aside; -1 when none are.
+    int kept_file_count() const;
+    // Shows the results put aside again in place of the current ones,
+    // opening their drive again when it was closed; false when none are
+    // kept or the drive no longer opens (the results stay aside).
+    bool restore_kept_results();
+    // Forgets the results put aside.
+    void drop_kept_results();
 
     int get_total_file_count() const;
     int get_checked_file_count() const;
@@ -125,7 +144,10 @@ public:
 
     // Walks `dir` on the tree-visiting thread applying `calls` to its
     // entries; returns once the walk runs. False while a walk still runs.
-    bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options);
+    // The files named in `passed_over` (tree paths) are left out, like
+    // files not ticked with CheckedOnly.
+    bool visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options,
+                    const QSet<QString>& passed_over = {});
 
     // Drive visits. Each opens the drive (reporting -5 when it cannot) and
     // starts its thread; false when the drive did not open or a visit runs.
@@ -152,6 +174,11 @@ public:
     // again would put a second copy of each file beside the first.
     void remember_copy_destination(const QString& folder);
     bool holds_copy(const QString& folder) const;
+    // The copy's thread: a file it wrote into its destination (whole when
+    // `unreadable_sectors` is 0), which the destination remembered next holds.
+    void note_copied_file(const QString& file, qint64 unreadable_sectors);
+    // The files ticked now that this recovery has copied into `folder`.
+    CopiedFiles chosen_files_in(const QString& folder) const;
 
     // When the current drive visit began and the last one ended; null until set.
     QDateTime visit_start;
@@ -254,6 +281,9 @@ private:
     std::unique_ptr<VisitingThread> visiting;
     std::vector<SuspendRecord> suspend_records;
     CopyDestinations copy_destinations;
+    // The results put aside and the drive they came from.
+    std::unique_ptr<kept_results> kept;
+    std::unique_ptr<VDrive> kept_drive;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)

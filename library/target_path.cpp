@@ -4,6 +4,7 @@
 #include "library/file_names.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,6 +67,17 @@ int enter_sub_folder(int fd, const QString& name, QString* entered)
     return opened;
 }
 
+// Makes the sub-folder `name` of the folder open as `fd` when it is missing,
+// and enters it: a folder of the user's own path, followed like it. The
+// descriptor of the folder entered, or -1 with errno set.
+int make_user_folder(int fd, const QString& name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (::mkdirat(fd, encoded.constData(), 0777) != 0 && errno != EEXIST)
+        return -1;
+    return open_folder_at(fd, encoded.constData(), true);
+}
+
 } // namespace
 
 bool make_target_path(QDir& target, const QString& destination, const QStringList& sub_components, QString* refusal)
@@ -76,11 +88,6 @@ bool make_target_path(QDir& target, const QString& destination, const QStringLis
         errno = ENOENT;
         return false;
     }
-    if (!QDir().mkpath(destination)) {
-        if (errno == 0)
-            errno = EACCES;
-        return false;
-    }
     const QString base = QDir(destination).absolutePath();
 
     // Outside a tree walk, a guard for this call alone.
@@ -88,8 +95,8 @@ bool make_target_path(QDir& target, const QString& destination, const QStringLis
     CardFolderGuard* guard = CardFolderGuard::current();
     if (!guard)
         guard = &own_guard.emplace();
-    int fd = -1;
     QString path = base;
+    int fd = -1;
     const auto refused = [&](int folder) {
         const QString why = guard->refusal(folder, path);
         if (why.isEmpty())
@@ -100,24 +107,41 @@ bool make_target_path(QDir& target, const QString& destination, const QStringLis
         errno = EACCES;
         return true;
     };
+    // Leaves the folder open as `fd` for its sub-folder `name`, open as
+    // `next`; false (errno kept) when that could not be entered.
+    const auto step = [&](int next, const QString& name) {
+        const int error = errno;
+        ::close(fd);
+        fd = next;
+        errno = error;
+        if (next < 0)
+            return false;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += name;
+        return true;
+    };
 
     // The folder the user chose is followed as any path the user gives (a
-    // Pictures folder that is a link to another disk is common).
-    fd = open_folder_at(AT_FDCWD, QFile::encodeName(base).constData(), true);
-    if (fd < 0 || refused(fd))
+    // Pictures folder that is a link to another disk is common). What is
+    // missing of it is made one folder at a time, each in a folder judged
+    // first: nothing is ever made on the card.
+    QStringList missing;
+    while ((fd = open_folder_at(AT_FDCWD, QFile::encodeName(path).constData(), true)) < 0) {
+        if (errno != ENOENT || path == QLatin1String("/"))
+            return false;
+        missing.prepend(QFileInfo(path).fileName());
+        path = QFileInfo(path).path();
+    }
+    for (const QString& name : missing)
+        if (refused(fd) || !step(make_user_folder(fd, name), name))
+            return false;
+    if (refused(fd))
         return false;
     for (const QString& component : sub_components) {
         QString entered;
         const int next = enter_sub_folder(fd, sanitize_file_name(component), &entered);
-        const int error = errno;
-        ::close(fd);
-        if (next < 0) {
-            errno = error;
-            return false;
-        }
-        fd = next;
-        path += QLatin1Char('/') + entered;
-        if (refused(fd))
+        if (!step(next, entered) || refused(fd))
             return false;
     }
     ::close(fd);

@@ -246,6 +246,8 @@ int VFile::save(const QVariant& args)
         const int copy_error = GetLastError();
         return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
     }
+    if (LibTidewhistle::lib)
+        LibTidewhistle::lib->note_copied_file(fileName(), unreadable);
     // The copy holds every byte that could be read; the rest are zeros, and
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)

@@ -20,6 +20,21 @@ void add_unique(QList<dev_t>& list, const QList<dev_t>& more)
             list.append(device);
 }
 
+// How overlayfs reads a folder named in its options: a '\' takes the
+// character after it as it is. The mount table shows the option as it was
+// given: "co\,mma" (escaped once more as "co\134\054mma") for "co,mma".
+QString unescape_layer(const QString& value)
+{
+    QString folder;
+    folder.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && ++i == value.size())
+            break;
+        folder += value[i];
+    }
+    return folder;
+}
+
 // An overlay's lower folders: separated by ':', a ':' or '\' inside a name
 // escaped by '\'; an empty part marks where data-only layers begin.
 QStringList split_layers(const QString& value)
@@ -42,26 +57,30 @@ QStringList split_layers(const QString& value)
     return layers;
 }
 
-// The folders an overlay joins, as its options name them.
-QStringList overlay_layers(const MountEntry& entry)
+} // namespace
+
+QStringList overlay_folders(const MountEntry& entry)
 {
     QStringList folders;
+    if (entry.fs_type != QLatin1String("overlay"))
+        return folders;
     for (const QString& option : entry.super_options) {
         const qsizetype equals = option.indexOf(QLatin1Char('='));
         if (equals <= 0)
             continue;
         const QString name = option.left(equals);
         const QString value = option.mid(equals + 1);
-        if (name == QLatin1String("upperdir"))
-            folders.append(value);
-        else if (name == QLatin1String("lowerdir") || name == QLatin1String("lowerdir+")
-                 || name == QLatin1String("datadir+"))
+        if (name == QLatin1String("upperdir") || name == QLatin1String("workdir"))
+            folders.append(unescape_layer(value));
+        else if (name == QLatin1String("lowerdir"))
             folders += split_layers(value);
+        // One folder each, taken as given: no escapes.
+        else if (name == QLatin1String("lowerdir+") || name == QLatin1String("datadir+"))
+            folders.append(value);
     }
+    folders.removeAll(QString());
     return folders;
 }
-
-} // namespace
 
 MountStorage::MountStorage() : MountStorage(list_media(), read_mount_table()) {}
 
@@ -121,9 +140,9 @@ QList<dev_t> MountStorage::storage_of(const MountEntry& entry) const
 QList<dev_t> MountStorage::storage_of(const MountEntry& entry, int depth) const
 {
     QList<dev_t> devices = devices_of(entry);
-    if (depth >= max_depth || entry.fs_type != QLatin1String("overlay"))
+    if (depth >= max_depth)
         return devices;
-    for (const QString& folder : overlay_layers(entry)) {
+    for (const QString& folder : overlay_folders(entry)) {
         const Examined layer = examine(AT_FDCWD, QFile::encodeName(folder).constData(), 0);
         if (layer.ok)
             add_unique(devices, storage_of_examined(layer, depth + 1));
@@ -233,4 +252,58 @@ QList<dev_t> MountStorage::storage_of_file(dev_t device, ino_t inode, const QStr
             return storage_of_examined(file, 0);
     }
     return storage_of_device(device, 0);
+}
+
+const MediaInfo* MountStorage::named(const QString& name) const
+{
+    for (const MediaInfo& m : all_media)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+bool MountStorage::walk_down(const QList<dev_t>& devices, const Visit& visit) const
+{
+    QStringList seen;
+    return walk_down(devices, visit, seen, 0);
+}
+
+bool MountStorage::walk_down(const QList<dev_t>& devices, const Visit& visit, QStringList& seen, int depth) const
+{
+    if (depth >= max_depth)
+        return false;
+    for (dev_t device : devices) {
+        const MediaInfo* m = medium(device);
+        if (!m) {
+            if (walk_down(storage_of_device(device), visit, seen, depth + 1))
+                return true;
+            continue;
+        }
+        if (seen.contains(m->disk))
+            continue;
+        seen.append(m->disk);
+        const MediaInfo* disk = named(m->disk);
+        const std::optional<LoopBacking> backing
+            = disk ? loop_backing(disk->name, disk->major, disk->minor) : std::nullopt;
+        const Walk next = visit(*m, backing ? &*backing : nullptr);
+        if (next == Walk::Stop)
+            return true;
+        if (next == Walk::NotBelow)
+            continue;
+        QList<dev_t> below;
+        // A loop device stores its blocks in its backing file (or device).
+        if (backing)
+            below = backing->rdev != 0 ? QList<dev_t>{backing->rdev}
+                                       : storage_of_file(backing->device, backing->inode, backing->path);
+        // Device mapper and RAID devices store theirs on their slaves.
+        QStringList slaves = m->slaves;
+        if (disk && disk != m)
+            slaves += disk->slaves;
+        for (const QString& name : slaves)
+            if (const MediaInfo* slave = named(name))
+                below.append(makedev(static_cast<unsigned int>(slave->major), static_cast<unsigned int>(slave->minor)));
+        if (walk_down(below, visit, seen, depth + 1))
+            return true;
+    }
+    return false;
 }

@@ -10,15 +10,22 @@
 // reached by (statx's mount id). Memory, network and FUSE file systems are
 // stored on no block device known here.
 
+#include "platform/loop_backing.h"
 #include "platform/media_registry.h"
 #include "platform/mount_table.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <sys/types.h>
 #include <utility>
+
+// The folders an overlay joins (upper, work and lower folders), decoded as
+// overlayfs reads its options; empty for any other mount.
+QStringList overlay_folders(const MountEntry& entry);
 
 class MountStorage {
 public:
@@ -55,6 +62,17 @@ public:
     // leads to that file.
     QList<dev_t> storage_of_file(dev_t device, ino_t inode, const QString& name) const;
 
+    // Walks down from `devices` to what stores them, each disk once: a loop
+    // device to its backing device or to what stores its backing file, a
+    // device-mapper or RAID device to its slaves; numbers no medium has to
+    // what their mounts are stored on. `visit` sees every medium reached,
+    // with its disk's backing file or device when that disk is a loop
+    // device (null otherwise), and answers how to go on.
+    enum class Walk { Below, NotBelow, Stop };
+    using Visit = std::function<Walk(const MediaInfo& medium, const LoopBacking* backing)>;
+    // True when `visit` stopped the walk.
+    bool walk_down(const QList<dev_t>& devices, const Visit& visit) const;
+
 private:
     struct Examined {
         bool ok = false;
@@ -67,6 +85,8 @@ private:
     QList<dev_t> storage_of(const MountEntry& entry, int depth) const;
     QList<dev_t> storage_of_device(dev_t device, int depth) const;
     dev_t source_device(const QString& source) const;
+    const MediaInfo* named(const QString& name) const;
+    bool walk_down(const QList<dev_t>& devices, const Visit& visit, QStringList& seen, int depth) const;
 
     QList<MediaInfo> all_media;
     QList<MountEntry> all_mounts;

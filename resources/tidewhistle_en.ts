@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>FolderPage</name>
+    <message numerus="yes">
+        <source>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</source>
+        <translation>
+            <numerusform>This folder already holds %L1 of the %Ln chosen file, copied from this recovery.</numerusform>
+            <numerusform>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Tidewhistle can copy the %Ln chosen file not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
+            <numerusform>Tidewhistle can copy the %Ln chosen files not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LibTidewhistle</name>
     <message numerus="yes">
         <source>%n byte(s)</source>
@@ -105,6 +122,16 @@
         <translation>
             <numerusform>%Ln file selected of %L1</numerusform>
             <numerusform>%Ln files selected of %L1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>It found %Ln file(s); the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</source>
+        <translation>
+            <numerusform>It found %Ln file; the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</numerusform>
+            <numerusform>It found %Ln files; the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</numerusform>
         </translation>
     </message>
 </context>

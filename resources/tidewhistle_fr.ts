@@ -298,6 +298,28 @@
         <source>&amp;Copy again</source>
         <translation>&amp;Copier à nouveau</translation>
     </message>
+    <message numerus="yes">
+        <source>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</source>
+        <translation>
+            <numerusform>Ce dossier contient déjà %L1 du %Ln fichier choisi, copié lors de cette récupération.</numerusform>
+            <numerusform>Ce dossier contient déjà %L1 des %Ln fichiers choisis, copiés lors de cette récupération.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Tidewhistle peut copier le %Ln fichier choisi qui n’a pas encore été copié. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+            <numerusform>Tidewhistle peut copier les %Ln fichiers choisis qui n’ont pas encore été copiés. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy the &amp;rest</source>
+        <translation>Copier le &amp;reste</translation>
+    </message>
+    <message>
+        <source>Copy &amp;all again</source>
+        <translation>Tout re&amp;copier</translation>
+    </message>
 </context>
 <context>
     <name>ImageFinalPage</name>
@@ -903,6 +925,10 @@ However, deep recovery could increase recovery duration, memory and disk require
         <translation>Tidewhistle a détecté que plusieurs passes pourraient améliorer les résultats de la récupération.
 Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d’espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
     </message>
+    <message>
+        <source>Few files were found so far: deep recovery is advised for this card.</source>
+        <translation>Peu de fichiers ont été trouvés jusqu’ici&#xa0;: la récupération approfondie est conseillée pour cette carte.</translation>
+    </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
@@ -1078,6 +1104,32 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
         <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer. Elle recherche les fichiers sans le système de fichiers de la carte&#xa0;: les résultats affichés maintenant, avec leurs noms et leurs dossiers, seront remplacés.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found no files.</source>
+        <translation>La récupération avancée n’a trouvé aucun fichier.</translation>
+    </message>
+    <message>
+        <source>The results of the first recovery are shown again.</source>
+        <translation>Les résultats de la première récupération sont de nouveau affichés.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found fewer files than the first recovery.</source>
+        <translation>La récupération avancée a trouvé moins de fichiers que la première récupération.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It found %Ln file(s); the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</source>
+        <translation>
+            <numerusform>Elle a trouvé %Ln fichier&#xa0;; la première récupération en a trouvé %L1, avec leurs noms et leurs dossiers.
+Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numerusform>
+            <numerusform>Elle a trouvé %Ln fichiers&#xa0;; la première récupération en a trouvé %L1, avec leurs noms et leurs dossiers.
+Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The results of the first recovery could not be shown again.</source>
+        <translation>Les résultats de la première récupération n’ont pas pu être affichés de nouveau.</translation>
     </message>
 </context>
 <context>

@@ -58,7 +58,8 @@ namespace {
 
 int show_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-             QMessageBox::StandardButton escapeButton, const QString& yes_text)
+             QMessageBox::StandardButton escapeButton, const QString& yes_text,
+             const QString& yes_to_all_text = QString())
 {
     WorkerPause pause;
     QString main = text;
@@ -87,6 +88,10 @@ int show_box(QMessageBox::Icon icon, const QString& text, const QString& informa
     if (!yes_text.isEmpty()) {
         if (QAbstractButton* yes = box.button(QMessageBox::Yes))
             yes->setText(yes_text);
+    }
+    if (!yes_to_all_text.isEmpty()) {
+        if (QAbstractButton* other = box.button(QMessageBox::YesToAll))
+            other->setText(yes_to_all_text);
     }
     return exec_box(box, escapeButton, false);
 }
@@ -128,6 +133,13 @@ bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& inf
     return show_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No,
                     action)
         == QMessageBox::Yes;
+}
+
+int choice_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& first,
+               const QString& second)
+{
+    return show_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No,
+                    QMessageBox::Yes, QMessageBox::No, first, second);
 }
 
 QString standard_button_text(QMessageBox::StandardButton button)

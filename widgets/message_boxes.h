@@ -25,6 +25,12 @@ bool yes_no_box(QMessageBox::Icon icon, const QString& text, const QString& info
 // escape. True when the action was chosen.
 bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& action);
 
+// A choice between two actions: `first` names what Yes does (the default),
+// `second` what YesToAll does; No keeps everything as it is and is the
+// escape. The standard button chosen.
+int choice_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& first,
+               const QString& second);
+
 // The box of a fatal message: the line with its prefix and an OK button.
 void fatal_box(const QString& line);
 

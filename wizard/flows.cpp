@@ -159,7 +159,8 @@ int test_wizard(QStackedWidget* stack)
                 details_button->setVisible(!texts.details.isEmpty());
                 if (details)
                     details->set_text(texts.details);
-                final_page.exec(fixed_pixmap("ToolPage_testLabel.png"), texts.title, texts.subtitle, texts.text);
+                final_page.exec(fixed_pixmap(test_report_icon(visit.record(), read_write)), texts.title,
+                                texts.subtitle, texts.text);
             } else {
                 qFatal("test_wizard()");
             }

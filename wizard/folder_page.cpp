@@ -30,6 +30,7 @@ QString FolderPage::exec(bool* check_state)
         folderEdit->setText(QDir::toNativeSeparators(LibTidewhistle::get_picture_folder()));
     if (check_state)
         checkBox->setChecked(*check_state);
+    rest_only = false;
     show();
     folderEdit->setFocus(Qt::OtherFocusReason);
     if (WizardPage::exec() != 2)
@@ -73,19 +74,48 @@ void FolderPage::nextButton_clicked()
         folderEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Back here after a copy: the same folder again would get every file a
-    // second time beside the first, under a new name.
+    // Back here after a copy: a file copied into the same folder again
+    // would get a second copy beside the first, under a new name.
     const QString folder = QDir::cleanPath(folderEdit->text().trimmed());
-    if (LibTidewhistle::lib && LibTidewhistle::lib->holds_copy(folder)
-        && !confirm_box(QMessageBox::Question, tr("This folder already holds the files copied from this recovery."),
-                        tr("Copying them again puts a second copy of each file beside the first, under a new name. "
-                           "Do you want to copy them again?"),
-                        tr("&Copy again"))) {
+    const LibTidewhistle* lib = LibTidewhistle::lib;
+    const int there = lib && lib->holds_copy(folder) ? int(lib->chosen_files_in(folder).size()) : 0;
+    const Copy copy = ask_about_earlier_copy(there, lib ? lib->get_checked_file_count() : 0);
+    if (copy == Copy::Nothing) {
         clicked = nullptr;
         folderEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
+    rest_only = copy == Copy::OnlyTheRest;
     do_next();
+}
+
+FolderPage::Copy FolderPage::ask_about_earlier_copy(int there, int chosen)
+{
+    if (there <= 0)
+        return Copy::Everything;
+    if (there >= chosen)
+        return confirm_box(QMessageBox::Question, tr("This folder already holds the files copied from this recovery."),
+                           tr("Copying them again puts a second copy of each file beside the first, under a new "
+                              "name. Do you want to copy them again?"),
+                           tr("&Copy again"))
+            ? Copy::Everything
+            : Copy::Nothing;
+    // A stopped copy: the rest can follow the files it wrote.
+    switch (choice_box(
+        QMessageBox::Question,
+        tr("This folder already holds %L1 of the %Ln chosen files, copied from this recovery.", nullptr, chosen)
+            .arg(there),
+        tr("Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second "
+           "copy of each file already there beside the first, under a new name.",
+           nullptr, chosen - there),
+        tr("Copy the &rest"), tr("Copy &all again"))) {
+    case QMessageBox::Yes:
+        return Copy::OnlyTheRest;
+    case QMessageBox::YesToAll:
+        return Copy::Everything;
+    default:
+        return Copy::Nothing;
+    }
 }
 
 void FolderPage::cancelButton_clicked()

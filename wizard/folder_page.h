@@ -3,8 +3,10 @@
 // one chosen with Browse, and an optional check box whose meaning the caller
 // gives ("Create folders" in the recovery). Next checks the folder first: a
 // full local path, writable or creatable, and not on the card being
-// recovered; a folder this recovery has already been copied into is asked
-// about. exec() returns the folder after Next, a null string otherwise.
+// recovered; a folder that already holds chosen files of this recovery is
+// asked about: copy all of them again, or only those it lacks (after a
+// stopped copy). exec() returns the folder after Next, a null string
+// otherwise.
 
 #include "ui_folder_page.h"
 #include "wizard/wizard_page.h"
@@ -29,6 +31,14 @@ public:
         QString text;
     };
     static Refusal check_destination(const QString& folder);
+
+    // Next chose to copy only the chosen files the folder does not hold yet.
+    bool rest_only = false;
+
+    // What to copy into a folder that holds `there` of the `chosen` files
+    // of this recovery: asked when a file would get a second copy there.
+    enum class Copy { Everything, OnlyTheRest, Nothing };
+    static Copy ask_about_earlier_copy(int there, int chosen);
 
 public slots:
     void on_browseButton_clicked();

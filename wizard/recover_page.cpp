@@ -2,6 +2,8 @@
 
 #include "engine/io/drive.h"
 #include "widgets/message_boxes.h"
+#include "wizard/result_page.h"
+#include "wizard/wizard.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -47,6 +49,8 @@ int RecoverPage::exec(const VDrive& drive, unsigned drive_size_, unsigned fat_ty
     nextButton->setEnabled(false);
     stopping = false;
     open_failed = false;
+    asking = false;
+    ended_while_asking = false;
     show();
 
     // The library always measures the card itself; the size the user chose
@@ -81,12 +85,17 @@ void RecoverPage::on_LibTidewhistle_validate_sizes(uint, uint, uint)
 
 void RecoverPage::on_LibTidewhistle_enable_shifting()
 {
-    const bool skip = yes_no_box(
-        QMessageBox::Question, tr("Skip deep recovery mode?"),
+    // Where the files lie inside clusters, the default is the answer that
+    // finds them.
+    const bool advised = LibTidewhistle::lib->is_shifting_advised();
+    QString informative =
         tr("Tidewhistle has detected that multiple passes could improve recovery results.\nHowever, deep recovery "
            "could increase recovery duration, memory and disk requirements and eventually lead to the abrupt "
-           "termination of the recovery if the system runs short of resources."),
-        QMessageBox::Yes);
+           "termination of the recovery if the system runs short of resources.");
+    if (advised)
+        informative += QStringLiteral("\n\n") + tr("Few files were found so far: deep recovery is advised for this card.");
+    const bool skip = yes_no_box(QMessageBox::Question, tr("Skip deep recovery mode?"), informative,
+                                 advised ? QMessageBox::No : QMessageBox::Yes);
     // A stop meanwhile has answered the question itself.
     if (running())
         LibTidewhistle::lib->shifting_enabled(!skip);
@@ -110,6 +119,15 @@ void RecoverPage::on_LibTidewhistle_recovery_end()
 {
     if (result != 0)
         return;
+    if (asking) {
+        ended_while_asking = true;
+        return;
+    }
+    leave();
+}
+
+void RecoverPage::leave()
+{
     stopping = true;
     enable_buttons(false);
     refresh();
@@ -118,16 +136,38 @@ void RecoverPage::on_LibTidewhistle_recovery_end()
     animLabel->reset();
     // The end signal comes before the thread has finished: wait for it.
     LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
-    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0)
+    // Results put aside before this rerun are still there to be offered.
+    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0
+        && LibTidewhistle::lib->kept_file_count() < 0)
         do_cancel();
     else
         do_next();
 }
 
+void RecoverPage::ask_before_close()
+{
+    if (!wizard || !wizard->closing || !may_ask() || !ResultPage::results_held())
+        return;
+    asking = true;
+    const bool discard = ResultPage::confirm_discard(false);
+    asking = false;
+    if (!discard && wizard) {
+        wizard->keep_open();
+        clicked = nullptr;
+    }
+}
+
 void RecoverPage::cancelButton_clicked()
 {
-    if (stopping)
+    if (stopping || asking)
         return;
+    ask_before_close();
+    if (result != 0)
+        return;
+    if (ended_while_asking) {
+        leave();
+        return;
+    }
     stopping = true;
     enable_buttons(false);
     refresh();

@@ -3,7 +3,9 @@
 // the library's messages in a list, its progress in a bar, the thumbnails
 // found so far in a film strip. Answers the recovery's questions (card
 // sizes, deep recovery, errors) and, when it ends, moves on to the results
-// (also after Cancel when files were found) or cancels the wizard.
+// (also after Cancel when files were found) or cancels the wizard. Closing
+// the window once files are found asks before they are thrown away; No
+// stops the recovery and shows them, as Cancel does.
 // exec() returns the number of files found, -1 when cancelled or when the
 // recovery did not start.
 
@@ -45,6 +47,14 @@ public slots:
 private:
     bool running() const;
     void connect_messages(bool on);
+    // The recovery has ended: on to the results, or the wizard cancelled.
+    void leave();
+    // Closing the window would throw the files found away: asks first. No
+    // keeps the window, and the page leads to the files as Cancel does.
+    void ask_before_close();
 
     bool open_failed = false;
+    // The close's question is open; the recovery's end waits for its answer.
+    bool asking = false;
+    bool ended_while_asking = false;
 };

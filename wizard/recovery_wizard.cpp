@@ -50,6 +50,21 @@ SCalls<IDirFile> copy_calls(const QString& folder, bool create_folders, Options 
     return calls;
 }
 
+// The chosen files the destination holds, as copies whole and with zeros.
+void count_copies_in(RecoveryFinalPage::Outcome& outcome, const CopiedFiles& files)
+{
+    outcome.copied = outcome.zeroed = 0;
+    outcome.unreadable_sectors = 0;
+    for (const qint64 sectors : files) {
+        if (sectors > 0) {
+            ++outcome.zeroed;
+            outcome.unreadable_sectors += sectors;
+        } else {
+            ++outcome.copied;
+        }
+    }
+}
+
 int ask_thumbnails(YesNoPage& page)
 {
     const LibTidewhistle& lib = *LibTidewhistle::lib;
@@ -126,7 +141,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     options = chosen;
             } else if (page == &recover_page) {
                 const int found = recover_page.exec(drive, drive_size, fat_type, cluster_size, options);
-                if (found == 0 && wizard.status == 2) {
+                // A rerun that found nothing leads back to the results it replaced.
+                if (found == 0 && wizard.status == 2 && LibTidewhistle::lib->kept_file_count() < 0) {
                     outcome = {};
                     wizard.select(final_page);
                 }
@@ -143,9 +159,13 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 if (wizard.status == 2)
                     folder = chosen;
             } else if (page == &copy_page) {
+                // After a stopped copy, the files it did not reach.
+                const CopiedFiles there =
+                    folder_page.rest_only ? LibTidewhistle::lib->chosen_files_in(folder) : CopiedFiles();
+                const QSet<QString> copied_before(there.keyBegin(), there.keyEnd());
                 copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
                                QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
-                               copy_calls(folder, create_folders, options));
+                               copy_calls(folder, create_folders, options), copied_before);
                 outcome = {};
                 outcome.copied = copy_page.copied_count;
                 outcome.zeroed = copy_page.zeroed_count;
@@ -155,11 +175,17 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 // A second copy there is asked about first.
                 if (outcome.copied + outcome.zeroed > 0)
                     LibTidewhistle::lib->remember_copy_destination(folder);
+                // The folder holds both copies' files: the final page tells them all.
+                if (folder_page.rest_only)
+                    count_copies_in(outcome, LibTidewhistle::lib->chosen_files_in(folder));
                 const LibTidewhistle& lib = *LibTidewhistle::lib;
-                // A stopped copy ends on what it did, without the thumbnail question.
+                // A stopped copy ends on what it did, without the thumbnail
+                // question; so does a copy whose window is being closed, which
+                // closes on Finish.
                 if (wizard.status == 2
-                    && (copy_page.stopped || lib.max_thumbnail_width < 1 || lib.max_thumbnail_height < 1))
-                    wizard.select(final_page);
+                    && (copy_page.stopped || wizard.closing || lib.max_thumbnail_width < 1
+                        || lib.max_thumbnail_height < 1))
+                    wizard.select(final_page, true);
             } else if (page == &thumbnail_page) {
                 if (ask_thumbnails(thumbnail_page) == YesNoPage::No)
                     wizard.select(final_page);
@@ -168,6 +194,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 // Counted where they are written, like the copied files.
                 outcome.thumbnails_failed = extract_page.failed_count;
                 outcome.thumbnails_stopped = extract_page.stopped;
+                if (wizard.status == 2 && wizard.closing)
+                    wizard.select(final_page, true);
             } else if (page == &final_page) {
                 final_page.exec(folder, outcome);
             } else {
@@ -175,5 +203,6 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
             }
         }
         LibTidewhistle::lib->close_drive();
+        LibTidewhistle::lib->drop_kept_results();
     }
 }

@@ -48,8 +48,7 @@ void SaveImagePage::exec(const QString& path_, const VDrive& drive)
     card_bytes = drive.size;
     const QString problem = space_problem(path, examine_backup_room(path), backup_file_size(path, drive.size));
     if (!problem.isEmpty()) {
-        critical_box(tr("Tidewhistle couldn't create card image backup %1.").arg(QFileInfo(path).fileName().toHtmlEscaped()),
-                     QStringLiteral("<p>%1</p>").arg(problem));
+        critical_box(failure_text(path), QStringLiteral("<p>%1</p>").arg(problem));
         do_previous();
         if (wizard)
             wizard->status = result;
@@ -65,7 +64,7 @@ void SaveImagePage::on_LibTidewhistle_error_handler(QString message, int code, Q
 {
     switch (code) {
     case -2:
-        image_file_failure(message, arg.toString());
+        critical_cancel(failure_text(arg.toString()), message);
         break;
     case -5:
         if (arg.toString().isEmpty()) {
@@ -73,9 +72,10 @@ void SaveImagePage::on_LibTidewhistle_error_handler(QString message, int code, Q
             VisitDrivePage::error_handler(message, code, arg);
             return;
         }
-        // The file was refused or not created: nothing of it was touched.
+        // The file was refused or not created: nothing of it was touched,
+        // and the user may name another.
         mark_not_started();
-        image_file_failure(message, arg.toString());
+        critical_back(failure_text(arg.toString()), message);
         break;
     case -1:
         VisitDrivePage::error_handler(message, code, arg);
@@ -88,10 +88,9 @@ void SaveImagePage::on_LibTidewhistle_error_handler(QString message, int code, Q
         lib->error_handled(code);
 }
 
-void SaveImagePage::image_file_failure(const QString& message, const QString& file)
+QString SaveImagePage::failure_text(const QString& file)
 {
-    critical_cancel(tr("Tidewhistle couldn't create card image backup %1.").arg(QFileInfo(file).fileName().toHtmlEscaped()),
-                    message);
+    return tr("Tidewhistle couldn't create card image backup %1.").arg(QFileInfo(file).fileName().toHtmlEscaped());
 }
 
 void SaveImagePage::tell_partial_file() const

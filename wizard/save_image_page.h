@@ -25,7 +25,8 @@ public slots:
     void on_LibTidewhistle_error_handler(QString message, int code, QVariant arg);
 
 private:
-    void image_file_failure(const QString& message, const QString& file);
+    // "Tidewhistle couldn't create card image backup" and the file's name.
+    static QString failure_text(const QString& file);
     // Tells the name and size of the file a stopped backup left.
     void tell_partial_file() const;
 

@@ -21,7 +21,8 @@ SavePage::SavePage() : TidewhistlePage(SkipOnPrevious)
     disconnect_child_signals();
 }
 
-int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls)
+int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls,
+                   const QSet<QString>& passed_over)
 {
     set_header(title, text);
     LibTidewhistle* lib = LibTidewhistle::lib;
@@ -36,13 +37,13 @@ int SavePage::exec(const QString& title, const QString& text, const SCalls<IDirF
     failed_at_start = lib->failed_saves.load();
     // Every call takes the destination folder first.
     destination = calls.isEmpty() ? QString() : calls.first().args.toList().value(0).toString();
-    progressBar->setRange(0, std::max(1, lib->get_checked_file_count()));
+    progressBar->setRange(0, std::max(1, lib->get_checked_file_count() - int(passed_over.size())));
     progressBar->setValue(0);
     previousButton->setEnabled(false);
     nextButton->setEnabled(false);
     stopping = false;
     show();
-    if (!lib->visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly)) {
+    if (!lib->visit_tree(VDir(), calls, LibTidewhistle::CheckedOnly, passed_over)) {
         // A walk still runs and ours did not start: no end will come for it.
         qWarning("The copy was not started: a tree walk still runs");
         critical_box(tr("Tidewhistle couldn't start copying."),

@@ -15,6 +15,7 @@
 #include "ui_save_page.h"
 #include "wizard/tidewhistle_page.h"
 
+#include <QSet>
 #include <QVariant>
 
 class IDirFile;
@@ -25,7 +26,9 @@ class SavePage : public TidewhistlePage, public Ui::SavePage {
 public:
     SavePage();
 
-    int exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls);
+    // The ticked files named in `passed_over` (tree paths) are left out.
+    int exec(const QString& title, const QString& text, const SCalls<IDirFile>& calls,
+             const QSet<QString>& passed_over = {});
 
     void cancelButton_clicked() override;
 

@@ -61,6 +61,7 @@ void VisitDrivePage::begin(const VDrive& drive)
     started = false;
     user_cancelled = false;
     failed = false;
+    back_on_end = false;
     failure.clear();
     writes_to_card = false;
     drive_bytes = drive.size;
@@ -237,7 +238,10 @@ void VisitDrivePage::on_LibTidewhistle_drive_end(bool cancelled)
     animLabel->reset();
     if (user_cancelled || failed || cancelled) {
         outcome = user_cancelled ? VisitRecord::Cancelled : started ? VisitRecord::Stopped : VisitRecord::Failed;
-        do_cancel();
+        if (back_on_end && !user_cancelled)
+            do_previous();
+        else
+            do_cancel();
         return;
     }
     refresh();
@@ -279,6 +283,14 @@ void VisitDrivePage::critical_cancel(const QString& text, const QString& detail)
     if (waiting)
         waiting->again();
     clicked = cancelButton;
+}
+
+void VisitDrivePage::critical_back(const QString& text, const QString& detail)
+{
+    // Set before the box: the end may be reported while it is open.
+    back_on_end = true;
+    critical_cancel(text, detail);
+    clicked = previousButton;
 }
 
 void VisitDrivePage::critical_message(const QString& text)

@@ -56,6 +56,9 @@ public:
 
     // Shows the box and ends the page as cancelled when the library reports the end.
     void critical_cancel(const QString& text, const QString& detail);
+    // The same, but the page goes back to the one before, where the user can
+    // choose again: for a task refused before it touched anything.
+    void critical_back(const QString& text, const QString& detail);
     // Lists an error line.
     void critical_message(const QString& text);
 
@@ -91,6 +94,7 @@ private:
     bool started = false;
     bool user_cancelled = false;
     bool failed = false;
+    bool back_on_end = false;
     bool writes_to_card = false;
     QString failure;
     qint64 drive_bytes = 0;

@@ -284,3 +284,13 @@ FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read
         texts.details = details_of(record);
     return texts;
 }
+
+const char* test_report_icon(const VisitRecord& record, bool read_write)
+{
+    const int errors = record.read_errors + (read_write ? record.write_errors : 0);
+    if (errors > 0 || record.outcome == VisitRecord::Failed || record.outcome == VisitRecord::Stopped)
+        return "ToolPage_testErrorsLabel.png";
+    if (record.outcome == VisitRecord::Finished)
+        return "ToolPage_testLabel.png";
+    return "ToolPage_untestedLabel.png";
+}

@@ -71,3 +71,7 @@ FinalTexts erase_report(const VisitRecord& record);
 FinalTexts backup_report(const VisitRecord& record, const QString& path);
 // The test's summary, whatever became of the test.
 FinalTexts test_report(const VisitRecord& record, const VDrive& drive, bool read_write);
+// The test's final icon (a widget resource's name): a tick for a whole test
+// without errors, a warning for errors or a failure, the card alone for a
+// test not run or stopped by the user.
+const char* test_report_icon(const VisitRecord& record, bool read_write);

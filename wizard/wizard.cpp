@@ -43,6 +43,10 @@ WizardPage* Wizard::page_at(int index) const
 
 WizardPage* Wizard::exec()
 {
+    if (ending) {
+        ending = false;
+        cancel_pages();
+    }
     if (current == -1) {
         if (QWidget* window = main_widget()) {
             if (auto* help = window->findChild<TooltipForm*>())
@@ -65,7 +69,7 @@ WizardPage* Wizard::exec()
 void Wizard::next_page()
 {
     if (closing) {
-        cancel_pages();
+        ending = true;
         return;
     }
     history.append(current);
@@ -80,7 +84,7 @@ void Wizard::next_page()
 void Wizard::previous_page()
 {
     if (closing) {
-        cancel_pages();
+        ending = true;
         return;
     }
     if (WizardPage* page = page_at(current))
@@ -104,9 +108,10 @@ void Wizard::previous_page()
 void Wizard::select(const WizardPage& page, bool shown_while_closing)
 {
     if (closing && !(shown_while_closing && !quitting)) {
-        cancel_pages();
+        ending = true;
         return;
     }
+    ending = false;
     for (int i = 0; i < pages.size(); ++i) {
         if (pages[i] == &page) {
             current = i;
@@ -135,7 +140,7 @@ void Wizard::close()
     // Between the action that ended the wizard and the flow's next exec()
     // there is no page to ask: the flow ends on its own.
     WizardPage* page = page_at(current);
-    if (current == -1 || !page)
+    if (ending || current == -1 || !page)
         return;
     QPointer<WizardPage> asked = page;
     page->clicked = page->cancelButton;
@@ -144,6 +149,11 @@ void Wizard::close()
     // window stays open and the task goes on.
     if (asked && asked->result == 0 && !asked->clicked)
         closing = false;
+}
+
+void Wizard::keep_open()
+{
+    closing = false;
 }
 
 QStackedWidget* Wizard::stacked_widget() const

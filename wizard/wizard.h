@@ -28,14 +28,19 @@ public:
     void next_page();
     void previous_page();
     // While the window closes, a selection ends the wizard, unless the page
-    // must be seen all the same (how far a stopped task wrote over the
-    // card): it is shown and the window closes after it. The application's
-    // quit shows nothing.
+    // must be seen all the same (how far a stopped task wrote over the card,
+    // what a stopped copy wrote): it is shown and the window closes after
+    // it. The application's quit shows nothing.
     void select(const WizardPage& page, bool shown_while_closing = false);
     void cancel_pages();
     // The window is being closed: the current page handles it as its Cancel,
-    // and every later move ends the wizard.
+    // and every later move ends the wizard. The pages are undone when the
+    // flow asks for its next page, so that a page shown while closing (the
+    // report of a stopped task) still finds what they hold.
     void close();
+    // The page asked about a close and the user kept the window: the task
+    // goes on where the page leads.
+    void keep_open();
 
     QStackedWidget* stacked_widget() const;
     QWidget* parent_window() const;
@@ -51,6 +56,10 @@ public:
 
 private:
     WizardPage* page_at(int index) const;
+
+    // A move while closing ended the wizard: the pages are cancelled in
+    // exec(), unless a page to be seen is selected first.
+    bool ending = false;
 
     QList<QPointer<WizardPage>> pages;
     QList<int> history;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QtDebug>
 
@@ -22,8 +23,13 @@ WizardPage::WizardPage(QFlags<WizardFlag> flags) : QWidget(nullptr), flags(flags
     help->setObjectName(QStringLiteral("tooltipWidget"));
     vboxLayout2->insertWidget(0, help);
     line->setFrameShadow(QFrame::Sunken);
+    // The text gives Cancel its Alt+letter; Escape presses it too.
     cancelButton->setText(standard_button_text(QMessageBox::Cancel));
-    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, cancelButton, [this] {
+        if (cancelButton->isEnabled())
+            cancelButton->animateClick();
+    });
     set_white_background(headerFrame);
     hide();
 }

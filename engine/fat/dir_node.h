@@ -96,6 +96,9 @@ public:
     // the nodes stay where they are in memory, only their parent and row
     // change.
     void move_children_to(dir_t& target);
+    // Trades children with `other`, each subtree whole (no other thread may
+    // hold a child of either then).
+    void swap_children(dir_t& other);
     // Drops the last child and its subtree (no other thread may hold them).
     void remove_last_child();
 

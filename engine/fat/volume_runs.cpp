@@ -7,30 +7,12 @@
 #include "engine/io/sector_reader.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
+#include <utility>
 
 namespace {
 
 // The device layer reads at most 4 GiB - 1 at once; stay well below.
 constexpr std::int64_t MAX_READ = 8 * 1024 * 1024;
-
-struct byte_run {
-    std::int64_t offset;
-    std::int64_t length;
-};
-
-struct run_list {
-    std::vector<byte_run> runs;
-    // Read from its first cluster on, not along a chain: every byte must be
-    // there, as for a contiguous file.
-    bool whole = false;
-};
-
-// A chain is told by the volume, the entry's own cluster bytes (not its
-// first cluster, which depends on the FAT type held), the copy and the shift.
-using chain_key = std::tuple<int, std::uint32_t, int, std::uint32_t>;
 
 chain_key key_of(const dir_t& node)
 {
@@ -38,11 +20,8 @@ chain_key key_of(const dir_t& node)
     return {node.volume, cluster_bytes, node.fat_copy, node.shift};
 }
 
-struct kept_runs {
+struct kept_runs : volume_runs_set {
     std::shared_mutex mutex;
-    int held = 0;
-    std::map<chain_key, std::int64_t> numbers;
-    std::vector<run_list> lists;
 };
 
 kept_runs& kept()
@@ -135,6 +114,15 @@ void keep_volume_runs(const dir_t& folder)
         k.numbers[key] = static_cast<std::int64_t>(k.lists.size());
         k.lists.push_back(std::move(list));
     }
+}
+
+void swap_volume_runs(volume_runs_set& other)
+{
+    kept_runs& k = kept();
+    std::unique_lock lock(k.mutex);
+    std::swap(k.held, other.held);
+    k.numbers.swap(other.numbers);
+    k.lists.swap(other.lists);
 }
 
 void set_held_volume(int volume)

@@ -11,11 +11,37 @@
 #include "engine/fat/dir_node.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <tuple>
+#include <vector>
 
 // The FAT copy of a file kept as runs: the shift passed with it numbers them.
 constexpr int FAT_COPY_RUNS = -2;
+
+struct byte_run {
+    std::int64_t offset;
+    std::int64_t length;
+};
+
+struct run_list {
+    std::vector<byte_run> runs;
+    // Read from its first cluster on, not along a chain: every byte must be
+    // there, as for a contiguous file.
+    bool whole = false;
+};
+
+// A chain is told by the volume, the entry's own cluster bytes (not its
+// first cluster, which depends on the FAT type held), the copy and the shift.
+using chain_key = std::tuple<int, std::uint32_t, int, std::uint32_t>;
+
+// The files kept as runs, numbered, and the volume held.
+struct volume_runs_set {
+    int held = 0;
+    std::map<chain_key, std::int64_t> numbers;
+    std::vector<run_list> lists;
+};
 
 // Keeps the runs of every file below `folder` that belongs to the volume held
 // (read as read_file reads it, each chain once however many nodes share it).
@@ -27,6 +53,9 @@ void set_held_volume(int volume);
 int held_volume();
 // Forgets every file kept as runs; volume 0 is held again.
 void forget_volume_runs();
+// Trades the files kept as runs and the volume held with `other` (the
+// results of a recovery put aside); no file may be read meanwhile.
+void swap_volume_runs(volume_runs_set& other);
 
 // Where a node's bytes are read from, to pass to read_file, copy_file and
 // their kin: its own first cluster, FAT copy and shift, or FAT_COPY_RUNS and

@@ -262,6 +262,7 @@ void reset_volume_state()
     aborted = false;
     file_number = 1;
     shifting_enabled = -1;
+    shifting_advised = false;
 }
 
 void detect_fat_type()

@@ -53,6 +53,12 @@ void forget_recovery_dirs()
     volume_recovery_dirs.clear();
 }
 
+void swap_recovery_dirs(std::vector<const dir_t*>& other)
+{
+    std::lock_guard lock(recovery_dirs_mutex);
+    volume_recovery_dirs.swap(other);
+}
+
 bool ignore_fat = false;
 
 fat_buffer fats[2];
@@ -69,6 +75,7 @@ char volume_label[12] = {};
 
 int file_number = 1;
 int shifting_enabled = -1;
+std::atomic<bool> shifting_advised{false};
 std::string test_prefix;
 
 std::string input_name;

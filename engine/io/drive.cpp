@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QtDebug>
 
@@ -78,39 +77,27 @@ const MountEntry* mount_of_disk(const QString& disk, const QList<MediaInfo>& med
 }
 
 // The disks the running system lives on: those holding "/", /boot or swap,
-// followed down through device-mapper and RAID layers to the real disks. A
-// root on btrfs or an overlay names its disk by its source or its folders.
+// followed down through device-mapper and RAID layers, and through loop
+// devices to what stores their backing files, to the real disks. A root on
+// btrfs or an overlay names its disk by its source or its folders; a live
+// system's root lies in an image file on the stick it started from.
 QSet<QString> startup_disks(const MountStorage& machine)
 {
-    QHash<QString, const MediaInfo*> by_name;
-    for (const MediaInfo& m : machine.media())
-        by_name.insert(m.name, &m);
-    QSet<QString> disks;
-    QList<const MediaInfo*> pending;
+    QList<dev_t> system;
     for (const MountEntry& entry : machine.mounts()) {
         const QString& point = entry.mount_point;
         if (point == QLatin1String("/") || point == QLatin1String("/boot") || point.startsWith(QLatin1String("/boot/")))
-            for (dev_t device : machine.storage_of(entry))
-                if (const MediaInfo* m = machine.medium(device))
-                    pending.append(m);
+            system += machine.storage_of(entry);
     }
     for (const QString& name : swap_devices())
-        if (const MediaInfo* m = by_name.value(name))
-            pending.append(m);
-    QSet<QString> seen;
-    while (!pending.isEmpty()) {
-        const MediaInfo* m = pending.takeLast();
-        if (seen.contains(m->name))
-            continue;
-        seen.insert(m->name);
-        disks.insert(m->disk);
-        QStringList below = m->slaves;
-        if (const MediaInfo* disk = by_name.value(m->disk))
-            below += disk->slaves;
-        for (const QString& slave : below)
-            if (const MediaInfo* s = by_name.value(slave))
-                pending.append(s);
-    }
+        for (const MediaInfo& m : machine.media())
+            if (m.name == name)
+                system.append(makedev(static_cast<unsigned int>(m.major), static_cast<unsigned int>(m.minor)));
+    QSet<QString> disks;
+    machine.walk_down(system, [&disks](const MediaInfo& m, const LoopBacking*) {
+        disks.insert(m.disk);
+        return MountStorage::Walk::Below;
+    });
     return disks;
 }
 

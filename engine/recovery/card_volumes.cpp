@@ -139,6 +139,8 @@ void recover_volume_files(int root_entries, int root_argument)
         total += recover_orphan_chains(*found, &counter);
     }
     if (!cancelled())
+        total += claim_lost_entry_files(*found);
+    if (!cancelled())
         total += recover_contiguous_files(*found, true);
     if (!cancelled()) {
         const int lost = recover_lost_entries(*found);

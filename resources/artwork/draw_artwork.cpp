@@ -222,6 +222,18 @@ void check(QPainter& p, const QRectF& r, const QColor& color = leaf)
     p.drawPath(mark);
 }
 
+// Something went wrong: an exclamation mark on a coral disc.
+void warning_mark(QPainter& p, const QRectF& r)
+{
+    p.setPen(outline(coral.darker(140), r.width() * 0.05));
+    p.setBrush(coral);
+    p.drawEllipse(r);
+    p.setPen(outline(Qt::white, r.width() * 0.13));
+    p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.24),
+               QPointF(r.center().x(), r.top() + r.height() * 0.56));
+    p.drawPoint(QPointF(r.center().x(), r.top() + r.height() * 0.76));
+}
+
 void gear(QPainter& p, const QPointF& c, qreal radius, const QColor& color = deep)
 {
     QPainterPath teeth;
@@ -538,6 +550,13 @@ int main(int argc, char** argv)
         card(p, QRectF(6, 4, 38, 52));
         check(p, QRectF(32, 32, 28, 28));
     });
+    // The test's end when it found errors or could not run, and when it was
+    // not run to the end: no tick there.
+    add("ToolPage_testErrorsLabel", ts, ts, [](QPainter& p) {
+        card(p, QRectF(6, 4, 38, 52));
+        warning_mark(p, QRectF(32, 32, 28, 28));
+    });
+    add("ToolPage_untestedLabel", ts, ts, [](QPainter& p) { card(p, QRectF(6, 4, 38, 52)); });
     add("leftBinLabel", ts, ts, [](QPainter& p) { card(p, QRectF(12, 4, 42, 56)); });
     add("rightBinLabel", ts, ts, [](QPainter& p) {
         card_image_file(p, QRectF(12, 4, 40, 56));

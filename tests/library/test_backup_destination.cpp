@@ -199,10 +199,23 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source_data()
                                                                        << "inside the card image it copies";
     QTest::newRow("inside a btrfs loop mount of it") << "btrfs" << "inside the card image it copies";
     QTest::newRow("inside an overlay whose upper folder lies on it") << "overlay" << "inside the card image it copies";
+    // The mount table shows "up\134\054per": escaped once by the overlay,
+    // once more by the table.
+    QTest::newRow("inside an overlay whose upper folder's name holds a comma")
+        << "overlay up,per" << "inside the card image it copies";
+    QTest::newRow("inside an overlay whose upper folder's name holds a blank")
+        << "overlay up per" << "inside the card image it copies";
     QTest::newRow("the image file that holds its file system")
         << "holder" << "cannot replace the file that holds the card image it copies";
     QTest::newRow("the image file that holds it two levels down")
         << "holder of holder" << "cannot replace the file that holds the card image it copies";
+    QTest::newRow("the image file that holds it three levels down")
+        << "holder of holder of holder" << "cannot replace the file that holds the card image it copies";
+    // A new file in a file system that holds the image cannot change it.
+    QTest::newRow("beside it, in the file system that holds it") << "beside, in its holder" << "";
+    QTest::newRow("in the file system that holds its holder") << "beside, in the holder of its holder" << "";
+    QTest::newRow("in the btrfs file system that holds its holder")
+        << "beside, in the btrfs holder of its holder" << "";
     QTest::newRow("a loop device over a file in an image, into that image")
         << "loop card in holder" << "cannot replace the file that holds the card it copies";
     QTest::newRow("a fresh file") << "fresh" << "";
@@ -232,7 +245,8 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
     std::unique_ptr<OverlayMount> overlay;
     std::unique_ptr<LoopDevice> loop_card;
     std::unique_ptr<BindMount> bind;
-    QStringList holders; // image files that hold the source
+    QStringList holders; // image files that hold the source, the innermost first
+    QString beside;      // a new file in a file system that holds the source
     const auto mount = [&](const QString& image, const QString& folder, LoopMount::Layout layout, const QString& type) {
         mounts.push_back(std::make_unique<LoopMount>(image, folder, layout, type));
         synced.prepend(folder);
@@ -245,7 +259,7 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
 
     QString skip;
     const bool mounts_source = target.startsWith(QLatin1String("loop ")) || target == QLatin1String("loop")
-        || target == QLatin1String("btrfs") || target == QLatin1String("overlay");
+        || target == QLatin1String("btrfs") || target.startsWith(QLatin1String("overlay"));
     if (target == QLatin1String("loop card in holder")) {
         // The card is a loop device over a file in an image mounted here.
         skip = test_support::make_ext4_image(outer, 8 << 20);
@@ -259,27 +273,33 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
         if (!loop_card->attached())
             QSKIP(qPrintable(loop_card->skip_reason()));
         holders << outer;
-    } else if (target.startsWith(QLatin1String("holder"))) {
-        // The source lies in an image mounted here (and that one, with two
-        // levels, in another).
-        skip = test_support::make_ext4_image(outer, 12 << 20);
-        if (skip.isEmpty())
-            skip = mount(outer, mount_folder, LoopMount::Layout::Whole, QStringLiteral("ext4"));
+    } else if (target.contains(QLatin1String("holder"))) {
+        // The source lies in an image mounted here, and that one, with more
+        // levels, in another...: the outermost is mounted at "mnt".
+        const int levels = int(target.count(QLatin1String("holder")));
         QString holding = mount_folder;
-        if (skip.isEmpty() && target == QLatin1String("holder of holder")) {
-            const QString inner = mount_folder + QStringLiteral("/inner.img");
-            holding = dir.filePath(QStringLiteral("inner"));
-            QVERIFY(QDir().mkpath(holding));
-            skip = test_support::make_ext4_image(inner, 4 << 20);
+        QString image = outer;
+        for (int level = 0; level < levels && skip.isEmpty(); ++level) {
+            if (level > 0) {
+                image = holding + QStringLiteral("/level%1.img").arg(level);
+                holding = dir.filePath(QStringLiteral("level%1").arg(level));
+                QVERIFY(QDir().mkpath(holding));
+            }
+            const bool btrfs = level == 0 && target.contains(QLatin1String("btrfs"));
+            const qint64 size = qint64(6 << 20) << (levels - 1 - level);
+            skip = btrfs ? test_support::make_btrfs_image(image, std::max<qint64>(size, 16 << 20))
+                         : test_support::make_ext4_image(image, size);
             if (skip.isEmpty())
-                skip = mount(inner, holding, LoopMount::Layout::Whole, QStringLiteral("ext4"));
-            holders << inner;
+                skip = mount(image, holding, LoopMount::Layout::Whole,
+                             btrfs ? QStringLiteral("btrfs") : QStringLiteral("ext4"));
+            holders.prepend(image);
         }
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         source = holding + QStringLiteral("/src.img");
         QVERIFY(random_file(source));
-        holders << outer;
+        if (target.startsWith(QLatin1String("beside")))
+            beside = mount_folder + QStringLiteral("/beside.cib");
     } else if (mounts_source || target == QLatin1String("other loop")) {
         const bool partitioned = target == QLatin1String("loop partition") || target == QLatin1String("loop offset");
         const bool btrfs = target == QLatin1String("btrfs");
@@ -321,17 +341,21 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
         bind = std::make_unique<BindMount>(source, destination);
         if (!bind->reason.isEmpty())
             QSKIP(qPrintable(bind->reason));
+    } else if (!beside.isEmpty()) {
+        destination = beside;
     } else if (!holders.isEmpty()) {
         destination = outer;
-    } else if (target == QLatin1String("overlay")) {
+    } else if (target.startsWith(QLatin1String("overlay"))) {
         // Only the upper folder lies on the source; the lower one does not.
         const QString lower = dir.filePath(QStringLiteral("lower"));
         const QString merged = dir.filePath(QStringLiteral("merged"));
-        for (const QString& folder : {lower, merged, mount_folder + QStringLiteral("/upper"),
-                                      mount_folder + QStringLiteral("/work")})
+        const QString upper = mount_folder + QLatin1Char('/')
+            + (target == QLatin1String("overlay") ? QStringLiteral("upper") : target.mid(8));
+        // The work folder, on the same file system, named alike.
+        const QString work = upper + QStringLiteral("-work");
+        for (const QString& folder : {lower, merged, upper, work})
             QVERIFY(QDir().mkpath(folder));
-        overlay = std::make_unique<OverlayMount>(lower, mount_folder + QStringLiteral("/upper"),
-                                                 mount_folder + QStringLiteral("/work"), merged);
+        overlay = std::make_unique<OverlayMount>(lower, upper, work, merged);
         if (!overlay->mounted())
             QSKIP(qPrintable(overlay->skip_reason()));
         QVERIFY(QDir().mkpath(merged + QStringLiteral("/DCIM")));
@@ -375,7 +399,8 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
     for (const QString& folder : synced)
         sync_folder(folder);
     QVERIFY(read_all(source) == original); // byte for byte
-    for (qsizetype i = 0; i < holders.size(); ++i)
+    // A refused backup wrote nothing into the images that hold the source.
+    for (qsizetype i = 0; i < holders.size() && !says.isEmpty(); ++i)
         QVERIFY2(read_all(holders[i]) == held[i], qPrintable(holders[i]));
     if (says.isEmpty()) {
         QCOMPARE(ends.first().first().toBool(), false);

@@ -172,8 +172,9 @@ void DriveListsTest::folder_on_a_device_stored_in_the_card_image_data()
     QTest::newRow("a partition of a loop device over the image") << "loop partition" << true;
     QTest::newRow("a device mapper device on a loop device over the image") << "mapper" << true;
     QTest::newRow("a loop device over another file, the image elsewhere") << "other loop" << false;
-    // The image lies in the folders' file system: the other file holds it.
-    QTest::newRow("a loop device over the file that holds the image") << "holder loop" << true;
+    // The image lies in the folders' file system, which the other file
+    // holds: a new file beside the image cannot change it.
+    QTest::newRow("a loop device over the file that holds the image") << "holder loop" << false;
     QTest::newRow("an ordinary disk") << "disk" << false;
 }
 
@@ -245,7 +246,14 @@ void DriveListsTest::folder_inside_a_mounted_card_image_data()
     QTest::newRow("inside an image stored in the mounted image") << "nested" << "inner/DCIM" << true;
     QTest::newRow("inside a btrfs loop mount of the image") << "btrfs" << "mnt/DCIM" << true;
     QTest::newRow("inside an overlay whose upper folder lies in the image") << "overlay" << "merged/DCIM" << true;
-    QTest::newRow("inside the image's holder, beside it") << "holder" << "mnt/DCIM" << true;
+    // The mount table shows "up\134\054per": escaped once by the overlay,
+    // once more by the table.
+    QTest::newRow("an overlay's upper folder named with a comma") << "overlay up,per" << "merged/DCIM" << true;
+    QTest::newRow("an overlay's upper folder named with a blank") << "overlay up per" << "merged/DCIM" << true;
+    // The file system that holds the image, beside it, and the one that
+    // holds that one in turn: a new file there cannot change the image.
+    QTest::newRow("inside the image's holder, beside it") << "holder" << "mnt/DCIM" << false;
+    QTest::newRow("inside the holder of the image's holder") << "holder of holder" << "mnt/DCIM" << false;
     QTest::newRow("inside a loop mount of another image") << "another" << "mnt/DCIM" << false;
 }
 
@@ -266,9 +274,11 @@ void DriveListsTest::folder_inside_a_mounted_card_image()
     QVERIFY(QDir().mkpath(base + QStringLiteral("/elsewhere")));
     const bool partitioned = mounted == QLatin1String("partitioned") || mounted == QLatin1String("offset");
     const bool btrfs = mounted == QLatin1String("btrfs");
-    // The holder's row reads a card image that lies in the mounted image.
+    // The holders' rows read a card image that lies in the mounted image (or
+    // in an image in it).
+    const bool holder = mounted.startsWith(QLatin1String("holder"));
     const QString mounted_image = mounted == QLatin1String("another") ? other
-        : mounted == QLatin1String("holder")                         ? base + QStringLiteral("/holder.img")
+        : holder                                                      ? base + QStringLiteral("/holder.img")
                                                                       : card;
     QString made = btrfs ? test_support::make_btrfs_image(mounted_image, 16 << 20)
                          : test_support::make_ext4_image(mounted_image, 16 << 20, partitioned);
@@ -283,19 +293,34 @@ void DriveListsTest::folder_inside_a_mounted_card_image()
     if (!mount.mounted())
         QSKIP(qPrintable(mount.skip_reason()));
     QString read = card;
-    if (mounted == QLatin1String("holder")) {
-        read = mount_folder + QStringLiteral("/card.img");
+    std::unique_ptr<LoopMount> inner_holder;
+    if (holder) {
+        QString holding = mount_folder;
+        if (mounted == QLatin1String("holder of holder")) {
+            const QString inner_image = mount_folder + QStringLiteral("/inner.img");
+            made = test_support::make_ext4_image(inner_image, 4 << 20);
+            if (!made.isEmpty())
+                QSKIP(qPrintable(made));
+            holding = base + QStringLiteral("/holding");
+            QVERIFY(QDir().mkpath(holding));
+            inner_holder = std::make_unique<LoopMount>(inner_image, holding);
+            if (!inner_holder->mounted())
+                QSKIP(qPrintable(inner_holder->skip_reason()));
+        }
+        read = holding + QStringLiteral("/card.img");
         QFile file(read);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
     }
     std::unique_ptr<OverlayMount> overlay;
-    if (mounted == QLatin1String("overlay")) {
+    if (mounted.startsWith(QLatin1String("overlay"))) {
         const QString merged = base + QStringLiteral("/merged");
-        for (const QString& folder : {base + QStringLiteral("/lower"), merged, mount_folder + QStringLiteral("/upper"),
-                                      mount_folder + QStringLiteral("/work")})
+        const QString upper = mount_folder + QLatin1Char('/')
+            + (mounted == QLatin1String("overlay") ? QStringLiteral("upper") : mounted.mid(8));
+        // The work folder, on the same file system, named alike.
+        const QString work = upper + QStringLiteral("-work");
+        for (const QString& folder : {base + QStringLiteral("/lower"), merged, upper, work})
             QVERIFY(QDir().mkpath(folder));
-        overlay = std::make_unique<OverlayMount>(base + QStringLiteral("/lower"), mount_folder + QStringLiteral("/upper"),
-                                                 mount_folder + QStringLiteral("/work"), merged);
+        overlay = std::make_unique<OverlayMount>(base + QStringLiteral("/lower"), upper, work, merged);
         if (!overlay->mounted())
             QSKIP(qPrintable(overlay->skip_reason()));
         QVERIFY(QDir().mkpath(merged + QStringLiteral("/DCIM")));

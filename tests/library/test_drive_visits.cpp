@@ -419,33 +419,45 @@ void DriveVisitsTest::backup_into_a_full_file_system_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("filled"); // no room at all, else room for a part of the card
-    QTest::newRow("card image, room for a part") << "backup.cib" << "en" << false;
-    QTest::newRow("card image, no room") << "backup.cib" << "en" << true;
-    QTest::newRow("bare bytes, room for a part") << "backup.bin" << "en" << false;
-    QTest::newRow("card image, in German") << "backup.cib" << "de" << false;
-    QTest::newRow("bare bytes, in French") << "backup.bin" << "fr" << true;
+    QTest::addColumn<QString>("state"); // "part": room for a part of the card, "none": no room, "read-only"
+    QTest::addColumn<QString>("says");
+    QTest::newRow("card image, room for a part") << "backup.cib" << "en" << "part" << "No space left on device.";
+    QTest::newRow("card image, no room") << "backup.cib" << "en" << "none" << "No space left on device.";
+    QTest::newRow("bare bytes, room for a part") << "backup.bin" << "en" << "part" << "No space left on device.";
+    QTest::newRow("card image, in German") << "backup.cib" << "de" << "part"
+                                           << "Kein Platz mehr auf dem Datenträger.";
+    QTest::newRow("bare bytes, in French") << "backup.bin" << "fr" << "none" << "Plus de place sur le périphérique.";
+    // The file cannot be made at all: the program's own words, not the C
+    // library's (in whatever language it has, if any).
+    QTest::newRow("read-only") << "backup.cib" << "en" << "read-only" << "Read-only file system.";
+    QTest::newRow("read-only, in German") << "backup.cib" << "de" << "read-only"
+                                          << "Das Dateisystem ist schreibgeschützt.";
+    QTest::newRow("read-only, in French") << "backup.bin" << "fr" << "read-only"
+                                          << "Système de fichiers en lecture seule.";
 }
 
-// A backup that runs out of room says so, in the interface's language,
-// whichever write (the header, a chunk) found the disk full.
+// A backup that runs out of room, or finds no room it may write, says so in
+// the interface's language as a sentence, whichever write (the file's
+// making, the header, a chunk) failed.
 void DriveVisitsTest::backup_into_a_full_file_system()
 {
     QFETCH(QString, name);
     QFETCH(QString, language);
-    QFETCH(bool, filled);
+    QFETCH(QString, state);
+    QFETCH(QString, says);
     if (geteuid() != 0)
         QSKIP("a small file system of its own needs root to mount");
     const QString folder = dir.filePath(QStringLiteral("full"));
     QVERIFY(QDir().mkpath(folder));
     const QByteArray point = QFile::encodeName(folder);
-    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=160k") != 0)
+    const bool read_only = state == QLatin1String("read-only");
+    if (::mount("tmpfs", point.constData(), "tmpfs", read_only ? MS_RDONLY : 0, "size=160k") != 0)
         QSKIP(qPrintable(QStringLiteral("tmpfs mount refused: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
     const auto unmount = qScopeGuard([&point] {
         if (::umount2(point.constData(), 0) != 0)
             ::umount2(point.constData(), MNT_DETACH);
     });
-    if (filled) {
+    if (state == QLatin1String("none")) {
         QFile filler(folder + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'f');
@@ -463,11 +475,8 @@ void DriveVisitsTest::backup_into_a_full_file_system()
     thread.set_file_name(folder + QLatin1Char('/') + name);
     QVERIFY(run_visit(thread, image_drive(source), false, 0, -1));
     QCOMPARE(questions.size(), 1);
-    QCOMPARE(questions.first().code, -2);
-    const QString full = language == QLatin1String("de") ? QStringLiteral("Kein Platz mehr auf dem Datenträger")
-        : language == QLatin1String("fr")                 ? QStringLiteral("Plus de place sur le périphérique")
-                                                          : QStringLiteral("No space left on device");
-    QCOMPARE(questions.first().message, full);
+    QCOMPARE(questions.first().code, read_only ? -5 : -2);
+    QCOMPARE(questions.first().message, says);
     QCOMPARE(ends, QList<bool>{true});
     QVERIFY(!progress.contains(100));
 }

@@ -120,11 +120,14 @@ void RecoveredCardNamesTest::patched_names_stay_inside()
 void RecoveredCardNamesTest::hidden_characters_never_reach_written_names_data()
 {
     QTest::addColumn<int>("code");
-    // Direction controls, zero-width joiners, the Hangul filler and the
-    // interlinear annotation marks: those mtools writes into a long name.
-    // The others are in test_recovered_copy, patched into the tree.
+    // Direction controls, zero-width joiners, the Hangul filler, the
+    // interlinear annotation marks, the line and paragraph separators, a
+    // Mongolian variation selector, a Khmer inherent vowel and the object
+    // replacement character: those mtools writes into a long name. The
+    // others are in test_recovered_copy, patched into the tree.
     for (const int code : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F,
-                           0x061C, 0x200C, 0x200D, 0x3164, 0xFFF9, 0xFFFA, 0xFFFB})
+                           0x061C, 0x200C, 0x200D, 0x3164, 0xFFF9, 0xFFFA, 0xFFFB, 0x2028, 0x2029, 0x180B, 0x17B4,
+                           0xFFFC})
         QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper())) << code;
 }
 

@@ -7,19 +7,26 @@
 
 #include "engine/core/shared_state.h"
 #include "engine/output/safe_file_writer.h"
+#include "fake_machine.h"
+#include "library/card_folder_guard.h"
 #include "library/file_names.h"
 #include "library/scalls.h"
 #include "library/target_path.h"
 #include "library/tw_file_engine.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
+#include "sample_drives.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include "test_support.h"
 
 using test_support::read_all;
@@ -79,6 +86,8 @@ private slots:
     void sanitised_names();
     void target_path_stays_inside_data();
     void target_path_stays_inside();
+    void nothing_is_made_on_the_card_data();
+    void nothing_is_made_on_the_card();
     void hostile_card_names_stay_inside_data();
     void hostile_card_names_stay_inside();
     void link_in_the_destination_is_not_followed();
@@ -272,6 +281,61 @@ void RecoveredCopyTest::target_path_stays_inside()
     QCOMPARE(QDir(dest).relativeFilePath(target.path()), expected.isEmpty() ? QString(".") : expected);
     QVERIFY(QFileInfo(target.path()).isDir());
     QVERIFY(QFileInfo(target.path()).canonicalFilePath().startsWith(QFileInfo(dest).canonicalFilePath()));
+}
+
+void RecoveredCopyTest::nothing_is_made_on_the_card_data()
+{
+    QTest::addColumn<bool>("on_card");       // the test's folders lie on the card
+    QTest::addColumn<QString>("destination"); // below the test's folder
+    QTest::addColumn<QStringList>("components");
+    QTest::newRow("a destination to be made on the card") << true << "new/deeper" << QStringList();
+    QTest::newRow("the card's folders below a destination on it") << true << "" << QStringList{"DCIM", "100CANON"};
+    QTest::newRow("both") << true << "new" << QStringList{"DCIM"};
+    QTest::newRow("a destination to be made off the card") << false << "new/deeper" << QStringList{"DCIM"};
+}
+
+// Every folder is judged before anything is made inside it: a copy refused
+// on the card has made nothing there. Over a fake machine whose card sdz1
+// has the numbers of the test's own folders (or, off the card, numbers no
+// folder has).
+void RecoveredCopyTest::nothing_is_made_on_the_card()
+{
+    QFETCH(bool, on_card);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, components);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folders = base + QStringLiteral("/folders");
+    QVERIFY(QDir().mkpath(folders));
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(folders).constData(), &info) == 0);
+    const int other_major = int(major(info.st_dev)) == 250 ? 251 : 250;
+    test_support::FakeMachine machine(base + QStringLiteral("/machine"));
+    machine.disk(QStringLiteral("sdz"), QStringLiteral("pci0/usb1/1-1"), 131072, true, other_major, 0);
+    machine.partition(QStringLiteral("sdz"), QStringLiteral("sdz1"), 131000,
+                      on_card ? int(major(info.st_dev)) : other_major, on_card ? int(minor(info.st_dev)) : 1);
+    machine.mounts({});
+    machine.install();
+    const auto uninstall = qScopeGuard([] { test_support::FakeMachine::uninstall(); });
+
+    CardFolderGuard guard(test_support::make_drive(QStringLiteral("sdz1"), VDrive::LogicalDrive, true,
+                                                   QStringLiteral("FAT32")));
+    const QString dest = destination.isEmpty() ? folders : folders + QLatin1Char('/') + destination;
+    QDir target;
+    QString refusal;
+    errno = 0;
+    const bool made = make_target_path(target, dest, components, &refusal);
+    if (on_card) {
+        QVERIFY(!made);
+        QCOMPARE(errno, EACCES);
+        QVERIFY2(refusal.contains(QStringLiteral("on the card being recovered")), qPrintable(refusal));
+        QCOMPARE(tree_of(folders), QStringList());
+    } else {
+        QVERIFY2(made, qPrintable(refusal));
+        QCOMPARE(target.path(), dest + QLatin1Char('/') + components.join(QLatin1Char('/')));
+        QVERIFY(QFileInfo(target.path()).isDir());
+    }
 }
 
 void RecoveredCopyTest::hostile_card_names_stay_inside_data()
@@ -625,6 +689,10 @@ void RecoveredCopyTest::free_number_search_data()
     QTest::newRow("10,100 taken") << QList<int>{0, 10100} << QList<int>{} << 0 << 10100 << 50;
     QTest::newRow("20,200 taken") << QList<int>{0, 20200} << QList<int>{} << 0 << 20200 << 52;
     QTest::newRow("starting where a walk got to") << QList<int>{0, 5000} << QList<int>{} << 4990 << 5000 << 12;
+    // Runs that end just past a doubling probe: the halving's last step
+    // must land on the first free number, not one beside it.
+    QTest::newRow("0..120 taken") << QList<int>{0, 121} << QList<int>{} << 0 << 121 << 24;
+    QTest::newRow("0..4,096 taken") << QList<int>{0, 4097} << QList<int>{} << 0 << 4097 << 34;
     // Names that look free yet cannot be taken (changed meanwhile, or
     // folding onto a taken one): the search goes on past them.
     QTest::newRow("looks free, is not") << QList<int>{0, 100} << QList<int>{100, 101, 102} << 0 << 103 << 40;
@@ -722,6 +790,20 @@ void RecoveredCopyTest::hidden_characters_in_names_data()
     row("cancel tag", 0xE007F, "<U+E007F>");
     row("line separator", 0x2028, "<U+2028>");
     row("paragraph separator", 0x2029, "<U+2029>");
+    // Unicode's other default ignorable characters draw nothing either.
+    row("variation selector 16", 0xFE0F, "<U+FE0F>");
+    row("variation selector 1", 0xFE00, "<U+FE00>");
+    row("variation selector 17", 0xE0100, "<U+E0100>");
+    row("variation selector 256", 0xE01EF, "<U+E01EF>");
+    row("Mongolian free variation selector", 0x180B, "<U+180B>");
+    row("Mongolian vowel separator", 0x180E, "<U+180E>");
+    row("Khmer inherent vowel aq", 0x17B4, "<U+17B4>");
+    row("Khmer inherent vowel aa", 0x17B5, "<U+17B5>");
+    row("Hangul choseong filler", 0x115F, "<U+115F>");
+    row("halfwidth Hangul filler", 0xFFA0, "<U+FFA0>");
+    row("reserved ignorable", 0xFFF0, "<U+FFF0>");
+    // Qt draws nothing for it in an icon's label.
+    row("object replacement character", 0xFFFC, "<U+FFFC>");
 }
 
 // Characters that show as nothing, turn the text around or break the line:

@@ -31,6 +31,9 @@ struct CardFaults {
     qint64 changing_chunk = -1;
     bool busy_for_writing = false;
     std::atomic<int> delay_ms{0};
+    // Whole reads of the card begun and returned, slow or not.
+    std::atomic<int> reads_begun{0};
+    std::atomic<int> reads_returned{0};
     // Writes at or past this offset wait (at most ten seconds) until the
     // walk is told to stop, which raises its thread's priority after the
     // stop flag is set: the write then goes through and the walk ends after
@@ -77,12 +80,15 @@ struct CardFaults {
             if (f == fd) {
                 // Only whole reads are slow: the sector-by-sector rereads
                 // around a bad sector would otherwise take half a minute.
-                if (delay_ms && len > 512)
+                const bool whole = len > 512;
+                if (whole)
+                    ++reads_begun;
+                if (delay_ms && whole)
                     QThread::msleep(delay_ms);
-                if (touches_bad_sector(offset, len)) {
-                    errno = EIO;
-                    return -1;
-                }
+                const ssize_t got = touches_bad_sector(offset, len) ? (errno = EIO, -1) : ::pread(f, buf, len, offset);
+                if (whole)
+                    ++reads_returned;
+                return got;
             }
             return ::pread(f, buf, len, offset);
         };

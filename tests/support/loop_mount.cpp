@@ -202,6 +202,23 @@ LoopDevice::~LoopDevice()
         run_tool(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &error);
 }
 
+namespace {
+
+// A folder's name as an overlay's option gives it: a '\' before each of
+// `special` (and before a '\').
+QByteArray escaped(const QString& folder, const QByteArray& special)
+{
+    QByteArray text;
+    for (const char c : QFile::encodeName(folder)) {
+        if (c == '\\' || special.contains(c))
+            text += '\\';
+        text += c;
+    }
+    return text;
+}
+
+} // namespace
+
 OverlayMount::OverlayMount(const QString& lower, const QString& upper, const QString& work, const QString& folder_)
     : folder(QFile::encodeName(folder_))
 {
@@ -209,8 +226,9 @@ OverlayMount::OverlayMount(const QString& lower, const QString& upper, const QSt
         reason = QStringLiteral("overlay mounts need root");
         return;
     }
-    const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper)
-        + ",workdir=" + QFile::encodeName(work);
+    // The options are separated by commas, the lower folders by colons.
+    const QByteArray options = "lowerdir=" + escaped(lower, ",:") + ",upperdir=" + escaped(upper, ",")
+        + ",workdir=" + escaped(work, ",");
     if (::mount("overlay", folder.constData(), "overlay", MS_NOATIME, options.constData()) != 0) {
         reason = QStringLiteral("overlay mount refused: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;

@@ -1,5 +1,8 @@
 #include "ui_support.h"
 
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
 #include "app/application.h"
 #include "library/wakeable_thread.h"
 #include "widgets/dialog_script.h"
@@ -110,6 +113,14 @@ QString press_key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     const QString name = focus->objectName();
     QTest::keyClick(focus, key, modifiers);
     return name;
+}
+
+void close_from_title_bar(QWidget* window)
+{
+    if (QWindow* native = window ? window->windowHandle() : nullptr) {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(native);
+        QCoreApplication::processEvents();
+    }
 }
 
 QString screenshot_folder()

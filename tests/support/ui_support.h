@@ -80,6 +80,11 @@ bool wait_until(const std::function<bool()>& done, int ms = 5000);
 // manager would.
 QString press_key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Closes `window` as a click on its title bar's close button does: the
+// window manager's request reaches the window as a spontaneous close event,
+// not as a call of close().
+void close_from_title_bar(QWidget* window);
+
 // The folder for screenshots (TW_SCREENSHOTS, else screenshots/ in the
 // working folder), made when missing.
 QString screenshot_folder();

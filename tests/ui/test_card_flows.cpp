@@ -18,6 +18,7 @@
 #include "summary_table.h"
 #include "ui_support.h"
 #include "widgets/dialog_script.h"
+#include "widgets/widget_resources.h"
 #include "widgets/text_dialog.h"
 #include "wizard/final_page.h"
 #include "wizard/flows.h"
@@ -30,12 +31,14 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +72,7 @@ QByteArray read_all(const QString& path)
 // What the closing page showed.
 struct Closing {
     QString header;
+    QString icon; // the header's picture: the name of the widget resource it is
     QString text;
     bool details_button = false;
     bool thanks = false;
@@ -141,6 +145,7 @@ private slots:
     void backup_destination_refused_on_next_data();
     void backup_destination_refused_on_next();
     void backup_that_does_not_fit_goes_back();
+    void backup_refused_in_a_read_only_folder_goes_back();
     void save_dialog_name_data();
     void save_dialog_name();
     void default_backup_folder_data();
@@ -240,6 +245,11 @@ PageDriver::Act CardFlowsTest::finish(Closing& closing, bool open_details)
     return [&closing, open_details](WizardPage& page) {
         auto& final_page = static_cast<FinalPage&>(page);
         closing.header = final_page.titleLabel->text();
+        const QImage shown = final_page.iconLabel->pixmap().toImage();
+        for (const char* name : {"ToolPage_testLabel", "ToolPage_testErrorsLabel", "ToolPage_untestedLabel",
+                                 "ToolPage_eraseLabel", "ImageFinalPage_iconLabel", "ImagePage_iconLabel"})
+            if (resource_pixmap(QStringLiteral(":/widgets/%1.png").arg(QLatin1String(name))).toImage() == shown)
+                closing.icon = QLatin1String(name);
         closing.text = final_page.finalLabel->text();
         closing.thanks = final_page.thankyouLabel->isVisibleTo(&final_page);
         auto* details = final_page.findChild<QPushButton*>(QStringLiteral("detailsButton"));
@@ -274,10 +284,13 @@ bool CardFlowsTest::run_tool(Tool chosen, Closing& closing, bool open_details,
 
 void CardFlowsTest::backup_through_the_pages_loads_back()
 {
+    // An older backup of a larger card: nothing of its tail may stay.
     const QString target = dir->filePath(QStringLiteral("backup.cib"));
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("an older backup");
+    QVERIFY(old.resize(3 * card_size));
+    old.seek(3 * card_size - 16);
+    old.write("an older backup.");
     old.close();
 
     WizardWindow window;
@@ -421,6 +434,44 @@ void CardFlowsTest::backup_that_does_not_fit_goes_back()
     QCOMPARE(DialogScript::boxes().first().icon, QMessageBox::Critical);
     QVERIFY(DialogScript::boxes().first().text.contains(QStringLiteral("huge.cib")));
     QVERIFY(DialogScript::boxes().first().informative_text.contains(QStringLiteral("not enough free disk space")));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+// The file cannot be made where the user named it: the box says why in the
+// program's words, and OK leads back to the naming page, as a lack of room
+// does, with the name kept.
+void CardFlowsTest::backup_refused_in_a_read_only_folder_goes_back()
+{
+    if (geteuid() != 0)
+        QSKIP("a read-only file system of its own needs root to mount");
+    const QString folder = dir->filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray point = QFile::encodeName(folder);
+    // Room enough for the card and the margin kept free beside it.
+    if (::mount("tmpfs", point.constData(), "tmpfs", MS_RDONLY, "size=256m") != 0)
+        QSKIP(qPrintable(QStringLiteral("tmpfs mount refused: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+    const auto unmount = qScopeGuard([&point] {
+        if (::umount2(point.constData(), 0) != 0)
+            ::umount2(point.constData(), MNT_DETACH);
+    });
+    const QString target = folder + QStringLiteral("/backup.cib");
+    WizardWindow window;
+    PageDriver driver(window);
+    choose_backup(driver, target, QMessageBox::Ok);
+    bool back = false;
+    driver.on("ImagePage", [&](WizardPage& page) {
+        back = static_cast<ImagePage&>(page).imageEdit->text() == target;
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(back);
+    QCOMPARE(driver.acted, (QStringList{"DriveListPage", "ImagePage", "ImagePage"}));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QStringLiteral("backup.cib")), qPrintable(box.text));
+    QVERIFY2(box.informative_text.contains(QStringLiteral("Read-only file system.")), qPrintable(box.informative_text));
     QVERIFY(!QFileInfo::exists(target));
 }
 
@@ -660,6 +711,7 @@ void CardFlowsTest::busy_card()
     if (!erase) {
         // No figures of a test that never ran.
         QVERIFY(closing.header.contains(QStringLiteral("could not be tested")));
+        QCOMPARE(closing.icon, QStringLiteral("ToolPage_testErrorsLabel"));
         QVERIFY(closing.text.contains(QStringLiteral("Device or resource busy")));
         QVERIFY(!closing.text.contains(QStringLiteral("<table")));
     }
@@ -742,6 +794,7 @@ void CardFlowsTest::read_write_test_shows_its_failures()
     QVERIFY(DialogScript::boxes().first().button_texts.contains(QStringLiteral("&Overwrite and test")));
     QVERIFY(closing.header.contains(QStringLiteral("Errors were found during the test.")));
     QVERIFY(closing.header.contains(QStringLiteral("#FF0000")));
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_testErrorsLabel"));
     // Both counts in red: the unreadable sector (once per pattern read back)
     // and the chunk that could not be written (once per pattern).
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("ff0000"));
@@ -774,6 +827,7 @@ void CardFlowsTest::read_only_test_without_errors()
     QVERIFY(run_tool(Tool::ReadTest, closing));
     QCOMPARE(DialogScript::boxes().size(), 0); // reading asks nothing
     QVERIFY(closing.header.contains(QStringLiteral("Tidewhistle has finished testing the card.")));
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_testLabel"));
     QCOMPARE(colour_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("008000"));
     QCOMPARE(value_of(row_of(closing.text, QStringLiteral("Read errors"))), QStringLiteral("0"));
     QVERIFY(!closing.text.contains(QStringLiteral("Write errors")));
@@ -794,6 +848,8 @@ void CardFlowsTest::refused_read_write_test_reports_no_figures()
     Closing closing;
     QVERIFY(run_tool(Tool::ReadWriteTest, closing, false, QList<QMessageBox::StandardButton>{QMessageBox::No}));
     QVERIFY(closing.header.contains(QStringLiteral("The card was not tested.")));
+    // No tick over a test that did not run.
+    QCOMPARE(closing.icon, QStringLiteral("ToolPage_untestedLabel"));
     QVERIFY(!closing.text.contains(QStringLiteral("<table")));
     QVERIFY(!closing.details_button);
     QVERIFY(read_all(card_path) == original);

@@ -203,6 +203,8 @@ const std::map<QString, Build>& windows()
                          QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes,
                          QMessageBox::Cancel);
          })},
+        {"copy again question", box(QMessageBox::No, [] { FolderPage::ask_about_earlier_copy(10, 10); })},
+        {"copy the rest question", box(QMessageBox::No, [] { FolderPage::ask_about_earlier_copy(4, 10); })},
         {"about box",
          [](TidewhistleForm&, const Check& check) {
              AboutBox* about = AboutBox::box();

@@ -19,6 +19,7 @@
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
+#include "library/vfile.h"
 #include "library/visiting_thread.h"
 #include "platform/url_opener.h"
 #include "rawplugin/dcraw_imageio_plugin.h"
@@ -248,30 +249,47 @@ void press_escape()
         QTest::keyClick(window, Qt::Key_Escape);
 }
 
-// Holds the copy's reads once it has written `after` files since `arm()`,
-// until released (at most ten seconds): the copy is stopped there.
+// Holds the copy once it has written `after` files since `arm()`, until
+// released (at most ten seconds): the copy is stopped there. It is held at
+// its next read of the card or its next file reported done, whichever comes
+// first: a file whose bytes the card's read-ahead window already holds is
+// copied without a read (after a look at its tool tip, say).
 struct CopyGate {
     CopyGate()
     {
         RawIoHooks hooks;
         hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
-            if (armed && QThread::currentThread() == visiting_thread
-                && LibTidewhistle::lib->saved_files.load() - base >= after) {
-                held = true;
-                for (int i = 0; i < 10000 && !released; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            hold_when_due();
             return ::pread(fd, buffer, length, offset);
         };
         set_raw_io_hooks(hooks);
     }
-    ~CopyGate() { set_raw_io_hooks(RawIoHooks()); }
+    ~CopyGate()
+    {
+        QObject::disconnect(reports);
+        set_raw_io_hooks(RawIoHooks());
+    }
     void arm(int files)
     {
         after = files;
         base = LibTidewhistle::lib->saved_files.load();
         armed = true;
+        // On the copy's own thread, between one file and the next.
+        reports = QObject::connect(LibTidewhistle::lib, &LibTidewhistle::file_visited, LibTidewhistle::lib,
+                                   [this](const QString&) { hold_when_due(); }, Qt::DirectConnection);
     }
+    void hold_when_due()
+    {
+        if (!armed || QThread::currentThread() != visiting_thread
+            || LibTidewhistle::lib->saved_files.load() - base < after)
+            return;
+        held_after = LibTidewhistle::lib->saved_files.load() - base;
+        held = true;
+        for (int i = 0; i < 10000 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QMetaObject::Connection reports;
+    std::atomic<int> held_after{-1};
     std::atomic<bool> armed{false};
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
@@ -301,6 +319,8 @@ private slots:
     void failing_card_copy_tells_what_it_wrote();
     void satisfied_question_data();
     void satisfied_question();
+    void a_rerun_finding_fewer_files_offers_the_first_results_data();
+    void a_rerun_finding_fewer_files_offers_the_first_results();
     void advanced_recovery_keeps_a_picture_that_does_not_decode_data();
     void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void final_page_tells_what_was_not_copied_data();
@@ -323,6 +343,11 @@ private slots:
     void stopping_running_work();
     void cancel_on_a_huge_disk_data();
     void cancel_on_a_huge_disk();
+    void cancel_during_a_slow_read();
+    void closing_during_a_recovery_asks_data();
+    void closing_during_a_recovery_asks();
+    void copying_the_rest_after_a_stop_data();
+    void copying_the_rest_after_a_stop();
 
 private:
     // Results: select all (or `choose`), Next (satisfied); destination
@@ -336,7 +361,8 @@ private:
     test_support::CardImageBuilder raw_card;
     test_support::CardImageBuilder damaged_card;
     test_support::CardImageBuilder ten_card;
-    QString card_image, empty_image, small_volume_image, raw_image, damaged_image, ten_image;
+    test_support::CardImageBuilder notes_card;
+    QString card_image, empty_image, small_volume_image, raw_image, damaged_image, ten_image, notes_image;
     QStringList live_files;
     QString deleted_file;
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -396,6 +422,13 @@ void RecoveryFlowTest::initTestCase()
     built = ten_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     ten_image = built.path;
+
+    // Text files alone: found by their entries, never by their contents.
+    notes_card.set_size(16 << 20).set_fat(16);
+    notes_card.add_file("NOTES.TXT", QByteArray(3000, 'n')).add_file("DOCS/DIARY.TXT", QByteArray(5000, 'd'));
+    built = notes_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    notes_image = built.path;
 }
 
 void RecoveryFlowTest::init()
@@ -639,9 +672,12 @@ void RecoveryFlowTest::satisfied_question()
                         page->ui.selectallButton->click();
                         if (answer == "Yes")
                             DialogScript::answer_box(QMessageBox::Yes);
-                        else if (answer == "No")
+                        else if (answer == "No") {
                             DialogScript::answer_box(QMessageBox::No);
-                        else if (answer == "Return")
+                            // The rerun finds fewer files and offers the
+                            // first results back: the new ones are kept.
+                            DialogScript::answer_box(QMessageBox::No);
+                        } else if (answer == "Return")
                             DialogScript::answer_box_with_key(Qt::Key_Return);
                         else if (answer == "Escape")
                             DialogScript::answer_box_with_key(Qt::Key_Escape);
@@ -693,7 +729,7 @@ void RecoveryFlowTest::satisfied_question()
     QCOMPARE(asked.escape_button, QMessageBox::Yes);
     if (!kept) {
         QCOMPARE(fat_used, (QList<bool>{true, false}));
-        QCOMPARE(DialogScript::boxes().size(), 2);
+        QCOMPARE(DialogScript::boxes().size(), 3);
         return;
     }
     QCOMPARE(fat_used, QList<bool>{true});
@@ -702,6 +738,133 @@ void RecoveryFlowTest::satisfied_question()
     const QMap<QString, QByteArray> copied = files_under(destination.path());
     for (const QString& name : std::as_const(live_files))
         QVERIFY2(copied.value(name) == card.contents(name), qPrintable(name));
+}
+
+void RecoveryFlowTest::a_rerun_finding_fewer_files_offers_the_first_results_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("notes");   // the card of text files: the rerun finds none
+    QTest::addColumn<int>("key");      // pressed on the box that tells (N: its No clicked)
+    QTest::addColumn<bool>("back");    // the first results shown again
+    QTest::addColumn<QString>("text"); // what the box says
+    QTest::addColumn<QString>("informative");
+    const QString fewer_en = QStringLiteral("The advanced recovery found fewer files than the first recovery.");
+    const QString counts_en = QStringLiteral("It found 4 files; the first recovery found 5, with their names and folders.\n"
+                                             "Do you want to go back to the results of the first recovery?");
+    QTest::newRow("English, Return: the first results") << "en" << false << int(Qt::Key_Return) << true << fewer_en << counts_en;
+    QTest::newRow("English, Escape: the first results") << "en" << false << int(Qt::Key_Escape) << true << fewer_en << counts_en;
+    QTest::newRow("English, No: the new results") << "en" << false << int(Qt::Key_N) << false << fewer_en << counts_en;
+    QTest::newRow("German, Return: the first results")
+        << "de" << false << int(Qt::Key_Return) << true
+        << QStringLiteral("Die erweiterte Wiederherstellung hat weniger Dateien gefunden als die erste.")
+        << QStringLiteral("Sie hat 4 Dateien gefunden, die erste Wiederherstellung 5 mit ihren Namen und Ordnern.\n"
+                          "Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?");
+    QTest::newRow("French, No: the new results")
+        << "fr" << false << int(Qt::Key_N) << false
+        << QStringLiteral("La récupération avancée a trouvé moins de fichiers que la première récupération.")
+        << QStringLiteral("Elle a trouvé 4 fichiers\u00a0; la première récupération en a trouvé 5, avec leurs noms "
+                          "et leurs dossiers.\nVoulez-vous revenir aux résultats de la première récupération\u00a0?");
+    const QString none_en = QStringLiteral("The advanced recovery found no files.");
+    const QString again_en = QStringLiteral("The results of the first recovery are shown again.");
+    QTest::newRow("English, nothing found") << "en" << true << int(Qt::Key_Return) << true << none_en << again_en;
+    QTest::newRow("German, nothing found")
+        << "de" << true << int(Qt::Key_Return) << true
+        << QStringLiteral("Die erweiterte Wiederherstellung hat keine Dateien gefunden.")
+        << QStringLiteral("Die Ergebnisse der ersten Wiederherstellung werden wieder angezeigt.");
+    QTest::newRow("French, nothing found")
+        << "fr" << true << int(Qt::Key_Return) << true
+        << QStringLiteral("La récupération avancée n’a trouvé aucun fichier.")
+        << QStringLiteral("Les résultats de la première récupération sont de nouveau affichés.");
+}
+
+// "No" to "Are you satisfied?" runs the recovery again from the clusters
+// alone. When that finds fewer files than the results it replaced, the
+// results page says so and offers those back (their names and folders
+// with them), the default and Escape taking them back; a rerun that finds
+// nothing brings them back and says so, instead of ending on "no files".
+// Every answer is a key pressed on the focused widget.
+void RecoveryFlowTest::a_rerun_finding_fewer_files_offers_the_first_results()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, notes);
+    QFETCH(int, key);
+    QFETCH(bool, back);
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    const QString image = notes ? notes_image : card_image;
+    QTemporaryDir destination;
+    int first = -1;
+    int shown = -1;
+    bool names = false;
+    bool kept_left = true;
+    QStringList focus;
+    const bool ended = run_flow({"-language:" + language, "-quick", image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        first = LibTidewhistle::lib->get_total_file_count();
+                        DialogScript::answer_box(QMessageBox::No); // not satisfied
+                        if (key == Qt::Key_N)
+                            DialogScript::answer_box(QMessageBox::No);
+                        else
+                            DialogScript::answer_box_with_key(Qt::Key(key));
+                        press_return(focus, QStringLiteral("ResultPage"));
+                    });
+        driver.then([&driver] {
+                        const ResultPage* page = driver.running<ResultPage>();
+                        return page && !page->recover_fat;
+                    },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        shown = LibTidewhistle::lib->get_total_file_count();
+                        const QString folder = notes ? QStringLiteral("tidewhistle:/DOCS")
+                                                     : QStringLiteral("tidewhistle:/DCIM/100TEST");
+                        names = page->treemodel->index(folder).isValid();
+                        kept_left = LibTidewhistle::lib->kept_file_count() >= 0;
+                        if (!back) {
+                            DialogScript::answer_box(QMessageBox::Yes); // discard the results
+                            press_escape();
+                            return;
+                        }
+                        // The first results, read again, go to the copy.
+                        page->ui.selectallButton->click();
+                        press_return(focus, QStringLiteral("ResultPage"));
+                    });
+        if (!back)
+            return;
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&driver, &destination] {
+                        FolderPage* page = driver.running<FolderPage>();
+                        page->folderEdit->setText(destination.path());
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&driver] { driver.running<RecoveryFinalPage>()->nextButton->click(); });
+    });
+    QVERIFY(ended);
+    if (back) {
+        // Every file under its name, in its folder, as the FAT gave them.
+        const test_support::CardImageBuilder& built = notes ? notes_card : card;
+        const QStringList names = notes ? QStringList{"NOTES.TXT", "DOCS/DIARY.TXT"} : live_files;
+        const QMap<QString, QByteArray> copied = files_under(destination.path());
+        for (const QString& name : names)
+            QVERIFY2(copied.value(name) == built.contents(name), qPrintable(name));
+    }
+    QCOMPARE(first, notes ? 2 : 5);
+    QCOMPARE(shown, back ? first : 4);
+    QCOMPARE(names, back);
+    QVERIFY(!kept_left);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), back ? 2 : 3); // satisfied?, what the rerun found, discard?
+    const DialogScript::Box told = boxes[1];
+    QCOMPARE(told.text, QStringLiteral("<b>%1</b>").arg(text));
+    QCOMPARE(told.informative_text, informative);
+    if (notes) {
+        QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    } else {
+        QCOMPARE(told.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(told.default_button, QMessageBox::Yes);
+        QCOMPARE(told.escape_button, QMessageBox::Yes);
+    }
 }
 
 void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode_data()
@@ -779,11 +942,13 @@ void RecoveryFlowTest::final_page_tells_what_was_not_copied_data()
 {
     QTest::addColumn<int>("stop_after"); // files written when Escape stops the copy; -1: not stopped
     QTest::addColumn<bool>("untick");    // the first picture unticked with Space on the results page
-    QTest::newRow("stopped at the start") << 0 << false;
-    QTest::newRow("stopped midway") << 4 << false;
-    QTest::newRow("stopped near the end") << 8 << false;
-    QTest::newRow("one file not chosen") << -1 << true;
-    QTest::newRow("one file not chosen, stopped midway") << 4 << true;
+    QTest::addColumn<bool>("looked");    // the first picture's head read before the copy, as its tool tip does
+    QTest::newRow("stopped at the start") << 0 << false << false;
+    QTest::newRow("stopped at the start, the first picture looked at") << 0 << false << true;
+    QTest::newRow("stopped midway") << 4 << false << false;
+    QTest::newRow("stopped near the end") << 8 << false << false;
+    QTest::newRow("one file not chosen") << -1 << true << false;
+    QTest::newRow("one file not chosen, stopped midway") << 4 << true << false;
 }
 
 // A card of ten pictures copied as a user does it: stopped with Escape and
@@ -794,6 +959,7 @@ void RecoveryFlowTest::final_page_tells_what_was_not_copied()
 {
     QFETCH(int, stop_after);
     QFETCH(bool, untick);
+    QFETCH(bool, looked);
     const bool stop = stop_after >= 0;
     CopyGate gate;
     QTemporaryDir destination;
@@ -812,6 +978,9 @@ void RecoveryFlowTest::final_page_tells_what_was_not_copied()
         };
         plan_copy(driver, destination.path(), [&] {
             chosen = LibTidewhistle::lib->get_checked_file_count();
+            // The card's read-ahead window then holds the first pictures.
+            if (looked)
+                QVERIFY(!VFile(QStringLiteral("tidewhistle:/DCIM/100TEST/IMG_0001.JPG")).head(4096).isEmpty());
             if (stop)
                 gate.arm(stop_after);
         }, choose);
@@ -840,7 +1009,8 @@ void RecoveryFlowTest::final_page_tells_what_was_not_copied()
     if (stop) {
         // The stop reaches the copy at once: at most the file it was
         // writing is finished.
-        QVERIFY2(copied >= stop_after && copied <= stop_after + 1, qPrintable(QString::number(copied)));
+        QVERIFY2(copied >= stop_after && copied <= stop_after + 1,
+                 qPrintable(QStringLiteral("%1 copied, held after %2").arg(copied).arg(gate.held_after.load())));
         QVERIFY(copied < chosen);
         QCOMPARE(DialogScript::boxes().size(), 2); // satisfied?, stop copying?
     } else {
@@ -1377,19 +1547,21 @@ void RecoveryFlowTest::stopping_running_work()
     SlowWorkerReads reads;
     QTemporaryDir destination;
     bool final_shown = false;
+    QString final_text;
     const auto stop = [&](FlowDriver& driver, WizardPage& page) {
         driver.cancel_leftovers = !close;
         if (close)
-            driver.window.close();
+            ui_support::close_from_title_bar(&driver.window);
         else
             page.cancelButton->click();
         // Once stopped, nothing left need crawl.
         reads.delay = 0;
     };
     // Slow from the start, so the recovery still runs when the poll finds its
-    // page on a loaded machine.
+    // page on a loaded machine, and has found nothing yet: closing the window
+    // then has nothing to ask about.
     if (where == "recovery")
-        reads.delay = 50;
+        reads.delay = 1000;
     const QStringList arguments{where == "probe" ? "-advanced" : "-quick", card_image};
     bool window_shown = false;
     const bool ended = run_flow(arguments, [&](FlowDriver& driver) {
@@ -1429,10 +1601,14 @@ void RecoveryFlowTest::stopping_running_work()
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
                             stop(driver, *driver.running<SavePage>());
                         });
-            // A stopped copy ends on what it did; a closed window ends the flow.
-            if (!close)
-                driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
-                            [&] { final_shown = true; driver.running<RecoveryFinalPage>()->nextButton->click(); });
+            // A stopped copy ends on what it did, also when the window is
+            // closed: it closes on Finish.
+            driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                        [&] {
+                            final_shown = true;
+                            final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
+                            ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                        });
         }
     }, 30000, &window_shown);
     QVERIFY(ended);
@@ -1441,7 +1617,14 @@ void RecoveryFlowTest::stopping_running_work()
     // Every answer was asked for: the copy's stop question came while it ran.
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
-    QCOMPARE(final_shown, where == "copy" && !close);
+    QCOMPARE(final_shown, where == "copy");
+    if (where == "copy") {
+        const int copied = int(files_under(destination.path()).size());
+        QVERIFY2(final_text.startsWith(QStringLiteral("<b>It has recovered %1 out of 5 from the card.</b>")
+                                           .arg(counted(copied, "file", "files")))
+                     && (copied == 5 || final_text.contains(QStringLiteral("The copy was stopped."))),
+                 qPrintable(final_text));
+    }
 }
 
 void RecoveryFlowTest::cancel_on_a_huge_disk_data()
@@ -1518,6 +1701,199 @@ void RecoveryFlowTest::cancel_on_a_huge_disk()
     QVERIFY2(longest_stall < 1000, qPrintable(QStringLiteral("the interface stalled for %1 ms").arg(longest_stall)));
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
+}
+
+// Each read of the card takes seconds, as on a failing card: Escape on the
+// recovery page answers while the read still runs. The interface thread
+// keeps its event loop running through the read, and the main window is
+// back as soon as the read has returned.
+void RecoveryFlowTest::cancel_during_a_slow_read()
+{
+    constexpr int read_ms = 3000;
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(card_image);
+    faults.delay_ms = read_ms;
+    faults.install();
+
+    QElapsedTimer since_escape;
+    qint64 key_returned = -1;
+    qint64 window_back = -1;
+    int read_ended_before_key = -1;
+    int ticks_during_read = 0;
+    QTimer pulse;
+    const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        connect(&pulse, &QTimer::timeout, &driver, [&] {
+            if (since_escape.isValid() && faults.reads_returned.load() == 0)
+                ++ticks_during_read;
+        });
+        connect(driver.window.stackedWidget, &QStackedWidget::currentChanged, &driver, [&] {
+            if (since_escape.isValid() && window_back < 0
+                && driver.window.stackedWidget->currentWidget() == driver.window.mainPage)
+                window_back = since_escape.elapsed();
+        });
+        pulse.start(10);
+        // The first slow read has begun and nothing is found yet.
+        driver.then([&] { return driver.running<RecoverPage>() != nullptr && faults.reads_begun.load() > 0; },
+                    [&] {
+                        since_escape.start();
+                        press_escape();
+                        key_returned = since_escape.elapsed();
+                        read_ended_before_key = faults.reads_returned.load();
+                    });
+    }, 60000);
+    pulse.stop();
+    QVERIFY(ended);
+    QCOMPARE(read_ended_before_key, 0);
+    QVERIFY2(key_returned >= 0 && key_returned < read_ms / 3, qPrintable(QString::number(key_returned)));
+    // The event loop ran on through the read: a tick each 10 ms.
+    QVERIFY2(ticks_during_read > 20, qPrintable(QString::number(ticks_during_read)));
+    QVERIFY2(window_back >= 0 && window_back < 3 * read_ms, qPrintable(QString::number(window_back)));
+    QCOMPARE(DialogScript::boxes().size(), 0);
+    QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::closing_during_a_recovery_asks_data()
+{
+    QTest::addColumn<int>("answer"); // to the question; NoButton: Return, its default
+    QTest::newRow("Return: No, its default") << int(QMessageBox::NoButton);
+    QTest::newRow("No") << int(QMessageBox::No);
+    QTest::newRow("Yes") << int(QMessageBox::Yes);
+}
+
+// The window closed from its title bar while the recovery runs and has
+// found files: the user is asked, as on the later pages, before they are
+// thrown away. No (Return keeps it) stops the recovery and shows the files
+// found, as Escape does; Yes closes the window.
+void RecoveryFlowTest::closing_during_a_recovery_asks()
+{
+    QFETCH(int, answer);
+    const bool discard = answer == QMessageBox::Yes;
+    SlowWorkerReads reads;
+    reads.delay = 50;
+    int found_at_close = 0;
+    int listed = -1;
+    bool window_shown = true;
+    const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        // The flow ends by itself after Yes; after No the results page is
+        // cancelled, and its question answered, once looked at.
+        driver.cancel_leftovers = !discard;
+        driver.then([&driver] {
+            return driver.running<RecoverPage>() != nullptr && LibTidewhistle::lib->get_total_file_count() > 0;
+        },
+                    [&] {
+                        found_at_close = LibTidewhistle::lib->get_total_file_count();
+                        if (answer == QMessageBox::NoButton)
+                            DialogScript::answer_box_with_key(Qt::Key_Return);
+                        else
+                            DialogScript::answer_box(QMessageBox::StandardButton(answer));
+                        ui_support::close_from_title_bar(&driver.window);
+                        reads.delay = 0;
+                    });
+        if (!discard)
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                        [&] { listed = LibTidewhistle::lib->get_total_file_count(); });
+    }, 60000, &window_shown);
+    QVERIFY(ended);
+    QVERIFY(found_at_close > 0);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.first().text, QStringLiteral("<b>If you end the recovery now, all recovery results will be "
+                                                "discarded.</b>"));
+    QCOMPARE(boxes.first().default_button, QMessageBox::No);
+    if (answer == QMessageBox::NoButton)
+        QCOMPARE(boxes.first().key_button, QMessageBox::No);
+    QCOMPARE(DialogScript::pending_box_answers(), 0);
+    QCOMPARE(window_shown, !discard);
+    if (discard) {
+        QCOMPARE(boxes.size(), 1);
+    } else {
+        // Every file found by the stop, as Escape shows them.
+        QVERIFY2(listed >= found_at_close, qPrintable(QStringLiteral("%1 of %2").arg(listed).arg(found_at_close)));
+    }
+    QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::copying_the_rest_after_a_stop_data()
+{
+    QTest::addColumn<int>("answer"); // to the question; NoButton: Return, its default
+    QTest::newRow("Return: the rest, its default") << int(QMessageBox::NoButton);
+    QTest::newRow("all again") << int(QMessageBox::YesToAll);
+    QTest::newRow("No: the page stays") << int(QMessageBox::No);
+}
+
+// A copy of ten pictures stopped after four, then Previous on the final
+// page and Return on the destination page, as a user would go on with it:
+// the question says how many of the chosen files the folder already holds
+// and offers the rest. The rest gives the folder each picture once and the
+// final page all ten; all again gives a second copy of those there.
+void RecoveryFlowTest::copying_the_rest_after_a_stop()
+{
+    QFETCH(int, answer);
+    CopyGate gate;
+    QTemporaryDir destination;
+    int copied_first = -1;
+    QString final_text;
+    bool stayed = false;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path(), [&] { gate.arm(4); });
+        driver.then([&] { return driver.running<SavePage>() != nullptr && gate.held; },
+                    [&] {
+                        DialogScript::answer_box([&](QMessageBox&) {
+                            gate.released = true;
+                            return QMessageBox::Yes; // stop copying
+                        });
+                        press_escape();
+                    });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        copied_first = int(files_under(destination.path()).size());
+                        press_mnemonic(driver.running<RecoveryFinalPage>()->previousButton);
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&] {
+                        if (answer == QMessageBox::NoButton)
+                            DialogScript::answer_box_with_key(Qt::Key_Return);
+                        else
+                            DialogScript::answer_box(QMessageBox::StandardButton(answer));
+                        ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                    });
+        if (answer == QMessageBox::No) {
+            driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                        [&] { stayed = driver.running<FolderPage>()->result == 0; });
+        } else {
+            driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                        [&] {
+                            final_text = driver.running<RecoveryFinalPage>()->finalLabel->text();
+                            ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
+                        });
+        }
+    });
+    QVERIFY(ended);
+    QVERIFY2(copied_first >= 4 && copied_first <= 5, qPrintable(QString::number(copied_first)));
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    // Satisfied?, stop copying?, the rest? (and, after No, discard the
+    // results? when the page left is cancelled)
+    QCOMPARE(boxes.size(), answer == QMessageBox::No ? 4 : 3);
+    QCOMPARE(boxes[2].text, QStringLiteral("<b>This folder already holds %1 of the 10 chosen files, copied from this "
+                                           "recovery.</b>")
+                                .arg(copied_first));
+    QCOMPARE(boxes[2].informative_text,
+             QStringLiteral("Tidewhistle can copy the %1 chosen files not copied yet. Copying all of them again "
+                            "puts a second copy of each file already there beside the first, under a new name.")
+                 .arg(10 - copied_first));
+    QCOMPARE(boxes[2].default_button, QMessageBox::Yes);
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    if (answer == QMessageBox::No) {
+        QVERIFY(stayed);
+        QCOMPARE(copied.size(), copied_first);
+        return;
+    }
+    QCOMPARE(final_text, QStringLiteral("<b>It has recovered 10 files out of 10 from the card.</b>"));
+    QCOMPARE(copied.size(), answer == QMessageBox::YesToAll ? 10 + copied_first : 10);
+    for (int i = 1; i <= 10; ++i) {
+        const QString name = QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        QCOMPARE(copied.value(name), ten_card.contents(name));
+    }
 }
 
 QTEST_MAIN(RecoveryFlowTest)

@@ -1024,36 +1024,25 @@ void ScreenshotTest::pages()
             shoot(recovery_final, QStringLiteral("page_recovery_final_stopped"),
                   [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
         }
-        // The question before a second copy into the same folder.
-        {
-            QTemporaryDir copied_into;
-            LibTidewhistle::lib->remember_copy_destination(copied_into.path());
-            const auto forget = qScopeGuard([] { LibTidewhistle::lib->close_drive(); });
-            FolderPage folder(QCoreApplication::translate("FolderPage", "Create &folders"));
-            Wizard wizard(window.stackedWidget);
-            wizard << folder;
-            QCOMPARE(wizard.exec(), &folder);
+        // The questions before a second copy into the same folder: after a
+        // whole copy, and after a copy stopped at 81 files of 258.
+        for (const auto& [name, there] : {std::pair{QStringLiteral("box_copy_again_"), 258},
+                                          std::pair{QStringLiteral("box_copy_the_rest_"), 81}}) {
             bool asked = false;
-            DialogScript::answer_box([&](QMessageBox& box) {
+            DialogScript::answer_box([&, name = name](QMessageBox& box) {
                 asked = true;
                 QTest::qWait(150);
-                const QString shot = ui_support::save_screenshot(&box, QStringLiteral("box_copy_again_") + language);
+                const QString shot = ui_support::save_screenshot(&box, name + language);
                 if (shot.isEmpty())
-                    problems << QStringLiteral("box_copy_again: no picture");
+                    problems << name + QStringLiteral(": no picture");
                 shots << shot;
                 for (const QString& blank : ui_support::blank_buttons(&box))
-                    problems << QStringLiteral("box_copy_again: blank button ") + blank;
+                    problems << name + QStringLiteral(": blank button ") + blank;
                 for (const QString& clipped : clipped_texts(&box))
-                    problems << QStringLiteral("box_copy_again: clipped ") + clipped;
+                    problems << name + QStringLiteral(": clipped ") + clipped;
                 return QMessageBox::No;
             });
-            when_running(folder, [&] {
-                folder.folderEdit->setText(copied_into.path());
-                folder.nextButton->click();
-                folder.cancelButton->click();
-            });
-            bool create = true;
-            folder.exec(&create);
+            QCOMPARE(FolderPage::ask_about_earlier_copy(there, 258), FolderPage::Copy::Nothing);
             QVERIFY(asked);
         }
         // The copy's question about a file written with zeros.
@@ -1156,7 +1145,7 @@ void ScreenshotTest::pages()
     });
     set_drive_list_source({});
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QCOMPARE(shots.size(), 12);
+    QCOMPARE(shots.size(), 13);
     for (const QString& shot : shots)
         QVERIFY2(!shot.isEmpty() && !ui_support::is_uniform(QImage(shot)), qPrintable(shot));
 }

@@ -488,6 +488,11 @@ void StartupTest::command_line_box_spells_out_hidden_characters_data()
     row("tag character", 0xE0041, "<U+E0041>");
     row("line separator", 0x2028, "<U+2028>");
     row("paragraph separator", 0x2029, "<U+2029>");
+    row("variation selector", 0xFE0F, "<U+FE0F>");
+    row("object replacement character", 0xFFFC, "<U+FFFC>");
+    // Control characters come from no card, but a command line holds any.
+    row("next line", 0x0085, "<U+0085>");
+    row("tab", 0x0009, "<U+0009>");
 }
 
 // A name on the command line holding a character that turns the text
@@ -699,13 +704,19 @@ void StartupTest::help_on_the_command_line_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("usage"); // the help's first words
-    QTest::newRow("--help") << QStringList{"--help"} << "Usage: tidewhistle [OPTION]... [CARD]";
-    QTest::newRow("-h") << QStringList{"-h"} << "Usage: tidewhistle [OPTION]... [CARD]";
+    QTest::addColumn<bool>("display");  // false: a terminal with no display to open
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+    QTest::newRow("-h") << QStringList{"-h"} << "Usage: tidewhistle [OPTION]... [CARD]" << true;
     QTest::newRow("-help, before a button's word") << QStringList{"-help", "-quick"}
-                                                   << "Usage: tidewhistle [OPTION]... [CARD]";
-    QTest::newRow("in German") << QStringList{"-language:de", "--help"} << "Aufruf: tidewhistle [OPTION]... [KARTE]";
+                                                   << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+    QTest::newRow("in German") << QStringList{"-language:de", "--help"} << "Aufruf: tidewhistle [OPTION]... [KARTE]"
+                               << true;
     QTest::newRow("in French") << QStringList{"-language:fr", "--help"}
-                               << "Utilisation : tidewhistle [OPTION]... [CARTE]";
+                               << "Utilisation : tidewhistle [OPTION]... [CARTE]" << true;
+    QTest::newRow("--help without a display") << QStringList{"--help"} << "Usage: tidewhistle [OPTION]... [CARD]"
+                                              << false;
+    QTest::newRow("in German, without a display") << QStringList{"-language:de", "-h"}
+                                                  << "Aufruf: tidewhistle [OPTION]... [KARTE]" << false;
 }
 
 // Asked for its help in a terminal, the program prints it there and ends:
@@ -714,10 +725,14 @@ void StartupTest::help_on_the_command_line()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, usage);
+    QFETCH(bool, display);
     const QString program = qEnvironmentVariable("TW_APP");
     QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
-    const ui_support::ChildResult result
-        = ui_support::run_program(program, arguments, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, 10000);
+    // Without a display Qt's default platform finds nothing to connect to.
+    const QStringList environment = display ? QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+                                            : QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                                          QStringLiteral("WAYLAND_DISPLAY=")};
+    const ui_support::ChildResult result = ui_support::run_program(program, arguments, environment, 10000);
     QVERIFY2(result.finished, "the window opened instead");
     QVERIFY2(!result.crashed, qPrintable(result.err));
     QCOMPARE(result.exit_code, 0);

@@ -459,8 +459,10 @@ void TreeModelsTest::tool_tips_escape_card_texts()
 void TreeModelsTest::direction_controls_are_spelled_out_data()
 {
     QTest::addColumn<int>("code");
+    // The direction controls, and characters an icon's label shows as
+    // nothing: a variation selector, the object replacement character.
     for (const int code : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F,
-                           0x061C})
+                           0x061C, 0xFE0F, 0xFFFC, 0x180B, 0x17B4})
         QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper())) << code;
 }
 

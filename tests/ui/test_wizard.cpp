@@ -7,6 +7,7 @@
 // application quits.
 
 #include "ui_support.h"
+#include "app/translations.h"
 #include "widgets/dialog_script.h"
 #include "widgets/message_boxes.h"
 #include "wizard/wizard.h"
@@ -141,6 +142,8 @@ private slots:
     void flow_data();
     void flow();
     void destroyed_page_is_passed_over();
+    void cancel_answers_its_letter_and_escape_data();
+    void cancel_answers_its_letter_and_escape();
 };
 
 void WizardTest::flow_data()
@@ -235,6 +238,55 @@ void WizardTest::destroyed_page_is_passed_over()
     wizard.previous_page();
     QCOMPARE(wizard.exec(), first.get());
     QCOMPARE(log, QStringList{"2"});
+}
+
+void WizardTest::cancel_answers_its_letter_and_escape_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key"); // "letter": Alt and the letter its text shows; "escape"
+    QTest::addColumn<QString>("letter");
+    for (const auto& [language, letter] : {std::pair{"en", "C"}, std::pair{"de", "A"}, std::pair{"fr", "U"}}) {
+        QTest::addRow("%s, its letter", language) << language << "letter" << letter;
+        QTest::addRow("%s, Escape", language) << language << "escape" << letter;
+    }
+}
+
+// The page's Cancel shows a letter in every language: Alt and that letter
+// cancel the page, as Escape does, pressed where the focus is.
+void WizardTest::cancel_answers_its_letter_and_escape()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(QString, letter);
+    ui_support::UiTestScope scope;
+    const InterfaceLanguage chosen({language});
+    ui_support::WizardWindow shown;
+    QWidget& window = shown.widget;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QStringList unexecs;
+    StubPage page(0, {}, unexecs);
+    Wizard wizard(shown.stack);
+    wizard << page;
+    QCOMPARE(wizard.exec(), &page);
+    const QKeyCombination mnemonic = QKeySequence::mnemonic(page.cancelButton->text())[0];
+    bool cancelled = false;
+    QString focus;
+    ui_support::when_running(page, [&] {
+        if (key == QLatin1String("letter"))
+            focus = ui_support::press_key(&window, mnemonic.key(), mnemonic.keyboardModifiers());
+        else
+            focus = ui_support::press_key(&window, Qt::Key_Escape);
+        cancelled = ui_support::wait_until([&] { return page.result != 0; }, 2000);
+        if (!cancelled)
+            page.nextButton->click();
+    });
+    page.exec();
+    QCOMPARE(focus, QStringLiteral("nextButton"));
+    QCOMPARE(QKeySequence(mnemonic).toString(), QStringLiteral("Alt+") + letter);
+    QVERIFY(cancelled);
+    QCOMPARE(wizard.status, -1);
+    QCOMPARE(wizard.exec(), nullptr);
 }
 
 QTEST_MAIN(WizardTest)

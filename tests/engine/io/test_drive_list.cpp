@@ -68,6 +68,7 @@ private slots:
     void system_disk_behind_an_anonymous_mount_data();
     void system_disk_behind_an_anonymous_mount();
     void a_partition_shows_its_own_mount();
+    void live_system_stick_is_not_offered();
 
     void load_from_data();
     void load_from();
@@ -533,6 +534,43 @@ void DriveListTest::a_partition_shows_its_own_mount()
     QVERIFY(card.load_from(QStringLiteral("sdm1")));
     QVERIFY(card.unmount());
     QCOMPARE(unmounted, QStringList{QStringLiteral("/dev/sdm2")});
+}
+
+// A live system started from a USB stick: "/" is an overlay over a squashfs
+// on a loop device whose backing file lies on the stick. The stick holds
+// the running system and is offered in no list, nor found by name; a card
+// beside it is.
+void DriveListTest::live_system_stick_is_not_offered()
+{
+    const auto restore = qScopeGuard([this] { shared->install(); });
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    const QString base = QFileInfo(own.path()).canonicalFilePath();
+    FakeMachine machine(base + QStringLiteral("/machine"));
+    const test_support::LiveSystem live(machine, base);
+    if (live.mounts.isEmpty())
+        QSKIP("no file system of another device to stand for the squashfs (/dev/shm)");
+    const int card_major = live.other_major();
+    machine.disk(QStringLiteral("sdb"), QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/host6/target6:0:0/6:0:0:0"),
+                 125977, true, card_major, 16);
+    machine.partition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 125914, card_major, 17,
+                      {QStringLiteral("ID_FS_TYPE=vfat"), QStringLiteral("ID_FS_VERSION=FAT32")});
+    machine.mounts(live.mounts
+                   + QStringList{mountinfo(30, QStringLiteral("%1:17").arg(card_major),
+                                           QStringLiteral("/media/user/CARD"), QStringLiteral("vfat"),
+                                           QStringLiteral("/dev/sdb1"))});
+    machine.swaps({});
+    machine.install();
+
+    for (const bool physical : {false, true}) {
+        VDriveList list;
+        list.fill(physical, false, false);
+        QCOMPARE(names(list), physical ? (QStringList{"sdb", "sdb1"}) : QStringList{"sdb1"});
+    }
+    VDrive drive;
+    QVERIFY(!drive.load_from(QStringLiteral("sdq1")));
+    QVERIFY(!drive.load_from(QStringLiteral("sdq")));
+    QVERIFY(drive.load_from(QStringLiteral("sdb1")));
 }
 
 void DriveListTest::load_from_data()
