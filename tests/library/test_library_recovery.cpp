@@ -33,6 +33,36 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+// A card partitioned on a computer into two volumes, FAT16 of 2 KB clusters
+// labelled "MY CARD" and FAT32 of 512-byte clusters, that hold the same paths.
+struct TwoVolumeDisk {
+    const QStringList paths = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    QTemporaryDir work;
+    QString path;
+
+    bool build()
+    {
+        first.set_size(12 << 20).set_fat(16).set_sectors_per_cluster(4).set_label("MY CARD");
+        second.set_size(34 << 20).set_fat(32).set_sectors_per_cluster(1);
+        for (int i = 0; i < paths.size(); ++i) {
+            if (paths[i].endsWith(QLatin1String(".JPG"))) {
+                first.add_jpeg(paths[i], QSize(320, 240), i + 1);
+                second.add_jpeg(paths[i], QSize(320, 240), i + 11);
+            } else {
+                first.add_file(paths[i], test_support::random_bytes(30000, i + 1));
+                second.add_file(paths[i], test_support::random_bytes(30000, i + 11));
+            }
+        }
+        path = work.filePath(QStringLiteral("two volumes.img"));
+        const QString error = test_support::build_partitioned_disk(path, 48 << 20, {{2048, &first, 0x06}, {2048 + 24576, &second, 0x0C}});
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return error.isEmpty();
+    }
+};
+
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
 
@@ -57,12 +87,16 @@ private slots:
     void a_card_that_fails_every_read_data();
     void a_card_that_fails_every_read();
     void each_volume_of_a_card_is_copied_into_its_folder();
+    void the_volumes_of_results_put_aside_come_back();
     void results_put_aside_come_back_whole_data();
     void results_put_aside_come_back_whole();
     void results_put_aside_go_with_another_drive();
 
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options, const QString& path = QString());
+    // Copies the tree with its folders: each volume's files in its folder,
+    // byte for byte.
+    void verify_volume_copies(const TwoVolumeDisk& volumes);
 
     // Every file the recovery finds: the live ones and the deleted one.
     int found_count() const { return static_cast<int>(card_files.size() + deleted_files.size()); }
@@ -132,6 +166,25 @@ bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> o
     if (ends.isEmpty())
         return false;
     return !ends.first().first().toBool();
+}
+
+void LibraryRecoveryTest::verify_volume_copies(const TwoVolumeDisk& volumes)
+{
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(tree_ends.first().first().toBool(), false);
+    const std::pair<QString, const test_support::CardImageBuilder*> folders[] = {{"MY CARD", &volumes.first},
+                                                                                 {"Volume 2", &volumes.second}};
+    for (const QString& path : volumes.paths) {
+        for (const auto& [folder, card] : folders) {
+            QFile copy(destination.filePath(folder + QLatin1Char('/') + path));
+            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+            QVERIFY2(copy.readAll() == card->contents(path), qPrintable(copy.fileName()));
+        }
+    }
 }
 
 void LibraryRecoveryTest::recover_and_copy_out_data()
@@ -590,43 +643,17 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
 // sectors of the first volume that fail are counted as on any card.
 void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
 {
-    const QStringList paths = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
-    test_support::CardImageBuilder first;
-    test_support::CardImageBuilder second;
-    first.set_size(12 << 20).set_fat(16).set_sectors_per_cluster(4).set_label("MY CARD");
-    second.set_size(34 << 20).set_fat(32).set_sectors_per_cluster(1);
-    for (int i = 0; i < paths.size(); ++i) {
-        if (paths[i].endsWith(QLatin1String(".JPG"))) {
-            first.add_jpeg(paths[i], QSize(320, 240), i + 1);
-            second.add_jpeg(paths[i], QSize(320, 240), i + 11);
-        } else {
-            first.add_file(paths[i], test_support::random_bytes(30000, i + 1));
-            second.add_file(paths[i], test_support::random_bytes(30000, i + 11));
-        }
-    }
-    QTemporaryDir work;
-    const QString disk = work.filePath(QStringLiteral("two volumes.img"));
-    const QString error = test_support::build_partitioned_disk(disk, 48 << 20, {{2048, &first, 0x06}, {2048 + 24576, &second, 0x0C}});
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TwoVolumeDisk volumes;
+    QVERIFY(volumes.build());
+    const QString& disk = volumes.path;
+    const test_support::CardImageBuilder& first = volumes.first;
 
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails, disk));
     QCOMPARE(tw_entry_names(tree_root()), QStringList({"MY CARD", "Volume 2"}));
-    QCOMPARE(lib->get_total_file_count(), 2 * int(paths.size()));
-
-    QTemporaryDir destination;
-    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
-    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
-    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
-    QCOMPARE(tree_ends.first().first().toBool(), false);
-    const std::pair<QString, const test_support::CardImageBuilder*> volumes[] = {{"MY CARD", &first}, {"Volume 2", &second}};
-    for (const QString& path : paths) {
-        for (const auto& [folder, card] : volumes) {
-            QFile copy(destination.filePath(folder + QLatin1Char('/') + path));
-            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
-            QVERIFY2(copy.readAll() == card->contents(path), qPrintable(copy.fileName()));
-        }
-    }
+    QCOMPARE(lib->get_total_file_count(), 2 * int(volumes.paths.size()));
+    verify_volume_copies(volumes);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(questions.isEmpty());
 
     // Ten sectors of the first volume's NOTES.TXT fail: its copy holds every
@@ -668,6 +695,26 @@ void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
     QByteArray expected = notes;
     expected.replace(20 * 512, run * 512, QByteArray(run * 512, '\0'));
     QVERIFY(copy.readAll() == expected);
+    lib->close_drive();
+}
+
+// "No" to "Are you satisfied?" on a card of two volumes: the first results
+// come back with each volume's files readable, the first volume's from where
+// its chains lay although the rerun held no volume.
+void LibraryRecoveryTest::the_volumes_of_results_put_aside_come_back()
+{
+    TwoVolumeDisk volumes;
+    QVERIFY(volumes.build());
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat, volumes.path));
+    const int first_count = lib->get_total_file_count();
+    QCOMPARE(first_count, 2 * int(volumes.paths.size()));
+    lib->keep_results();
+    lib->close_drive();
+    QVERIFY(recover_image(LibTidewhistle::AutoSize, volumes.path));
+    QVERIFY(lib->restore_kept_results());
+    QCOMPARE(lib->get_total_file_count(), first_count);
+    QCOMPARE(tw_entry_names(tree_root()), QStringList({"MY CARD", "Volume 2"}));
+    verify_volume_copies(volumes);
     lib->close_drive();
 }
 
