@@ -36,13 +36,14 @@ bool same_name(const std::string& a, const std::string& b)
 }
 
 // The top folder of volume `number` (from 1): named by its label, or
-// "Volume n" when it has none or another volume's folder has that name (a
-// copy with its folders must keep the volumes apart).
+// "Volume n" when it has none, one of dots only (no folder name), or one
+// another volume's folder has (a copy with its folders must keep the
+// volumes apart).
 lfn_t volume_folder_entry(const card_volume& volume, int number, const dir_t& folders)
 {
     const auto taken = [&folders](const std::string& name) {
         const std::vector<dir_t*> made = folders.children();
-        return name.empty() ||
+        return name.find_first_not_of('.') == std::string::npos ||
                std::any_of(made.begin(), made.end(), [&name](const dir_t* f) { return same_name(f->lfn(), name); });
     };
     std::string name = cp437_to_utf8(volume.label);
