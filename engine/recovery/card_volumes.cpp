@@ -10,11 +10,9 @@
 #include "engine/fat/volume_state.h"
 #include "engine/recovery/chk_rule.h"
 #include "engine/recovery/cluster_scan.h"
-#include "engine/recovery/contiguous_recovery.h"
 #include "engine/recovery/existing_files.h"
 #include "engine/recovery/header_table.h"
 #include "engine/recovery/lost_entries.h"
-#include "engine/recovery/orphan_chains.h"
 #include "engine/recovery/recovery_driver.h"
 #include "engine/recovery/recovery_hooks.h"
 #include "engine/recovery/undelete.h"
@@ -135,26 +133,7 @@ void recover_volume_files(int root_entries, int root_argument)
     e.attr = ATTR_DIRECTORY;
     dir_t* found = root.add_entry(lfn_t(e, std::string()), 0);
     int total = scan_clusters(*found, directory_scan);
-    if (!cancelled()) {
-        int counter = 1;
-        total += recover_orphan_chains(*found, &counter);
-    }
-    if (!cancelled())
-        total += claim_lost_entry_files(*found);
-    if (!cancelled())
-        total += recover_contiguous_files(*found, true);
-    if (!cancelled()) {
-        const int lost = recover_lost_entries(*found);
-        total += lost;
-        if (lost > 0 && !cancelled()) {
-            file_number += 1000000;
-            total += recover_contiguous_files(*found, true);
-        }
-    }
-    file_number = 1;
-    if (!cancelled())
-        total += recover_contiguous_files(*found, false);
-    mark_thumbnail_companions(*found);
+    total += recover_found_files(*found, true);
     if (total == 0) {
         count_out_files_below(*found);
         root.remove_last_child();

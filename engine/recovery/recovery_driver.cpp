@@ -126,23 +126,7 @@ void drop_fat_results()
     nf_recovered = 0;
 }
 
-void count_files_below(const dir_t& node, int& files)
-{
-    std::vector<const dir_t*> pending{&node};
-    while (!pending.empty()) {
-        const dir_t* n = pending.back();
-        pending.pop_back();
-        for (const dir_t* kid : n->children()) {
-            if (is_file_entry(kid))
-                ++files;
-            else
-                pending.push_back(kid);
-        }
-    }
-}
-
-} // namespace
-
+// Beside a CRW raw file, the small JPEGs found are its THM thumbnails.
 void mark_thumbnail_companions(dir_t& found)
 {
     const std::vector<dir_t*> kids = found.children();
@@ -152,6 +136,36 @@ void mark_thumbnail_companions(dir_t& found)
     for (dir_t* n : kids)
         if (std::memcmp(n->ext, "JPG", 3) == 0 && n->size() < 20480)
             std::memcpy(n->ext, "THM", 3);
+}
+
+} // namespace
+
+int recover_found_files(dir_t& found, bool with_fat)
+{
+    int total = 0;
+    if (with_fat && !cancelled()) {
+        int counter = 1;
+        total += recover_orphan_chains(found, &counter);
+    }
+    // The entries left name their files better than the headers inside
+    // them: their files own their clusters before the headers start any.
+    if (!cancelled())
+        total += claim_lost_entry_files(found);
+    if (!cancelled())
+        total += recover_contiguous_files(found, true);
+    if (!cancelled()) {
+        const int lost = recover_lost_entries(found);
+        total += lost;
+        if (lost > 0 && !cancelled()) {
+            file_number += 1000000;
+            total += recover_contiguous_files(found, true);
+        }
+    }
+    file_number = 1;
+    if (!cancelled())
+        total += recover_contiguous_files(found, false);
+    mark_thumbnail_companions(found);
+    return total;
 }
 
 namespace {
@@ -445,31 +459,9 @@ void Recover()
         e.attr = ATTR_DIRECTORY;
         found = root.add_entry(lfn_t(e, std::string()), 0);
         last_recovery_timings.structure = lap();
-        int count = scan_clusters(*found, directory_scan);
+        total = scan_clusters(*found, directory_scan);
         last_recovery_timings.scan = lap() - last_recovery_timings.structure;
-        if (!ignore_fat && !cancelled()) {
-            int counter = 1;
-            count += recover_orphan_chains(*found, &counter);
-        }
-        total = count;
-        // The entries left name their files better than the headers inside
-        // them: their files own their clusters before the headers start any.
-        if (!cancelled())
-            total += claim_lost_entry_files(*found);
-        if (!cancelled())
-            total += recover_contiguous_files(*found, true);
-        if (!cancelled()) {
-            const int lost = recover_lost_entries(*found);
-            total += lost;
-            if (lost > 0 && !cancelled()) {
-                file_number += 1000000;
-                total += recover_contiguous_files(*found, true);
-            }
-        }
-        file_number = 1;
-        if (!cancelled())
-            total += recover_contiguous_files(*found, false);
-        mark_thumbnail_companions(*found);
+        total += recover_found_files(*found, !ignore_fat);
         last_recovery_timings.passes = lap() - last_recovery_timings.scan - last_recovery_timings.structure;
     }
 
@@ -477,7 +469,7 @@ void Recover()
     if (found) {
         if (total == 0) {
             int files = 0;
-            count_files_below(*found, files);
+            for_each_file_below(*found, [&files](const dir_t&) { ++files; });
             total_file_count -= files;
             checked_file_count -= files;
             root.remove_last_child();

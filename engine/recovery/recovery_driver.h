@@ -30,5 +30,7 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size = false);
 // on a sector boundary, at least one cluster, a power-of-two cluster size.
 bool geometry_is_sound();
 
-// Beside a CRW raw file, the small JPEGs found are its THM thumbnails.
-void mark_thumbnail_companions(dir_t& found);
+// The passes after the cluster scan, into `found`: orphan chains (with the
+// FAT), the files of lost entries, contiguous files by their headers.
+// Returns the files they added.
+int recover_found_files(dir_t& found, bool with_fat);

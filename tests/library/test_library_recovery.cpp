@@ -33,6 +33,33 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace {
+
+// Reads of the `count` sectors of `path` from sector `first` on fail (those
+// that reach them read up to them); false when the file cannot be told.
+bool fail_sectors(const QString& path, std::int64_t first, int count)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + count &&
+            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
+            if (offset / 512 >= first) {
+                errno = EIO;
+                return -1;
+            }
+            len = static_cast<size_t>(first * 512 - offset);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    return true;
+}
+
 // A card partitioned on a computer into two volumes, FAT16 of 2 KB clusters
 // labelled "MY CARD" and FAT32 of 512-byte clusters, that hold the same paths.
 struct TwoVolumeDisk {
@@ -62,6 +89,8 @@ struct TwoVolumeDisk {
         return error.isEmpty();
     }
 };
+
+} // namespace
 
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
@@ -517,23 +546,7 @@ void LibraryRecoveryTest::a_copy_with_unreadable_sectors_is_not_clean()
     QVERIFY(node);
     const std::int64_t first = calc_cluster_pos(node->fat()) / 512 + 5000;
     const int run = 40;
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(image).constData(), &info), 0);
-    const ino_t inode = info.st_ino;
-    RawIoHooks hooks;
-    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + run &&
-            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
-            if (offset / 512 >= first) {
-                errno = EIO;
-                return -1;
-            }
-            len = static_cast<size_t>(first * 512 - offset);
-        }
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    QVERIFY(fail_sectors(image, first, run));
     const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     QStringList messages;
     QList<QVariant> data;
@@ -664,23 +677,7 @@ void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
     QVERIFY(at > 0 && at % 512 == 0);
     const std::int64_t bad = at / 512 + 20;
     const int run = 10;
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(disk).constData(), &info), 0);
-    const ino_t inode = info.st_ino;
-    RawIoHooks hooks;
-    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < bad + run &&
-            (offset + static_cast<std::int64_t>(len) + 511) / 512 > bad) {
-            if (offset / 512 >= bad) {
-                errno = EIO;
-                return -1;
-            }
-            len = static_cast<size_t>(bad * 512 - offset);
-        }
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    QVERIFY(fail_sectors(disk, bad, run));
     const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     questions.clear();
     QTemporaryDir again;
