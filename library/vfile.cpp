@@ -248,6 +248,8 @@ int VFile::save(const QVariant& args)
     }
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->note_copied_file(fileName(), unreadable);
+    if (entry->cut && LibTidewhistle::lib)
+        ++LibTidewhistle::lib->cut_files;
     // The copy holds every byte that could be read; the rest are zeros, and
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
@@ -374,6 +376,12 @@ QString VFile::str_size() const
     const std::shared_ptr<dir_t> entry = node();
     const qint64 bytes = entry ? qint64(entry->size()) : 0;
     return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes));
+}
+
+bool VFile::is_cut() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry && entry->cut;
 }
 
 bool is_picture_name(const QString& name)

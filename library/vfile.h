@@ -47,6 +47,9 @@ public:
     // "12 MB (12,345,678 bytes)".
     QString str_size() const;
     bool is_picture_file() const;
+    // Whether a size cap, not the card, ended the file: nothing on the card
+    // told where it ends.
+    bool is_cut() const;
     QString extension() const;
     // The entry's display name.
     QString fat_filename() const;

@@ -770,6 +770,10 @@
         <source>Recovering the files of the card&apos;s next volume...</source>
         <translation>Récupération des fichiers de la partition suivante de la carte...</translation>
     </message>
+    <message>
+        <source>Cut at %1: nothing on the card tells where this file ends.</source>
+        <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>
@@ -1018,6 +1022,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>
             <numerusform>%Ln vignette intégrée n’a pas pu être extraite.</numerusform>
             <numerusform>%Ln vignettes intégrées n’ont pas pu être extraites.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <translation>
+            <numerusform>%Ln fichier a été coupé à une taille limite&#xa0;: rien sur la carte n’indiquait où il se termine.</numerusform>
+            <numerusform>%Ln fichiers ont été coupés à une taille limite&#xa0;: rien sur la carte n’indiquait où ils se terminent.</numerusform>
         </translation>
     </message>
 </context>

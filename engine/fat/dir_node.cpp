@@ -100,7 +100,7 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume)
+      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut)
 {
     copy_children_from(other);
 }
@@ -117,6 +117,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     check_state = other.check_state.load();
     hidden = other.hidden.load();
     volume = other.volume;
+    cut = other.cut;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -165,6 +166,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->check_state = source.check_state.load();
     copy->hidden = source.hidden.load();
     copy->volume = source.volume;
+    copy->cut = source.cut;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();

@@ -64,6 +64,9 @@ public:
     // The card volume the entry was found in (0 on a card of one volume): a
     // node starts with its parent's (volume_runs.h).
     std::uint8_t volume = 0;
+    // Nothing on the card gave the file's end: a size cap ended it (the
+    // largest size of its type, or the one the user set for movies).
+    bool cut = false;
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.

@@ -83,7 +83,8 @@ int scan_clusters(dir_t& found, bool directories)
         return 0;
     const std::uint32_t per_read = std::max<std::uint32_t>(1, SCAN_READ / cluster_size);
     const bool table_types = !signatures.empty();
-    const std::int64_t jpeg_cap = get_max_file_size("JPG");
+    // A picture ends where its structure says, however large.
+    const std::int64_t jpeg_cap = LARGEST_FAT_FILE;
     // The cluster past the data area holds nothing of the volume.
     const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
 
