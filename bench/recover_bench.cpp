@@ -33,6 +33,7 @@
 #include "engine/output/safe_file_writer.h"
 #include "engine/recovery/recovery_driver.h"
 #include "engine/core/shared_state.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 #include "library/file_names.h"
 #include "library/lib_tidewhistle.h"
@@ -181,7 +182,8 @@ bool copy_one(const dir_t& node, const QDir& folder, CopyTotals& totals)
     };
     std::int64_t unreadable = 0;
     const QByteArray native_folder = QFile::encodeName(folder.path());
-    if (!copy_file_to_free_name(node.size(), node.fat(), node.fat_copy, node.shift, native_folder.constData(),
+    const file_place place(node);
+    if (!copy_file_to_free_name(node.size(), place.first, place.fat_copy, place.shift, native_folder.constData(),
                                 QFile::encodeName(name).constData(), choose, &unreadable)) {
         std::fprintf(stderr, "recover_bench: %s not copied: %s\n", node.lfn().c_str(), std::strerror(GetLastError()));
         return false;

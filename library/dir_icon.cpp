@@ -69,7 +69,7 @@ QIcon dir_icon(const dir_t* node)
 {
     if (!node)
         return QIcon();
-    if (recovery_dir && node == recovery_dir)
+    if (is_recovery_dir(node))
         return standard_icon(QStyle::SP_TrashIcon);
     QIcon icon;
     if (is_dir_entry(node)) {

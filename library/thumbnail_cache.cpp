@@ -18,11 +18,15 @@ MutexedMetadatas::~MutexedMetadatas()
 
 QString MutexedMetadatas::calc_dir_id(const dir_t* node)
 {
-    return QStringLiteral("%1:%2:%3")
-        .arg(static_cast<quint32>(node->fat_copy), 0, 16)
-        .arg(static_cast<quint32>(node->fat()), 0, 16)
-        .arg(node->size(), 0, 16)
-        .toUpper();
+    QString id = QStringLiteral("%1:%2:%3")
+                     .arg(static_cast<quint32>(node->fat_copy), 0, 16)
+                     .arg(static_cast<quint32>(node->fat()), 0, 16)
+                     .arg(node->size(), 0, 16)
+                     .toUpper();
+    // The same clusters of another volume of the card hold another file.
+    if (node->volume != 0)
+        id += QStringLiteral(":V%1").arg(node->volume);
+    return id;
 }
 
 void MutexedMetadatas::touch(Order::iterator it)

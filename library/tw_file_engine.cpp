@@ -5,6 +5,7 @@
 #include "engine/fat/file_reader.h"
 #include "engine/output/read_size_cap.h"
 #include "engine/output/safe_file_writer.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <QCoreApplication>
@@ -184,7 +185,7 @@ QString dir_display_name(const dir_t* node)
 {
     if (!node)
         return QString();
-    if (node == recovery_dir && recovery_dir)
+    if (is_recovery_dir(node))
         return QCoreApplication::translate("LibTidewhistle", "Recovered files");
     QString name = QString::fromStdString(node->lfn());
     for (QChar& c : name)
@@ -206,6 +207,7 @@ struct NameIndex {
     std::size_t count = 0;
     const dir_t* first = nullptr;
     const dir_t* found_folder = nullptr; // the recovered-files folder renames one child
+    std::size_t found_folders = 0;       // as do those of a card's other volumes
     quint64 generation = 0;
     QHash<QString, std::vector<dir_t*>> by_name;
 };
@@ -235,7 +237,8 @@ auto with_name_index(const dir_t* folder, Use use)
     const dir_t* first = folder->child(0);
     for (auto it = all.recent.begin(); it != all.recent.end(); ++it) {
         if (it->folder == folder && it->count == count && it->first == first &&
-            it->found_folder == recovery_dir && it->generation == all.generation) {
+            it->found_folder == recovery_dir && it->found_folders == recovery_dir_count() &&
+            it->generation == all.generation) {
             all.recent.splice(all.recent.begin(), all.recent, it);
             return use(all.recent.front());
         }
@@ -246,6 +249,7 @@ auto with_name_index(const dir_t* folder, Use use)
     index.count = kids.size();
     index.first = kids.empty() ? nullptr : kids.front();
     index.found_folder = recovery_dir;
+    index.found_folders = recovery_dir_count();
     index.generation = all.generation;
     index.by_name.reserve(static_cast<qsizetype>(kids.size()));
     for (dir_t* kid : kids)
@@ -621,7 +625,8 @@ bool TidewhistleFileEngine::open(QIODevice::OpenMode mode, std::optional<QFile::
         setError(QFile::OpenError, QString::fromLocal8Bit(std::strerror(ENOMEM)));
         return false;
     }
-    if (!read_file(data.data(), size, entry->fat(), entry->fat_copy, entry->shift)) {
+    const file_place place(*entry);
+    if (!read_file(data.data(), size, place.first, place.fat_copy, place.shift)) {
         std::vector<unsigned char>().swap(data);
         setError(QFile::ReadError, QStringLiteral("The recovered file could not be read"));
         return false;
@@ -681,8 +686,13 @@ bool TidewhistleFileEngine::copy(const QString& new_name)
     const QByteArray name = QFile::encodeName(target.fileName());
     // Never replaces what is there: the name must still be free.
     std::int64_t unreadable = 0;
-    if (!copy_file_into(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                        name.constData(), false, &unreadable)) {
+    bool copied = false;
+    {
+        const file_place place(*entry);
+        copied = copy_file_into(entry->size(), place.first, place.fat_copy, place.shift, folder.constData(),
+                                name.constData(), false, &unreadable);
+    }
+    if (!copied) {
         setError(QFile::CopyError, get_error_desc(GetLastError()).qstring());
         return false;
     }

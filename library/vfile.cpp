@@ -9,6 +9,7 @@
 #include "engine/output/safe_file_writer.h"
 #include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 #include "library/dir_icon.h"
 #include "library/file_names.h"
@@ -230,8 +231,11 @@ int VFile::thumbnailize(const QVariant&)
         break;
     }
     SIZE used;
-    const QImage image =
-        render_file_image(*entry, entry->fat_copy, entry->shift, SIZE{400, 400}, &used);
+    QImage image;
+    {
+        const file_place place(*entry);
+        image = render_file_image(*entry, place.fat_copy, static_cast<unsigned long>(place.shift), SIZE{400, 400}, &used);
+    }
     QImage reported;
     if (image.isNull()) {
         // Only pictures were expected to render: movies, sound and documents
@@ -295,8 +299,13 @@ int VFile::save(const QVariant& args)
     // The finished copy takes the first free name in one rename.
     const QByteArray folder = QFile::encodeName(target.path());
     std::int64_t unreadable = 0;
-    if (!copy_file_to_free_name(entry->size(), entry->fat(), entry->fat_copy, entry->shift, folder.constData(),
-                                QFile::encodeName(name).constData(), free_name_in(target, name), &unreadable)) {
+    bool copied = false;
+    {
+        const file_place place(*entry);
+        copied = copy_file_to_free_name(entry->size(), place.first, place.fat_copy, place.shift, folder.constData(),
+                                        QFile::encodeName(name).constData(), free_name_in(target, name), &unreadable);
+    }
+    if (!copied) {
         const int copy_error = GetLastError();
         return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
     }
@@ -407,8 +416,8 @@ QByteArray VFile::head(qint64 max_bytes) const
         return QByteArray();
     const qint64 length = std::min<qint64>(qint64(entry->size()), max_bytes);
     QByteArray bytes(length, '\0');
-    if (!read_file(reinterpret_cast<unsigned char*>(bytes.data()), length, entry->fat(), entry->fat_copy,
-                   entry->shift))
+    const file_place place(*entry);
+    if (!read_file(reinterpret_cast<unsigned char*>(bytes.data()), length, place.first, place.fat_copy, place.shift))
         return QByteArray();
     return bytes;
 }

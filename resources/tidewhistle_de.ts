@@ -767,6 +767,10 @@
         <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
     </message>
     <message>
+        <source>Recovering the files of the card&apos;s next volume...</source>
+        <translation>Die Dateien der nächsten Partition der Karte werden wiederhergestellt...</translation>
+    </message>
+    <message>
         <source>Cut at %1: nothing on the card tells where this file ends.</source>
         <translation>Bei %1 abgeschnitten: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
     </message>

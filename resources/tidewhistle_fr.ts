@@ -767,6 +767,10 @@
         <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
     </message>
     <message>
+        <source>Recovering the files of the card&apos;s next volume...</source>
+        <translation>Récupération des fichiers de la partition suivante de la carte...</translation>
+    </message>
+    <message>
         <source>Cut at %1: nothing on the card tells where this file ends.</source>
         <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
     </message>

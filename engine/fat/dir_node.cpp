@@ -100,7 +100,7 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load()), cut(other.cut)
+      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut)
 {
     copy_children_from(other);
 }
@@ -116,6 +116,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     row = other.row;
     check_state = other.check_state.load();
     hidden = other.hidden.load();
+    volume = other.volume;
     cut = other.cut;
     clear_children();
     copy_children_from(other);
@@ -164,6 +165,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->shift = source.shift;
     copy->check_state = source.check_state.load();
     copy->hidden = source.hidden.load();
+    copy->volume = source.volume;
     copy->cut = source.cut;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
@@ -221,6 +223,7 @@ dir_t* dir_t::add_entry(const lfn_t& entry, unsigned long shift_)
 {
     auto node = std::make_unique<dir_t>(entry);
     node->shift = static_cast<std::uint32_t>(shift_);
+    node->volume = volume;
     node->parent = this;
     dir_t* added = node.get();
     {
@@ -316,6 +319,24 @@ void dir_t::clear_children()
     // Destroyed outside the lock: a child's destructor clears its own children.
 }
 
+void dir_t::move_children_to(dir_t& target)
+{
+    if (&target == this)
+        return;
+    std::unique_lock lock(tree_mutex());
+    if (kids.empty())
+        return;
+    for (auto& kid : kids) {
+        kid->parent = &target;
+        kid->row = static_cast<std::int32_t>(target.kids.size());
+        target.kids.push_back(std::move(kid));
+    }
+    kids.clear();
+    index.reset();
+    target.index.reset();
+    target.list_parents_locked();
+}
+
 void dir_t::swap_children(dir_t& other)
 {
     std::unique_lock lock(tree_mutex());
@@ -352,4 +373,19 @@ bool is_dir_entry(const dir_t* node)
 bool is_file_entry(const dir_t* node)
 {
     return !is_dir_entry(node);
+}
+
+void for_each_file_below(const dir_t& folder, const std::function<void(const dir_t&)>& visit)
+{
+    std::vector<const dir_t*> pending{&folder};
+    while (!pending.empty()) {
+        const dir_t* node = pending.back();
+        pending.pop_back();
+        for (const dir_t* kid : node->children()) {
+            if (is_dir_entry(kid))
+                pending.push_back(kid);
+            else
+                visit(*kid);
+        }
+    }
 }

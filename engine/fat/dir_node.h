@@ -61,6 +61,9 @@ public:
     std::atomic<int> check_state{2};
     // 1 when the thumbnail failed and failed thumbnails are hidden.
     std::atomic<std::uint8_t> hidden{0};
+    // The card volume the entry was found in (0 on a card of one volume): a
+    // node starts with its parent's (volume_runs.h).
+    std::uint8_t volume = 0;
     // Nothing on the card gave the file's end: a size cap ended it (the
     // largest size of its type, or the one the user set for movies).
     bool cut = false;
@@ -92,6 +95,10 @@ public:
     bool with_node_in_place(const std::function<void(dir_t&)>& use) const;
     // Drops every child (no other thread may hold a child then).
     void clear_children();
+    // Moves every child, with its subtree, behind the children of `target`:
+    // the nodes stay where they are in memory, only their parent and row
+    // change.
+    void move_children_to(dir_t& target);
     // Trades children with `other`, each subtree whole (no other thread may
     // hold a child of either then).
     void swap_children(dir_t& other);
@@ -123,3 +130,5 @@ extern dir_t root;
 // Folders: the root, or an entry with the directory attribute.
 bool is_dir_entry(const dir_t* node);
 bool is_file_entry(const dir_t* node);
+// Calls `visit` with every file below `folder`, at any depth.
+void for_each_file_below(const dir_t& folder, const std::function<void(const dir_t&)>& visit);

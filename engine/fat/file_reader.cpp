@@ -4,6 +4,7 @@
 #include "engine/io/device_io.h"
 #include "engine/fat/read_range.h"
 #include "engine/fat/fat_tables.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ std::int64_t read_chain(unsigned char* buffer, std::int64_t length, std::int64_t
 {
     if (walked)
         *walked = 0;
-    if (cluster_size == 0)
+    if (cluster_size == 0 || fat_copy == FAT_COPY_RUNS)
         return -1;
     const std::int64_t cluster_bytes = cluster_size;
     std::int64_t cluster = first;
@@ -64,6 +65,8 @@ bool read_file(unsigned char* buffer, std::int64_t size, std::int64_t first, int
 {
     if (size <= 0)
         return true;
+    if (fat_copy == FAT_COPY_RUNS)
+        return read_volume_runs(buffer, size, shift, 0) >= 0;
     if (fat_copy == -1)
         return read_contiguous(buffer, size, first, shift, 0) == size;
     return read_chain(buffer, size, first, fat_copy, shift, false) != -1;

@@ -1,7 +1,9 @@
 #pragma once
 // Bringing a recovered file's bytes back from the card: along its FAT chain
 // (in the FAT copy its node names, with its cluster shift) or, for a file
-// marked contiguous (copy -1), in one stretch from its first cluster.
+// marked contiguous (copy -1), in one stretch from its first cluster. A file
+// of another volume of the card (copy FAT_COPY_RUNS, volume_runs.h) is read
+// from the runs its shift numbers.
 
 #include <cstdint>
 

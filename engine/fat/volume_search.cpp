@@ -10,6 +10,7 @@
 #include "engine/fat/fat_type_scoring.h"
 #include "engine/fat/reverse_fat.h"
 #include "engine/fat/standard_sizes.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <algorithm>
@@ -59,19 +60,94 @@ bool looks_like_root(const unsigned char* sector)
     return !has_dot_entries(sector) && parse_dir_entries(sector, 16, nullptr, false);
 }
 
-// Where the first partition of a master boot record starts, -1 when no entry
-// is active, sound and inside the input.
-std::int64_t active_partition_start(const mbr_t& mbr)
+// Where a partition entry's volume starts, relative to its table; -1 for an
+// unused or unsound entry, or one that does not lie inside the input.
+std::int64_t partition_start(const mbr_entry_t& entry)
 {
+    if (entry.type == 0 || entry.sector_count() == 0 || !entry.is_valid())
+        return -1;
+    const std::int64_t first = static_cast<std::int64_t>(entry.first_sector()) * SECTOR_SIZE;
+    const std::int64_t count = static_cast<std::int64_t>(entry.sector_count()) * SECTOR_SIZE;
+    return first > 0 && first + count <= input_size ? first : -1;
+}
+
+// The geometry of a sound boot record at byte `offset` that describes the
+// volume starting there; not sound otherwise.
+record_geometry sound_record_at(std::int64_t offset)
+{
+    unsigned char sector[SECTOR_SIZE];
+    pbr_t record;
+    if (offset < 0 || wio_read_display(offset, sector, SECTOR_SIZE, false) != SECTOR_SIZE)
+        return record_geometry();
+    std::memcpy(&record, sector, sizeof record);
+    if (!record.is_valid())
+        return record_geometry();
+    record_geometry geometry = examine_boot_record(record, offset);
+    if (geometry.volume_start != offset)
+        geometry.sound = false;
+    return geometry;
+}
+
+// Where the partition the search follows starts, relative to the table at
+// `table`; -1 for none. Any entry that leads to a sound boot record, whatever
+// its status (partitioning tools leave it 0), the first on the card first;
+// else an active entry, as a camera marks its card's partition.
+std::int64_t partition_to_follow(const mbr_t& mbr, std::int64_t table)
+{
+    std::int64_t sound = -1;
     for (const mbr_entry_t& entry : mbr.entries) {
-        if (entry.status != 0x80 || !entry.is_valid())
-            continue;
-        const std::int64_t first = static_cast<std::int64_t>(entry.first_sector()) * SECTOR_SIZE;
-        const std::int64_t count = static_cast<std::int64_t>(entry.sector_count()) * SECTOR_SIZE;
-        if (first > 0 && first + count <= input_size)
-            return first;
+        const std::int64_t first = partition_start(entry);
+        if (first > 0 && (sound == -1 || first < sound) && sound_record_at(table + first).sound)
+            sound = first;
+    }
+    if (sound > 0)
+        return sound;
+    for (const mbr_entry_t& entry : mbr.entries)
+        if (entry.status == 0x80 && partition_start(entry) > 0)
+            return partition_start(entry);
+    return -1;
+}
+
+// The first sound boot record in [from, to), -1 when there is none.
+std::int64_t find_sound_record(std::int64_t from, std::int64_t to)
+{
+    std::vector<unsigned char> block(SCAN_BLOCK);
+    for (std::int64_t pos = from / SECTOR_SIZE * SECTOR_SIZE; pos < to && !cancelled(); pos += SCAN_BLOCK) {
+        const auto wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(SCAN_BLOCK, (to - pos + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE));
+        const std::int64_t got = wio_read_display(pos, block.data(), wanted, false);
+        if (got == -2 || (got == 0 && pos >= input_size))
+            break;
+        for (std::uint32_t at = 0; at < wanted; at += SECTOR_SIZE) {
+            const unsigned char* sector = block.data() + at;
+            if ((sector[0] == 0xE9 || sector[0] == 0xEB) && le::get16(sector + 510) == 0xAA55 && sound_record_at(pos + at).sound)
+                return pos + at;
+        }
     }
     return -1;
+}
+
+// The label of a volume: its root's label entry, else its boot record's
+// label; empty for none (or the formatters' "NO NAME").
+std::string volume_label_of(const pbr_t& record, const record_geometry& g)
+{
+    const auto text = [](const unsigned char* bytes) {
+        std::string label(reinterpret_cast<const char*>(bytes), 11);
+        while (!label.empty() && (label.back() == ' ' || label.back() == '\0'))
+            label.pop_back();
+        return label == "NO NAME" || label.find('\0') != std::string::npos ? std::string() : label;
+    };
+    const std::int64_t root = g.type == FAT32 ? g.data_offset + (static_cast<std::int64_t>(g.root_cluster) - 2) * g.cluster_size
+                                              : g.root_offset;
+    direntry_t entries[SECTOR_SIZE / sizeof(direntry_t)];
+    if (wio_read_display(root, entries, SECTOR_SIZE, false) == SECTOR_SIZE) {
+        for (const direntry_t& e : entries) {
+            if (e.is_end())
+                break;
+            if (!e.is_deleted() && is_label_entry(e))
+                return text(e.name);
+        }
+    }
+    return text(g.type == FAT32 ? record.info.fat32.label : record.info.fat16.label);
 }
 
 // Power of two nearest to `size`, kept between 512 and 65,536.
@@ -130,13 +206,43 @@ int type_from_record(const unsigned char* const tables[2])
     return -1;
 }
 
+// What the search found, settled: a sound record's FAT copies and root
+// stand where it puts them, whatever the scan met on the way (a zeroed
+// first copy makes the second look like the first). Returns the volume size
+// the record states.
+std::int64_t settle_found_record()
+{
+    if (!cancelled() && pbr_offset != -1 && found_record.sound && pbr_offset == found_record.volume_start) {
+        const bool moved = fat_offset[0] != found_record.fat_offset[0] || fat_offset[1] != found_record.fat_offset[1] ||
+                           root_offset != found_record.root_offset;
+        fat_offset[0] = found_record.fat_offset[0];
+        fat_offset[1] = found_record.fat_offset[1];
+        root_offset = found_record.root_offset;
+        if (moved || allocated_fatsize == 0)
+            read_fats(true);
+    }
+
+    const std::int64_t sectors = fattype != FAT32 && pbr.bpb.total_sectors16() != 0 ? pbr.bpb.total_sectors16()
+                                                                                   : pbr.bpb.total_sectors32();
+    found_pbr_size = sectors * pbr.bpb.bytes_per_sector();
+    return found_pbr_size;
+}
+
 } // namespace
 
 void reset_volume()
 {
-    fattype = input_size > LOWERING_LIMIT ? FAT32 : FAT16;
     recovery_dir = nullptr;
+    forget_recovery_dirs();
     root.clear_children();
+    root.volume = 0;
+    forget_volume_runs();
+    reset_volume_state();
+}
+
+void reset_volume_state()
+{
+    fattype = input_size > LOWERING_LIMIT ? FAT32 : FAT16;
     cluster_shift = 0;
     fatsize = 0;
     reset_zeroed(used_clusters, 0);
@@ -209,7 +315,7 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
                 msg(INTS("Found Master Boot Record at 0x%llX (sector %d)..."), pos, sector_number);
                 mbr_met = true;
                 root_offset = -1;
-                const std::int64_t first = active_partition_start(mbr);
+                const std::int64_t first = partition_to_follow(mbr, pos);
                 if (first > 0) {
                     const std::int64_t partition = pos + first;
                     // A partition that starts past the window still gets a
@@ -316,24 +422,68 @@ std::int64_t get_size_from_pbr()
             root_offset = kept[2];
         }
     }
-
-    // A sound record's FAT copies and root stand where it puts them, whatever
-    // the scan met on the way (a zeroed first copy makes the second look
-    // like the first).
-    if (!cancelled() && pbr_offset != -1 && found_record.sound && pbr_offset == found_record.volume_start) {
-        const bool moved = fat_offset[0] != found_record.fat_offset[0] || fat_offset[1] != found_record.fat_offset[1] ||
-                           root_offset != found_record.root_offset;
-        fat_offset[0] = found_record.fat_offset[0];
-        fat_offset[1] = found_record.fat_offset[1];
-        root_offset = found_record.root_offset;
-        if (moved || allocated_fatsize == 0)
-            read_fats(true);
+    // Neither a boot record nor a FAT in the window: on a small card whose
+    // partition table is gone the volume may start past its first tenth. The
+    // search goes on, as far as partitions start, for a sound boot record.
+    if (!cancelled() && pbr_offset == -1 && fat_offset[0] == -1) {
+        const std::int64_t further = std::min(std::max<std::int64_t>(input_size, 0), std::max(limit, FURTHER_VOLUME_SCAN));
+        const std::int64_t record = limit < further ? find_sound_record(limit, further) : -1;
+        if (record >= 0)
+            find_volume_structures(record, further, false);
     }
+    return settle_found_record();
+}
 
-    const std::int64_t sectors = fattype != FAT32 && pbr.bpb.total_sectors16() != 0 ? pbr.bpb.total_sectors16()
-                                                                                   : pbr.bpb.total_sectors32();
-    found_pbr_size = sectors * pbr.bpb.bytes_per_sector();
-    return found_pbr_size;
+std::int64_t search_volume_at(std::int64_t start, std::int64_t end)
+{
+    reset_volume_state();
+    find_volume_structures(start, end, false);
+    return settle_found_record();
+}
+
+std::vector<card_volume> list_card_volumes()
+{
+    std::vector<card_volume> volumes;
+    unsigned char sector[SECTOR_SIZE];
+    mbr_t mbr;
+    if (input_size <= 0 || wio_read_display(0, sector, SECTOR_SIZE, false) != SECTOR_SIZE)
+        return volumes;
+    std::memcpy(&mbr, sector, sizeof mbr);
+    const auto add_volume = [&volumes](std::int64_t start, std::int64_t end) {
+        const record_geometry g = sound_record_at(start);
+        if (!g.sound)
+            return false;
+        pbr_t record;
+        wio_read_display(start, &record, sizeof record, false);
+        if (end <= start) {
+            const std::int64_t sectors = record.bpb.total_sectors16() != 0 ? record.bpb.total_sectors16() : record.bpb.total_sectors32();
+            end = start + sectors * SECTOR_SIZE;
+        }
+        volumes.push_back({start, end, volume_label_of(record, g)});
+        return true;
+    };
+    if (mbr.is_valid()) {
+        for (const mbr_entry_t& entry : mbr.entries)
+            if (const std::int64_t start = partition_start(entry); start > 0)
+                add_volume(start, start + static_cast<std::int64_t>(entry.sector_count()) * SECTOR_SIZE);
+    } else {
+        // No table left (or none ever): the volumes that follow one another
+        // from the first sound boot record on, each starting shortly after
+        // the one before it ends, as partitions do.
+        std::int64_t at = find_sound_record(0, std::min(input_size, FURTHER_VOLUME_SCAN));
+        while (at >= 0 && volumes.size() < MAX_CARD_VOLUMES && add_volume(at, 0) && volumes.back().end < input_size)
+            at = find_sound_record(volumes.back().end, std::min(input_size, volumes.back().end + FURTHER_VOLUME_SCAN));
+    }
+    std::sort(volumes.begin(), volumes.end(), [](const card_volume& a, const card_volume& b) { return a.start < b.start; });
+    // A volume that starts inside the one before it is no volume of its own.
+    std::vector<card_volume> apart;
+    for (const card_volume& v : volumes)
+        if (apart.empty() || v.start >= apart.back().end)
+            apart.push_back(v);
+    // Each is analysed up to where the next one starts, the last to the end.
+    for (std::size_t i = 0; i < apart.size(); ++i)
+        apart[i].end = i + 1 < apart.size() ? apart[i + 1].start : input_size;
+    return apart;
 }
 
 bool read_fats(bool probe)

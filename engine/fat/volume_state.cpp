@@ -1,5 +1,8 @@
 #include "engine/fat/volume_state.h"
 
+#include <algorithm>
+#include <mutex>
+
 std::int64_t size_from_pbr = 0;
 std::int64_t found_pbr_size = 0;
 pbr_t pbr{};
@@ -16,6 +19,45 @@ std::int32_t cluster_shift = 0;
 bool aborted = false;
 
 dir_t* recovery_dir = nullptr;
+
+namespace {
+std::mutex recovery_dirs_mutex;
+std::vector<const dir_t*> volume_recovery_dirs;
+} // namespace
+
+void add_recovery_dir(const dir_t* folder)
+{
+    std::lock_guard lock(recovery_dirs_mutex);
+    volume_recovery_dirs.push_back(folder);
+}
+
+bool is_recovery_dir(const dir_t* node)
+{
+    if (!node)
+        return false;
+    if (node == recovery_dir)
+        return true;
+    std::lock_guard lock(recovery_dirs_mutex);
+    return std::find(volume_recovery_dirs.begin(), volume_recovery_dirs.end(), node) != volume_recovery_dirs.end();
+}
+
+std::size_t recovery_dir_count()
+{
+    std::lock_guard lock(recovery_dirs_mutex);
+    return volume_recovery_dirs.size();
+}
+
+void forget_recovery_dirs()
+{
+    std::lock_guard lock(recovery_dirs_mutex);
+    volume_recovery_dirs.clear();
+}
+
+void swap_recovery_dirs(std::vector<const dir_t*>& other)
+{
+    std::lock_guard lock(recovery_dirs_mutex);
+    volume_recovery_dirs.swap(other);
+}
 
 bool ignore_fat = false;
 

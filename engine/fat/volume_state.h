@@ -49,6 +49,16 @@ extern bool aborted;
 
 // The folder of files recovered by signature; null when none was made.
 extern dir_t* recovery_dir;
+// On a card of several volumes, each volume's folder of files recovered by
+// signature: recovery_dir is the first of them, and every one is shown as
+// such. Any thread may ask.
+void add_recovery_dir(const dir_t* folder);
+bool is_recovery_dir(const dir_t* node);
+// How many folders were added (it only grows until they are forgotten).
+std::size_t recovery_dir_count();
+void forget_recovery_dirs();
+// Trades the folders with `other` (the results of a recovery put aside).
+void swap_recovery_dirs(std::vector<const dir_t*>& other);
 
 // Recovery options the analysis reads: the FAT is not trusted at all.
 extern bool ignore_fat;

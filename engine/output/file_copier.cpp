@@ -6,6 +6,7 @@
 #include "engine/core/engine_utils.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/file_reader.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include "platform/pause_gate.h"
@@ -105,6 +106,8 @@ bool copy_file_through_memory(std::int64_t size, std::int64_t first, int fat_cop
 std::int64_t unreadable_sectors_of(std::int64_t length, std::int64_t first, int fat_copy, std::int64_t shift,
                                    std::int64_t skip)
 {
+    if (fat_copy == FAT_COPY_RUNS)
+        return length > 0 ? unreadable_sectors_in_runs(length, shift, skip) : 0;
     if (length <= 0 || cluster_size == 0)
         return 0;
     if (fat_copy == -1)
@@ -150,7 +153,17 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
         pause_point();
         const std::int64_t amount = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - done);
         const std::int64_t block_first = cluster;
-        if (fat_copy == -1) {
+        if (fat_copy == FAT_COPY_RUNS) {
+            const std::int64_t got = read_volume_runs(buffer.data(), amount, shift, done);
+            if (got < 0)
+                return finish(GetLastError() ? GetLastError() : EIO);
+            if (got < amount) {
+                // The chain ended inside this block: its bytes are still given back.
+                const int error = write_all(fd, buffer.data(), got);
+                done += error ? 0 : got;
+                return finish(error ? error : EIO);
+            }
+        } else if (fat_copy == -1) {
             if (read_contiguous(buffer.data(), amount, first, shift, done) != amount)
                 return finish(GetLastError() ? GetLastError() : EIO);
         } else {
@@ -173,8 +186,8 @@ int stream_file_data(int fd, std::int64_t size, std::int64_t first, int fat_copy
         // Unreadable sectors read as zeros: the copy goes on, but says so.
         // (Along a chain, counted from this block's first cluster: walking
         // from the file's start for every block would grow with its square.)
-        bad += fat_copy == -1 ? unreadable_sectors_of(amount, first, fat_copy, shift, done)
-                              : unreadable_sectors_of(amount, block_first, fat_copy, shift, 0);
+        bad += fat_copy < 0 ? unreadable_sectors_of(amount, first, fat_copy, shift, done)
+                            : unreadable_sectors_of(amount, block_first, fat_copy, shift, 0);
         done += amount;
     }
     return finish(0);

@@ -22,6 +22,9 @@ void swap_results(kept_results& kept)
 {
     root.swap_children(kept.top);
     std::swap(recovery_dir, kept.found);
+    swap_recovery_dirs(kept.found_folders);
+    swap_volume_runs(kept.runs);
+    std::swap(root.volume, kept.root_volume);
     swap_atomic(total_file_count, kept.total_files);
     swap_atomic(checked_file_count, kept.checked_files);
     swap_atomic(hidden_file_count, kept.hidden_files);

@@ -6,6 +6,7 @@
 // by (the FAT copies as the passes left them, the geometry of the volume).
 
 #include "engine/fat/boot_record_check.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <cstdint>
@@ -15,6 +16,11 @@ struct kept_results {
     // Holds the tree's top entries in place of the root.
     dir_t top;
     dir_t* found = nullptr;
+    // On a card of several volumes: each volume's found folder, the files of
+    // the volumes not held as runs, and the volume the root's entries took.
+    std::vector<const dir_t*> found_folders;
+    volume_runs_set runs;
+    std::uint8_t root_volume = 0;
     int total_files = 0;
     int checked_files = 0;
     int hidden_files = 0;

@@ -1,6 +1,7 @@
 #include "engine/recovery/recovery_driver.h"
 
 #include "engine/fat/boot_record_check.h"
+#include "engine/recovery/card_volumes.h"
 #include "engine/recovery/chk_rule.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_scan.h"
@@ -128,21 +129,7 @@ void drop_fat_results()
     nf_recovered = 0;
 }
 
-void count_files_below(const dir_t& node, int& files)
-{
-    std::vector<const dir_t*> pending{&node};
-    while (!pending.empty()) {
-        const dir_t* n = pending.back();
-        pending.pop_back();
-        for (const dir_t* kid : n->children()) {
-            if (is_file_entry(kid))
-                ++files;
-            else
-                pending.push_back(kid);
-        }
-    }
-}
-
+// Beside a CRW raw file, the small JPEGs found are its THM thumbnails.
 void mark_thumbnail_companions(dir_t& found)
 {
     const std::vector<dir_t*> kids = found.children();
@@ -153,6 +140,42 @@ void mark_thumbnail_companions(dir_t& found)
         if (std::memcmp(n->ext, "JPG", 3) == 0 && n->size() < 20480)
             std::memcpy(n->ext, "THM", 3);
 }
+
+} // namespace
+
+int recover_found_files(dir_t& found, bool with_fat)
+{
+    int total = 0;
+    if (with_fat && !cancelled()) {
+        int counter = 1;
+        total += recover_orphan_chains(found, &counter);
+    }
+    // The entries left name their files better than the headers inside
+    // them: their files own their clusters before the headers start any.
+    if (!cancelled())
+        total += claim_lost_entry_files(found);
+    if (!cancelled())
+        total += recover_contiguous_files(found, true);
+    if (!cancelled()) {
+        const int lost = recover_lost_entries(found);
+        total += lost;
+        if (lost > 0 && !cancelled()) {
+            file_number += 1000000;
+            total += recover_contiguous_files(found, true);
+        }
+    }
+    file_number = 1;
+    if (!cancelled())
+        total += recover_contiguous_files(found, false);
+    mark_thumbnail_companions(found);
+    return total;
+}
+
+namespace {
+
+// Where the analysis of a card's first volume ends when its partition table
+// lists several (the next one's start); -1 otherwise.
+std::int64_t first_volume_end = -1;
 
 // Repairs what cannot be used; false when nothing can be analysed. Above 0,
 // `cluster_bound` is the most clusters to analyse.
@@ -169,6 +192,9 @@ bool settle_geometry(std::int64_t cluster_bound)
         cluster2 = 0;
     }
     std::int64_t clusters = (input_size - cluster2) / cluster_size + 2;
+    // The card's next volume is analysed in its own clusters.
+    if (first_volume_end > cluster2)
+        clusters = std::min(clusters, (first_volume_end - cluster2) / cluster_size + 2);
     if (cluster_bound > 0 && clusters > cluster_bound) {
         msg(INTS("Only the first %lld bytes of the data area are analysed in clusters of %u bytes"),
             static_cast<long long>((cluster_bound - 2) * cluster_size), cluster_size);
@@ -240,6 +266,11 @@ void Recover()
         finish(cancelled());
         return;
     }
+
+    // A card whose partition table lists several volumes: the first is
+    // analysed here up to where the next one starts, the others after it.
+    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
+    first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
 
     // Step 2: the input's structure.
     msg(INTS("Analyzing %s ..."), input_name.c_str());
@@ -445,33 +476,11 @@ void Recover()
             hold_thumbnails();
         }
         last_recovery_timings.structure = lap();
-        int count = scan_clusters(*found, directory_scan);
+        total = scan_clusters(*found, directory_scan);
         last_recovery_timings.scan = lap() - last_recovery_timings.structure;
         reserve_cache();
         release_thumbnails();
-        if (!ignore_fat && !cancelled()) {
-            int counter = 1;
-            count += recover_orphan_chains(*found, &counter);
-        }
-        total = count;
-        // The entries left name their files better than the headers inside
-        // them: their files own their clusters before the headers start any.
-        if (!cancelled())
-            total += claim_lost_entry_files(*found);
-        if (!cancelled())
-            total += recover_contiguous_files(*found, true);
-        if (!cancelled()) {
-            const int lost = recover_lost_entries(*found);
-            total += lost;
-            if (lost > 0 && !cancelled()) {
-                file_number += 1000000;
-                total += recover_contiguous_files(*found, true);
-            }
-        }
-        file_number = 1;
-        if (!cancelled())
-            total += recover_contiguous_files(*found, false);
-        mark_thumbnail_companions(*found);
+        total += recover_found_files(*found, !ignore_fat);
         last_recovery_timings.passes = lap() - last_recovery_timings.scan - last_recovery_timings.structure;
     }
 
@@ -479,7 +488,7 @@ void Recover()
     if (found) {
         if (total == 0) {
             int files = 0;
-            count_files_below(*found, files);
+            for_each_file_below(*found, [&files](const dir_t&) { ++files; });
             total_file_count -= files;
             checked_file_count -= files;
             root.remove_last_child();
@@ -488,6 +497,10 @@ void Recover()
             recovery_dir = found;
         }
     }
+    // The card's other volumes, each in its own geometry; every volume's
+    // files then go into a folder of their own.
+    if (volumes.size() > 1 && !cancelled())
+        recover_further_volumes(volumes);
     report_progress(100);
     finish(cancelled());
 }

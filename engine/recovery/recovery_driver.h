@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class dir_t;
+
 // Before it runs: input, input_name, input_size and the option globals set.
 void Recover();
 
@@ -27,3 +29,8 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size = false);
 // Whether the geometry may be used: sizes above 0, cluster 2 inside the input
 // on a sector boundary, at least one cluster, a power-of-two cluster size.
 bool geometry_is_sound();
+
+// The passes after the cluster scan, into `found`: orphan chains (with the
+// FAT), the files of lost entries, contiguous files by their headers.
+// Returns the files they added.
+int recover_found_files(dir_t& found, bool with_fat);

@@ -11,6 +11,7 @@
 #include "engine/recovery/recovery_hooks.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_search.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
 
 #include <QBuffer>
@@ -109,7 +110,8 @@ inline void run_recovery(const QString& image)
 inline QByteArray node_bytes(const dir_t* node)
 {
     QByteArray data(static_cast<qsizetype>(node->size()), '\0');
-    if (!read_file(reinterpret_cast<unsigned char*>(data.data()), node->size(), node->fat(), node->fat_copy, node->shift))
+    const file_place place(*node);
+    if (!read_file(reinterpret_cast<unsigned char*>(data.data()), node->size(), place.first, place.fat_copy, place.shift))
         return {};
     return data;
 }

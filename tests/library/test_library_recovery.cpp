@@ -3,6 +3,7 @@
 // ticked files out through a tree walk, close the drive.
 
 #include "card_image_builder.h"
+#include "partitioned_disk.h"
 #include "test_support.h"
 
 #include "engine/io/card_image.h"
@@ -16,6 +17,7 @@
 #include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
+#include "library/tw_file_engine.h"
 #include "library/vdir.h"
 #include "library/vfile.h"
 #include "library/wakeable_thread.h"
@@ -30,6 +32,65 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+namespace {
+
+// Reads of the `count` sectors of `path` from sector `first` on fail (those
+// that reach them read up to them); false when the file cannot be told.
+bool fail_sectors(const QString& path, std::int64_t first, int count)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const ino_t inode = info.st_ino;
+    RawIoHooks hooks;
+    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + count &&
+            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
+            if (offset / 512 >= first) {
+                errno = EIO;
+                return -1;
+            }
+            len = static_cast<size_t>(first * 512 - offset);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    return true;
+}
+
+// A card partitioned on a computer into two volumes, FAT16 of 2 KB clusters
+// labelled "MY CARD" and FAT32 of 512-byte clusters, that hold the same paths.
+struct TwoVolumeDisk {
+    const QStringList paths = {"DCIM/100TEST/IMG_0001.JPG", "DCIM/100TEST/IMG_0002.JPG", "NOTES.TXT"};
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    QTemporaryDir work;
+    QString path;
+
+    bool build()
+    {
+        first.set_size(12 << 20).set_fat(16).set_sectors_per_cluster(4).set_label("MY CARD");
+        second.set_size(34 << 20).set_fat(32).set_sectors_per_cluster(1);
+        for (int i = 0; i < paths.size(); ++i) {
+            if (paths[i].endsWith(QLatin1String(".JPG"))) {
+                first.add_jpeg(paths[i], QSize(320, 240), i + 1);
+                second.add_jpeg(paths[i], QSize(320, 240), i + 11);
+            } else {
+                first.add_file(paths[i], test_support::random_bytes(30000, i + 1));
+                second.add_file(paths[i], test_support::random_bytes(30000, i + 11));
+            }
+        }
+        path = work.filePath(QStringLiteral("two volumes.img"));
+        const QString error = test_support::build_partitioned_disk(path, 48 << 20, {{2048, &first, 0x06}, {2048 + 24576, &second, 0x0C}});
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return error.isEmpty();
+    }
+};
+
+} // namespace
 
 class LibraryRecoveryTest : public QObject {
     Q_OBJECT
@@ -54,12 +115,17 @@ private slots:
     void a_copy_with_unreadable_sectors_is_not_clean();
     void a_card_that_fails_every_read_data();
     void a_card_that_fails_every_read();
+    void each_volume_of_a_card_is_copied_into_its_folder();
+    void the_volumes_of_results_put_aside_come_back();
     void results_put_aside_come_back_whole_data();
     void results_put_aside_come_back_whole();
     void results_put_aside_go_with_another_drive();
 
 private:
-    bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
+    bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options, const QString& path = QString());
+    // Copies the tree with its folders: each volume's files in its folder,
+    // byte for byte.
+    void verify_volume_copies(const TwoVolumeDisk& volumes);
 
     // Every file the recovery finds: the live ones and the deleted one.
     int found_count() const { return static_cast<int>(card_files.size() + deleted_files.size()); }
@@ -114,10 +180,10 @@ void LibraryRecoveryTest::cleanup()
     delete lib;
 }
 
-bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> options)
+bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> options, const QString& path)
 {
     VDrive drive;
-    if (!drive.load_from(image))
+    if (!drive.load_from(path.isEmpty() ? image : path))
         return false;
     QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
     if (!lib->recover(drive, options))
@@ -129,6 +195,25 @@ bool LibraryRecoveryTest::recover_image(QFlags<LibTidewhistle::RecoveryOption> o
     if (ends.isEmpty())
         return false;
     return !ends.first().first().toBool();
+}
+
+void LibraryRecoveryTest::verify_volume_copies(const TwoVolumeDisk& volumes)
+{
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    QCOMPARE(tree_ends.first().first().toBool(), false);
+    const std::pair<QString, const test_support::CardImageBuilder*> folders[] = {{"MY CARD", &volumes.first},
+                                                                                 {"Volume 2", &volumes.second}};
+    for (const QString& path : volumes.paths) {
+        for (const auto& [folder, card] : folders) {
+            QFile copy(destination.filePath(folder + QLatin1Char('/') + path));
+            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+            QVERIFY2(copy.readAll() == card->contents(path), qPrintable(copy.fileName()));
+        }
+    }
 }
 
 void LibraryRecoveryTest::recover_and_copy_out_data()
@@ -461,23 +546,7 @@ void LibraryRecoveryTest::a_copy_with_unreadable_sectors_is_not_clean()
     QVERIFY(node);
     const std::int64_t first = calc_cluster_pos(node->fat()) / 512 + 5000;
     const int run = 40;
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(image).constData(), &info), 0);
-    const ino_t inode = info.st_ino;
-    RawIoHooks hooks;
-    hooks.pread = [=](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == inode && offset / 512 < first + run &&
-            (offset + static_cast<std::int64_t>(len) + 511) / 512 > first) {
-            if (offset / 512 >= first) {
-                errno = EIO;
-                return -1;
-            }
-            len = static_cast<size_t>(first * 512 - offset);
-        }
-        return ::pread(fd, buf, len, offset);
-    };
-    set_raw_io_hooks(hooks);
+    QVERIFY(fail_sectors(image, first, run));
     const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
     QStringList messages;
     QList<QVariant> data;
@@ -576,6 +645,73 @@ void LibraryRecoveryTest::a_card_that_fails_every_read()
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+    lib->close_drive();
+}
+
+// A card partitioned on a computer into two volumes that hold the same
+// paths: the recovered tree has a folder per volume, named by its label or
+// number, and a copy with its folders keeps the volumes apart, each file
+// with its own bytes (thumbnails being made while the second volume is
+// analysed read the first volume's files from where they lie), and the
+// sectors of the first volume that fail are counted as on any card.
+void LibraryRecoveryTest::each_volume_of_a_card_is_copied_into_its_folder()
+{
+    TwoVolumeDisk volumes;
+    QVERIFY(volumes.build());
+    const QString& disk = volumes.path;
+    const test_support::CardImageBuilder& first = volumes.first;
+
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::RenderThumbnails, disk));
+    QCOMPARE(tw_entry_names(tree_root()), QStringList({"MY CARD", "Volume 2"}));
+    QCOMPARE(lib->get_total_file_count(), 2 * int(volumes.paths.size()));
+    verify_volume_copies(volumes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(questions.isEmpty());
+
+    // Ten sectors of the first volume's NOTES.TXT fail: its copy holds every
+    // readable byte and says how many came as zeros, the read error asked
+    // about as on a card of one volume.
+    const QByteArray notes = first.contents(QStringLiteral("NOTES.TXT"));
+    const qint64 at = test_support::read_all(disk).indexOf(notes);
+    QVERIFY(at > 0 && at % 512 == 0);
+    const std::int64_t bad = at / 512 + 20;
+    const int run = 10;
+    QVERIFY(fail_sectors(disk, bad, run));
+    const auto restore = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    questions.clear();
+    QTemporaryDir again;
+    QSignalSpy again_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save_again{SCall<IDirFile>(&IDirFile::save, {again.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save_again, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!again_ends.isEmpty(), 60000);
+    QCOMPARE(questions, (QList<int>{-1, -14}));
+    QCOMPARE(lib->zeroed_sectors.load(), qint64(run));
+    QFile copy(again.filePath(QStringLiteral("MY CARD/NOTES.TXT")));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QByteArray expected = notes;
+    expected.replace(20 * 512, run * 512, QByteArray(run * 512, '\0'));
+    QVERIFY(copy.readAll() == expected);
+    lib->close_drive();
+}
+
+// "No" to "Are you satisfied?" on a card of two volumes: the first results
+// come back with each volume's files readable, the first volume's from where
+// its chains lay although the rerun held no volume.
+void LibraryRecoveryTest::the_volumes_of_results_put_aside_come_back()
+{
+    TwoVolumeDisk volumes;
+    QVERIFY(volumes.build());
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat, volumes.path));
+    const int first_count = lib->get_total_file_count();
+    QCOMPARE(first_count, 2 * int(volumes.paths.size()));
+    lib->keep_results();
+    lib->close_drive();
+    QVERIFY(recover_image(LibTidewhistle::AutoSize, volumes.path));
+    QVERIFY(lib->restore_kept_results());
+    QCOMPARE(lib->get_total_file_count(), first_count);
+    QCOMPARE(tw_entry_names(tree_root()), QStringList({"MY CARD", "Volume 2"}));
+    verify_volume_copies(volumes);
     lib->close_drive();
 }
 

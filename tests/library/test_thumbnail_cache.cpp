@@ -40,6 +40,7 @@ private slots:
     void keys_data();
     void keys();
     void equal_keys_share_an_entry();
+    void the_same_clusters_of_two_volumes_are_two_entries();
     void least_recently_used_goes_first();
     void types_without_an_entry();
     void failed_entries_hold_no_image();
@@ -87,6 +88,21 @@ void ThumbnailCacheTest::equal_keys_share_an_entry()
     QVERIFY(cache.exists(&b));
     QCOMPARE(cache.thumbnail(&b).pixelColor(1, 1), QColor(Qt::green));
     QCOMPARE(cache.thumbtype(&b), Rendered);
+}
+
+// On a card of several volumes the same clusters of another volume hold
+// another picture.
+void ThumbnailCacheTest::the_same_clusters_of_two_volumes_are_two_entries()
+{
+    MutexedMetadatas cache;
+    const dir_t first = node(0, 100, 5000);
+    dir_t second = node(0, 100, 5000);
+    second.volume = 1;
+    cache.add_thumbnail(&first, picture(8, 8, Qt::green));
+    QVERIFY(!cache.exists(&second));
+    cache.add_thumbnail(&second, picture(8, 8, Qt::blue));
+    QCOMPARE(cache.thumbnail(&first).pixelColor(1, 1), QColor(Qt::green));
+    QCOMPARE(cache.thumbnail(&second).pixelColor(1, 1), QColor(Qt::blue));
 }
 
 void ThumbnailCacheTest::least_recently_used_goes_first()

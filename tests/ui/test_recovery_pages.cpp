@@ -12,6 +12,7 @@
 #include "fake_machine.h"
 #include "loop_mount.h"
 #include "page_driver.h"
+#include "partitioned_disk.h"
 #include "sample_drives.h"
 #include "ui_support.h"
 
@@ -228,6 +229,7 @@ private slots:
     void folder_keys_show_each_folder_data();
     void folder_keys_show_each_folder();
     void holding_down_walks_the_folder_it_stops_on();
+    void each_volume_of_a_card_is_a_folder();
     void icon_view_keys_data();
     void icon_view_keys();
     void end_and_home_in_a_large_folder_data();
@@ -1235,6 +1237,58 @@ void RecoveryPagesTest::holding_down_walks_the_folder_it_stops_on()
     QVERIFY(last_walked);
     QVERIFY(!passed_walked);
     QCOMPARE(walks, 1);
+    lib->close_drive();
+}
+
+// A card of two volumes: the folder tree shows each volume's folder under
+// the drive, named by its label or number, and walks it as any folder.
+void RecoveryPagesTest::each_volume_of_a_card_is_a_folder()
+{
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(12 << 20).set_fat(16).set_label("MY CARD");
+    second.set_size(34 << 20).set_fat(32).set_sectors_per_cluster(1);
+    first.add_jpeg("DCIM/100TEST/IMG_0001.JPG", QSize(320, 240), 1);
+    second.add_jpeg("DCIM/200TEST/IMG_0201.JPG", QSize(320, 240), 2);
+    second.add_jpeg("DCIM/200TEST/IMG_0202.JPG", QSize(320, 240), 3);
+    QTemporaryDir work;
+    const QString disk = work.filePath(QStringLiteral("two volumes.img"));
+    const QString error = test_support::build_partitioned_disk(disk, 48 << 20, {{2048, &first, 0x06}, {2048 + 24576, &second, 0x0C}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(recover(disk, quick_options));
+    Window window;
+    ResultPage page;
+    const QString drive = QStringLiteral("tidewhistle:/");
+    const QString second_folder = QStringLiteral("tidewhistle:/Volume 2");
+    const QString pictures = QStringLiteral("tidewhistle:/Volume 2/DCIM/200TEST");
+    QStringList tops, pressed_on;
+    QString shown_after;
+    int shown_files = -1;
+    bool started = false;
+    run_results(window, page, [&] {
+        const QModelIndex top = page.folder_model->mapFromSource(page.treemodel->index(drive));
+        for (int row = 0; row < page.folder_model->rowCount(top); ++row)
+            tops << page.folder_model->index(row, 0, top).data().toString();
+        started = ui_support::wait_until([&] { return shown_folder(page) == drive && page.visit_idle; }, 30000);
+        page.ui.folderView->setFocus(Qt::OtherFocusReason);
+        // The drive, "MY CARD", "Volume 2".
+        for (int i = 0; i < 2; ++i)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key_Down);
+        ui_support::wait_until([&] { return shown_folder(page) == second_folder && page.visit_idle; }, 30000);
+        shown_after = shown_folder(page);
+        page.ui.folderView->expand(page.folder_model->mapFromSource(page.treemodel->index(second_folder)));
+        page.ui.folderView->expand(page.folder_model->mapFromSource(page.treemodel->index(second_folder + "/DCIM")));
+        page.on_folderView_clicked(page.folder_model->mapFromSource(page.treemodel->index(pictures)));
+        ui_support::wait_until([&] { return shown_folder(page) == pictures && page.visit_idle && walked(page, pictures); },
+                               30000);
+        shown_files = page.icon_model->rowCount(page.ui.iconView->rootIndex());
+        cancel_discarding_results(page);
+    });
+    QVERIFY(started);
+    QCOMPARE(tops, QStringList({"MY CARD", "Volume 2"}));
+    QCOMPARE(pressed_on, QStringList(2, QStringLiteral("folderView")));
+    QCOMPARE(shown_after, second_folder);
+    QCOMPARE(shown_files, 2);
     lib->close_drive();
 }
 
