@@ -15,6 +15,7 @@
 #include "library/visiting_thread.h"
 #include "engine/io/device_cache.h"
 #include "engine/recovery/drive_scan.h"
+#include "engine/recovery/kept_results.h"
 
 #include <iostream>
 #include "engine/fat/volume_state.h"
@@ -24,13 +25,23 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QReadLocker>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QWriteLocker>
 
 #include <utility>
-#include <QMetaMethod>
-#include <QScreen>
-#include <QStandardPaths>
+
+namespace {
+bool any_running(std::initializer_list<QThread*> threads)
+{
+    for (QThread* thread : threads)
+        if (is_thread_running(thread))
+            return true;
+    return false;
+}
+} // namespace
 
 LibTidewhistle* LibTidewhistle::lib = nullptr;
 ErrorDispatcher* error_dispatcher = nullptr;
@@ -206,6 +217,63 @@ void LibTidewhistle::shifting_enabled(bool enabled)
     recoverer->wake();
 }
 
+bool LibTidewhistle::is_shifting_advised() const
+{
+    return ::shifting_advised.load();
+}
+
+void LibTidewhistle::keep_results()
+{
+    drop_kept_results();
+    if (closing || total_file_count.load() <= 0 || input == -1)
+        return;
+    emit tree_reset_notifier().about_to_reset();
+    // Nothing may read the tree or the FAT while they move.
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    kept = std::make_unique<kept_results>();
+    take_results(*kept);
+    kept_drive = std::make_unique<VDrive>(current_drive);
+    thumbnails->clear();
+    forget_tree_names();
+    emit tree_reset_notifier().reset_done();
+}
+
+int LibTidewhistle::kept_file_count() const
+{
+    return kept ? kept->total_files : -1;
+}
+
+bool LibTidewhistle::restore_kept_results()
+{
+    // A close under way would throw them away again.
+    if (!kept || closing || any_running({recoverer.get()}))
+        return false;
+    if (input == -1) {
+        input = kept_drive->open(false);
+        if (input == -1)
+            return false;
+        current_drive = *kept_drive;
+    }
+    emit tree_reset_notifier().about_to_reset();
+    cancel_recovery_and_thumbnailing();
+    cancel_tree();
+    put_back_results(*kept);
+    thumbnails->clear();
+    forget_tree_names();
+    copy_destinations.forget();
+    emit tree_reset_notifier().reset_done();
+    // What held them is the run they replace: gone with it.
+    drop_kept_results();
+    return true;
+}
+
+void LibTidewhistle::drop_kept_results()
+{
+    kept.reset();
+    kept_drive.reset();
+}
+
 void LibTidewhistle::_file_visited(const QString& file)
 {
     report([&] { emit file_visited(file); });
@@ -336,16 +404,6 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     return getdiskspace(folder.toLocal8Bit().constData());
 }
 
-namespace {
-bool any_running(std::initializer_list<QThread*> threads)
-{
-    for (QThread* thread : threads)
-        if (is_thread_running(thread))
-            return true;
-    return false;
-}
-} // namespace
-
 bool LibTidewhistle::start_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start_sector,
                                  qint64 end_sector, const std::function<void()>& prepare)
 {
@@ -404,6 +462,9 @@ bool LibTidewhistle::start_recovery(const VDrive& drive, QFlags<RecoveryOption> 
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
+    // Results put aside belong to their own drive.
+    if (kept_drive && kept_drive->name != drive.name)
+        drop_kept_results();
     copy_destinations.forget();
     thumbnailer->terminate();
     forget_tree_names();
@@ -557,6 +618,7 @@ void LibTidewhistle::close_drive()
         closing = false;
         QWriteLocker hold(&report_lock);
         reports_muted = false;
+        // The disable close_drive_later() held (disables nest).
         dispatcher->enable();
     }
     recovery_dir = nullptr;

@@ -38,6 +38,7 @@ template <typename T> class SCalls;
 
 class RecoveryThread;
 class ThumbnailingTask;
+struct kept_results;
 
 class LibTidewhistle : public QObject, private EngineSink {
     Q_OBJECT
@@ -98,6 +99,23 @@ public:
     void sizes_validated(uint drive_size, uint fat_type, uint cluster_size);
     // The answer to enable_shifting; wakes the recovery thread.
     void shifting_enabled(bool enabled);
+    // Whether the recovery advises its shifted passes (the answer that
+    // finds the files, to be the question's default): far fewer files were
+    // found at the clusters' starts than headers lie inside clusters.
+    bool is_shifting_advised() const;
+
+    // "No" to "Are you satisfied?": the results shown are put aside while the
+    // recovery runs again, until the user has chosen between both (closing
+    // the drive leaves them aside). Nothing is kept when no file was found.
+    void keep_results();
+    // The number of files of the results put aside; -1 when none are.
+    int kept_file_count() const;
+    // Shows the results put aside again in place of the current ones,
+    // opening their drive again when it was closed; false when none are
+    // kept or the drive no longer opens (the results stay aside).
+    bool restore_kept_results();
+    // Forgets the results put aside.
+    void drop_kept_results();
 
     // The counts of the recovered tree; 0 while a close throws it away.
     int get_total_file_count() const;
@@ -318,6 +336,10 @@ private:
     // mutes them: a report is either out before the mute or never.
     QReadWriteLock report_lock{QReadWriteLock::Recursive};
     bool reports_muted = false;
+
+    // The results put aside and the drive they came from.
+    std::unique_ptr<kept_results> kept;
+    std::unique_ptr<VDrive> kept_drive;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibTidewhistle::RecoveryOptions)

@@ -921,6 +921,10 @@ However, deep recovery could increase recovery duration, memory and disk require
         <translation>Tidewhistle hat festgestellt, dass mehrere Durchgänge das Ergebnis der Wiederherstellung verbessern könnten.
 Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeicher und Speicherplatz benötigen und schließlich zum abrupten Abbruch der Wiederherstellung führen, wenn die Ressourcen des Systems knapp werden.</translation>
     </message>
+    <message>
+        <source>Few files were found so far: deep recovery is advised for this card.</source>
+        <translation>Bisher wurden nur wenige Dateien gefunden: Für diese Karte wird die gründliche Wiederherstellung empfohlen.</translation>
+    </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
@@ -1096,6 +1100,32 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
         <translation>Wenn Sie mit den Ergebnissen nicht zufrieden sind, startet Tidewhistle eine erweiterte Wiederherstellung, die die Ergebnisse verbessern könnte. Sie sucht die Dateien ohne das Dateisystem der Karte: Die jetzt angezeigten Ergebnisse werden samt ihren Namen und Ordnern ersetzt.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found no files.</source>
+        <translation>Die erweiterte Wiederherstellung hat keine Dateien gefunden.</translation>
+    </message>
+    <message>
+        <source>The results of the first recovery are shown again.</source>
+        <translation>Die Ergebnisse der ersten Wiederherstellung werden wieder angezeigt.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found fewer files than the first recovery.</source>
+        <translation>Die erweiterte Wiederherstellung hat weniger Dateien gefunden als die erste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It found %Ln file(s); the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</source>
+        <translation>
+            <numerusform>Sie hat %Ln Datei gefunden, die erste Wiederherstellung %L1 mit ihren Namen und Ordnern.
+Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</numerusform>
+            <numerusform>Sie hat %Ln Dateien gefunden, die erste Wiederherstellung %L1 mit ihren Namen und Ordnern.
+Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The results of the first recovery could not be shown again.</source>
+        <translation>Die Ergebnisse der ersten Wiederherstellung konnten nicht wieder angezeigt werden.</translation>
     </message>
 </context>
 <context>

@@ -124,6 +124,16 @@
             <numerusform>%Ln files selected of %L1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It found %Ln file(s); the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</source>
+        <translation>
+            <numerusform>It found %Ln file; the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</numerusform>
+            <numerusform>It found %Ln files; the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SavePage</name>

@@ -921,6 +921,10 @@ However, deep recovery could increase recovery duration, memory and disk require
         <translation>Tidewhistle a détecté que plusieurs passes pourraient améliorer les résultats de la récupération.
 Cependant, la récupération approfondie peut allonger la durée de la récupération, demander plus de mémoire et d’espace disque, et finir par interrompre brutalement la récupération si le système manque de ressources.</translation>
     </message>
+    <message>
+        <source>Few files were found so far: deep recovery is advised for this card.</source>
+        <translation>Peu de fichiers ont été trouvés jusqu’ici&#xa0;: la récupération approfondie est conseillée pour cette carte.</translation>
+    </message>
 </context>
 <context>
     <name>RecoveryFinalPage</name>
@@ -1096,6 +1100,32 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
     <message>
         <source>If you are not satisfied with the results, Tidewhistle will start an advanced recovery which could improve recovery results. It looks for the files without the card&apos;s file system: the results shown now, with their names and folders, will be replaced.</source>
         <translation>Si vous n’êtes pas satisfait des résultats, Tidewhistle lancera une récupération avancée qui pourrait les améliorer. Elle recherche les fichiers sans le système de fichiers de la carte&#xa0;: les résultats affichés maintenant, avec leurs noms et leurs dossiers, seront remplacés.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found no files.</source>
+        <translation>La récupération avancée n’a trouvé aucun fichier.</translation>
+    </message>
+    <message>
+        <source>The results of the first recovery are shown again.</source>
+        <translation>Les résultats de la première récupération sont de nouveau affichés.</translation>
+    </message>
+    <message>
+        <source>The advanced recovery found fewer files than the first recovery.</source>
+        <translation>La récupération avancée a trouvé moins de fichiers que la première récupération.</translation>
+    </message>
+    <message numerus="yes">
+        <source>It found %Ln file(s); the first recovery found %L1, with their names and folders.
+Do you want to go back to the results of the first recovery?</source>
+        <translation>
+            <numerusform>Elle a trouvé %Ln fichier&#xa0;; la première récupération en a trouvé %L1, avec leurs noms et leurs dossiers.
+Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numerusform>
+            <numerusform>Elle a trouvé %Ln fichiers&#xa0;; la première récupération en a trouvé %L1, avec leurs noms et leurs dossiers.
+Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The results of the first recovery could not be shown again.</source>
+        <translation>Les résultats de la première récupération n’ont pas pu être affichés de nouveau.</translation>
     </message>
 </context>
 <context>

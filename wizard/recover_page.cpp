@@ -85,12 +85,17 @@ void RecoverPage::on_LibTidewhistle_validate_sizes(uint, uint, uint)
 
 void RecoverPage::on_LibTidewhistle_enable_shifting()
 {
-    const bool skip = yes_no_box(
-        QMessageBox::Question, tr("Skip deep recovery mode?"),
+    // Where the files lie inside clusters, the default is the answer that
+    // finds them.
+    const bool advised = LibTidewhistle::lib->is_shifting_advised();
+    QString informative =
         tr("Tidewhistle has detected that multiple passes could improve recovery results.\nHowever, deep recovery "
            "could increase recovery duration, memory and disk requirements and eventually lead to the abrupt "
-           "termination of the recovery if the system runs short of resources."),
-        QMessageBox::Yes);
+           "termination of the recovery if the system runs short of resources.");
+    if (advised)
+        informative += QStringLiteral("\n\n") + tr("Few files were found so far: deep recovery is advised for this card.");
+    const bool skip = yes_no_box(QMessageBox::Question, tr("Skip deep recovery mode?"), informative,
+                                 advised ? QMessageBox::No : QMessageBox::Yes);
     // A stop meanwhile has answered the question itself.
     if (running())
         LibTidewhistle::lib->shifting_enabled(!skip);
@@ -131,7 +136,9 @@ void RecoverPage::leave()
     animLabel->reset();
     // The end signal comes before the thread has finished: wait for it.
     LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
-    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0)
+    // Results put aside before this rerun are still there to be offered.
+    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0
+        && LibTidewhistle::lib->kept_file_count() < 0)
         do_cancel();
     else
         do_next();
@@ -166,7 +173,7 @@ void RecoverPage::cancelButton_clicked()
     refresh();
     if (result != 0)
         return; // its end came meanwhile
-    if (LibTidewhistle::lib->get_total_file_count() == 0) {
+    if (LibTidewhistle::lib->get_total_file_count() == 0 && LibTidewhistle::lib->kept_file_count() < 0) {
         // Nothing to show: the wizard ends now. The library closes the card
         // once the recovery has stopped, however long the card takes to
         // answer the read in progress.
@@ -174,8 +181,9 @@ void RecoverPage::cancelButton_clicked()
         do_cancel();
         return;
     }
-    // The recovery's end leads to the files found; the window stays
-    // responsive meanwhile, however long the recovery takes to stop.
+    // The recovery's end leads to the files found, or to those put aside
+    // before this rerun; the window stays responsive meanwhile, however long
+    // the recovery takes to stop.
     LibTidewhistle::lib->stop_recovery();
 }
 

@@ -141,7 +141,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     options = chosen;
             } else if (page == &recover_page) {
                 const int found = recover_page.exec(drive, drive_size, fat_type, cluster_size, options);
-                if (found == 0 && wizard.status == 2) {
+                // A rerun that found nothing leads back to the results it replaced.
+                if (found == 0 && wizard.status == 2 && LibTidewhistle::lib->kept_file_count() < 0) {
                     outcome = {};
                     wizard.select(final_page);
                 }
@@ -204,5 +205,6 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
         // The window's first page comes back at once, also while a stopped
         // recovery still waits for the card.
         LibTidewhistle::lib->close_drive_later();
+        LibTidewhistle::lib->drop_kept_results();
     }
 }

@@ -58,13 +58,43 @@ bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_)
     advanced_recovery = false;
     leaving = false;
     show();
-    if (must_reset() || !treemodel)
+    if (must_reset() || !treemodel) {
+        offer_kept_results();
         populate_views();
-    else
+    } else
         connect_data_changed_slot();
     connect_folder_view();
     WizardPage::exec();
     return !advanced_recovery;
+}
+
+void ResultPage::offer_kept_results()
+{
+    LibTidewhistle& lib = *LibTidewhistle::lib;
+    const int kept = lib.kept_file_count();
+    if (kept < 0)
+        return;
+    const int found = lib.get_total_file_count();
+    bool back = false;
+    if (found == 0) {
+        information_box(tr("The advanced recovery found no files."),
+                        tr("The results of the first recovery are shown again."));
+        back = true;
+    } else if (found < kept) {
+        // Going back is the default: those results hold more files, with
+        // their names and folders.
+        back = message_box(QMessageBox::Question, tr("The advanced recovery found fewer files than the first recovery."),
+                           tr("It found %Ln file(s); the first recovery found %L1, with their names and folders.\n"
+                              "Do you want to go back to the results of the first recovery?",
+                              nullptr, found)
+                               .arg(kept),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes)
+            != QMessageBox::No;
+    }
+    if (back && !lib.restore_kept_results())
+        warning_box(tr("The results of the first recovery could not be shown again."),
+                    QCoreApplication::translate("LibTidewhistle", "Tidewhistle couldn't access the card."));
+    lib.drop_kept_results();
 }
 
 void ResultPage::connect_data_changed_slot()
@@ -335,6 +365,7 @@ void ResultPage::previousButton_clicked()
     }
     if (leaving || result != 0)
         return;
+    LibTidewhistle::lib->drop_kept_results();
     if (visit_idle)
         do_previous();
     else
@@ -358,6 +389,8 @@ void ResultPage::nextButton_clicked()
     if (leaving || result != 0)
         return;
     if (!satisfied) {
+        // Until the rerun is done and the user has seen what it found.
+        LibTidewhistle::lib->keep_results();
         advanced_recovery = true;
         clicked = previousButton;
     }

@@ -76,6 +76,9 @@ private slots:
     void walk_settled_folder();
 
 private:
+    // After "No" to "Are you satisfied?": a rerun that found fewer files
+    // than the results it replaced says so and offers those back.
+    void offer_kept_results();
     void populate_views();
     // Widens the folder pane to its longest name shown.
     void fit_folder_names();

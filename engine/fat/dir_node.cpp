@@ -314,6 +314,21 @@ void dir_t::clear_children()
     // Destroyed outside the lock: a child's destructor clears its own children.
 }
 
+void dir_t::swap_children(dir_t& other)
+{
+    std::unique_lock lock(tree_mutex());
+    kids.swap(other.kids);
+    index.swap(other.index);
+    for (dir_t* holder : {this, &other}) {
+        for (const auto& kid : holder->kids)
+            kid->parent = holder;
+        if (!holder->kids.empty() && !holder->listed_parent) {
+            tree_lock().parents.insert(holder);
+            holder->listed_parent = true;
+        }
+    }
+}
+
 void dir_t::remove_last_child()
 {
     std::unique_ptr<dir_t> dropped;

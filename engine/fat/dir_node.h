@@ -89,6 +89,9 @@ public:
     bool with_node_in_place(const std::function<void(dir_t&)>& use) const;
     // Drops every child (no other thread may hold a child then).
     void clear_children();
+    // Trades children with `other`, each subtree whole (no other thread may
+    // hold a child of either then).
+    void swap_children(dir_t& other);
     // Drops the last child and its subtree (no other thread may hold them).
     void remove_last_child();
 

@@ -156,6 +156,7 @@ void reset_volume()
     aborted = false;
     file_number = 1;
     shifting_enabled = -1;
+    shifting_advised = false;
 }
 
 void detect_fat_type()

@@ -33,6 +33,7 @@ char volume_label[12] = {};
 
 int file_number = 1;
 int shifting_enabled = -1;
+std::atomic<bool> shifting_advised{false};
 std::string test_prefix;
 
 std::string input_name;

@@ -8,6 +8,7 @@
 #include "engine/fat/fat_type.h"
 #include "engine/core/zeroed_pages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -91,6 +92,10 @@ extern char volume_label[12];
 extern int file_number;
 // Whether cluster shifting may be tried: -1 ask, 0 no, 1 yes.
 extern int shifting_enabled;
+// Set before the shifting question: the passes at the clusters' starts found
+// far fewer files than headers lie inside clusters, so trying the shifts is
+// the answer that finds them (the question's default).
+extern std::atomic<bool> shifting_advised;
 // In test mode the logs go beside the card image: its path and "_".
 extern std::string test_prefix;
 

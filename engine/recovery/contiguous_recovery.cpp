@@ -395,6 +395,18 @@ int free_headers_at(std::uint32_t sector)
     return n;
 }
 
+// Whether more file headers lie inside clusters, from sector `from` on,
+// than files were found at the clusters' own starts: the files then start
+// there (a data area placed wrongly, clusters misjudged), and the shifted
+// passes are the answer that finds them.
+bool shifted_headers_outnumber_files(std::uint32_t from, std::uint32_t sectors)
+{
+    std::int64_t shifted = 0;
+    for (std::uint32_t k = from; k < sectors && k < cluster_size / 512; ++k)
+        shifted += free_headers_at(k);
+    return shifted > total_file_count.load();
+}
+
 } // namespace
 
 std::int32_t find_file_end(std::int32_t first, const char*& type)
@@ -503,7 +515,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
     dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
-    if (!register_found_file(*node, false))
+    if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))
         return false;
     ++nf_contig;
     return true;
@@ -533,8 +545,10 @@ int recover_contiguous_files(dir_t& dir, bool exact)
             break;
         cluster_shift = static_cast<std::int32_t>(next * 512);
         if (!test_mode) {
-            if (shifting_enabled == -1)
+            if (shifting_enabled == -1) {
+                shifting_advised = shifted_headers_outnumber_files(next, sectors);
                 ask_shifting_question();
+            }
             if (shifting_enabled != 1 || cancelled())
                 break;
         }

@@ -60,7 +60,7 @@ int read_existing_files(dir_t& dir, int entries, int first, int depth)
                 report_damaged_chain(e, long_name);
             dir_t* node = dir.add_unique_entry(lfn_t(e, long_name), cluster_shift, fat_copy_for_check(check));
             if (is_file_entry(node)) {
-                if (register_found_file(*node, true))
+                if (register_found_file(*node, true, name_source::card_entry))
                     ++count;
             } else {
                 count += read_existing_files(*node, static_cast<int>(node->size()), node->fat(), depth + 1);

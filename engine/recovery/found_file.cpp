@@ -85,7 +85,7 @@ bool content_matches_extension(const direntry_t& entry)
     return wio_unreadable_sectors_in(calc_cluster_pos(entry.fat()), 512) > 0;
 }
 
-bool register_found_file(dir_t& node, bool exact)
+bool register_found_file(dir_t& node, bool exact, name_source source)
 {
     const std::int64_t size = node.size();
     if (!read_file(nullptr, size, node.fat(), node.fat_copy, node.shift))
@@ -95,7 +95,7 @@ bool register_found_file(dir_t& node, bool exact)
     std::memcpy(ext, node.ext, 3);
     const bool compound = is_compound_doc_type(ext);
     const bool raw_container = exact && is_crw_or_x3f(&node);
-    const bool tif = ext_is(node, "TIF");
+    const bool tif = ext_is(node, "TIF") && source == name_source::generated;
     if (size > 0 && (compound || raw_container || tif)) {
         // Each check reads what it needs, never more than the type may hold.
         std::int64_t wanted = std::min<std::int64_t>(size, get_max_file_size(ext));

@@ -4,11 +4,16 @@
 
 #include "engine/fat/dir_node.h"
 
+// Where a node's name comes from: a directory entry of the card, or the
+// recovery, for a file found without one.
+enum class name_source { card_entry, generated };
+
 // False when the node's data cannot be read or, with `exact`, when its exact
 // size cannot be found; the node then stays in the tree, neither counted nor
 // owning clusters. Reads only what the node's type needs, never more than its
-// type's largest size.
-bool register_found_file(dir_t& node, bool exact);
+// type's largest size. A generated TIF name takes the raw type the camera
+// make tells; a name the card gives is the file's name and stays.
+bool register_found_file(dir_t& node, bool exact, name_source source);
 
 // Whether the entry's first cluster holds what its extension claims, for the
 // formats with a content check (JPG, TIF, MOV); other extensions always match,

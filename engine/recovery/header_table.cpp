@@ -98,6 +98,16 @@ const char* cluster_signature_name(std::int32_t cluster, std::int32_t shift)
     return hit ? header_names[static_cast<std::size_t>(hit->type_index)] : nullptr;
 }
 
+std::int32_t first_header_cluster(std::int32_t from, std::int32_t to, std::uint32_t sector)
+{
+    if (sector >= header_maps.size())
+        return 0;
+    const std::vector<header_hit_t>& hits = header_maps[sector];
+    const auto it = std::lower_bound(hits.begin(), hits.end(), from,
+                                     [](const header_hit_t& hit, std::int32_t c) { return hit.cluster < c; });
+    return it != hits.end() && it->cluster < to ? it->cluster : 0;
+}
+
 const std::vector<header_hit_t>& headers_at(std::uint32_t sector)
 {
     return sector < header_maps.size() ? header_maps[sector] : no_hits;

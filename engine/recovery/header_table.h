@@ -42,6 +42,9 @@ bool is_uniform_cluster(std::int32_t cluster);
 // The header type recorded for `cluster` at byte `shift` of it (-1: the
 // current cluster_shift), or null.
 const char* cluster_signature_name(std::int32_t cluster, std::int32_t shift);
+// The first cluster in [from, to) with a header recorded at sector index
+// `sector`, 0 when none has.
+std::int32_t first_header_cluster(std::int32_t from, std::int32_t to, std::uint32_t sector);
 // The headers recorded at sector index `sector`, by cluster.
 const std::vector<header_hit_t>& headers_at(std::uint32_t sector);
 std::uint32_t header_sector_count();

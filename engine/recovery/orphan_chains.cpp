@@ -3,6 +3,7 @@
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_iterator.h"
 #include "engine/io/device_io.h"
+#include "engine/io/sector_reader.h"
 #include "engine/fat/read_range.h"
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"
@@ -71,14 +72,16 @@ int recover_orphan_chains(dir_t& found, int* counter)
             continue;
         cread(c, buffer.data(), cluster_size, 0, true);
         const char* type = get_file_type(buffer.data(), static_cast<int>(cluster_size));
-        if (!type)
+        // A head that could not be read is no evidence against the file its
+        // sound chain holds: it is kept, of no known type.
+        if (!type && wio_unreadable_sectors_in(calc_cluster_pos(c), 512) == 0)
             continue;
         direntry_t e{};
         set_generated_name(e, 'F', (*counter)++, type);
         e.set_fat(c);
         e.set_size(static_cast<std::uint32_t>(std::min<std::int64_t>(length, 0xFFFFFFFFLL)));
         dir_t* node = found.add_unique_entry(lfn_t(e, std::string()), 0, 0);
-        if (register_found_file(*node, false))
+        if (register_found_file(*node, false, name_source::generated))
             ++count;
     }
     return count;

@@ -9,7 +9,6 @@
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
 #include "engine/fat/read_range.h"
-#include "engine/fat/directory_parser.h"
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"
 #include "engine/recovery/existing_files.h"
@@ -20,6 +19,7 @@
 #include "engine/recovery/lost_entries.h"
 #include "engine/recovery/orphan_chains.h"
 #include "engine/recovery/recovery_hooks.h"
+#include "engine/recovery/root_size_probe.h"
 #include "engine/fat/reverse_fat.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/standard_sizes.h"
@@ -85,7 +85,7 @@ bool probe_whole_input()
     e.set_size(static_cast<std::uint32_t>(size));
     e.set_fat(2);
     dir_t* node = root.add_unique_entry(lfn_t(e, std::string()), 0, 0);
-    return register_found_file(*node, true);
+    return register_found_file(*node, true, name_source::generated);
 }
 
 pbr_t default_boot_record()
@@ -216,35 +216,6 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size)
     }
 }
 
-std::int64_t probe_root_size()
-{
-    if (fattype == FAT16)
-        return 16384;
-    if (root_offset == -1)
-        return 0;
-    unsigned char sector[512];
-    static const char dot_name[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    for (std::int64_t offset = 512; offset < 65536; offset += 512) {
-        wio_read_display(root_offset + offset, sector, 512, false);
-        if (is_uniform(sector, 512)) {
-            std::int64_t reached = offset + 512;
-            while (reached < 65536) {
-                wio_read_display(root_offset + reached, sector, 512, false);
-                if (!is_uniform(sector, 512))
-                    break;
-                reached += 512;
-            }
-            std::int64_t sectors = 2;
-            while (sectors * 512 < reached)
-                sectors *= 2;
-            return std::min<std::int64_t>(sectors * 512, 65536);
-        }
-        if (std::memcmp(sector, dot_name, 11) == 0 || !parse_dir_entries(sector, 16, nullptr, true))
-            return offset;
-    }
-    return 65536;
-}
-
 void Recover()
 {
     last_recovery_timings = {};
@@ -288,6 +259,12 @@ void Recover()
     // bounded more than before), which bounds the time and the tables they
     // take.
     std::int64_t cluster_bound = 0;
+    // Without a usable record, the root's size and the cluster size its
+    // folders agree on (FAT12/16).
+    root_measure root_found;
+    // The volume's own cluster size is known: a sound record's, or the one
+    // its folders agree on.
+    bool volume_clusters = sound_record;
     if (trust_record) {
         reserve_cache();
     } else {
@@ -303,9 +280,18 @@ void Recover()
             to_validate = size_from_pbr;
         else if (!sound_record)
             size_from_pbr = 0;
-        if (ignore_fat)
+        if (!record_usable && fattype != FAT32) {
+            root_found = measure_root();
+            if (root_found.cluster_size != 0) {
+                cluster_size = root_found.cluster_size;
+                volume_clusters = true;
+            }
+        }
+        // Without the FAT too: the files lie on the volume's own cluster
+        // boundaries, whatever size a card of the input's size would have.
+        if (ignore_fat && !volume_clusters)
             cluster_size = input_size == 0 ? 512 : calc_cluster_size(input_size, 512);
-        const bool keep_cluster_size = sound_record && !ignore_fat;
+        const bool keep_cluster_size = volume_clusters;
         const std::uint32_t volume_cluster_size = cluster_size;
         validate_input_size(to_validate, keep_cluster_size);
         if (keep_cluster_size && cluster_size == volume_cluster_size && cluster_size < 65536)
@@ -360,7 +346,7 @@ void Recover()
         if (have_record) {
             root_size = (static_cast<std::int64_t>(pbr.bpb.root_entries()) * 32 + 511) / 512 * 512;
         } else {
-            root_size = probe_root_size();
+            root_size = root_found.root_size > 0 ? root_found.root_size : measure_root().root_size;
             msg(INTS("Root directory size seems to be 0x%lX bytes (%d entries)..."), static_cast<long long>(root_size),
                 static_cast<int>(root_size / 32));
         }
@@ -381,7 +367,8 @@ void Recover()
     nf_dirs = nf_crippled = nf_contig = 0;
     if (ignore_fat) {
         fattype = FAT32;
-        cluster_size = calc_cluster_size(input_size, cluster_size ? cluster_size : 512);
+        if (!volume_clusters)
+            cluster_size = calc_cluster_size(input_size, cluster_size ? cluster_size : 512);
     }
     if (!settle_geometry(cluster_bound)) {
         report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "The input holds no data area to analyse"));
@@ -448,6 +435,10 @@ void Recover()
             count += recover_orphan_chains(*found, &counter);
         }
         total = count;
+        // The entries left name their files better than the headers inside
+        // them: their files own their clusters before the headers start any.
+        if (!cancelled())
+            total += claim_lost_entry_files(*found);
         if (!cancelled())
             total += recover_contiguous_files(*found, true);
         if (!cancelled()) {

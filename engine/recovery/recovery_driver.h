@@ -24,9 +24,6 @@ extern recovery_timings_t last_recovery_timings;
 // cancelled.
 void validate_input_size(std::int64_t size, bool keep_cluster_size = false);
 
-// The root size of a FAT12/16 volume without a usable boot record, in bytes.
-std::int64_t probe_root_size();
-
 // Whether the geometry may be used: sizes above 0, cluster 2 inside the input
 // on a sector boundary, at least one cluster, a power-of-two cluster size.
 bool geometry_is_sound();

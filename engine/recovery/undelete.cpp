@@ -90,7 +90,7 @@ int add_found_entry(dir_t& dir, lfn_t& entry, int check, int depth)
             report_damaged_chain(entry, entry.long_name());
     }
     dir_t* node = dir.add_unique_entry(entry, cluster_shift, fat_copy_for_check(check));
-    if (!register_found_file(*node, true))
+    if (!register_found_file(*node, true, name_source::card_entry))
         return 0;
     if (is_file_entry(node))
         return 1;

@@ -15,12 +15,16 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QtTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace recovery_fixture {
@@ -137,6 +141,34 @@ inline std::vector<FoundFile> all_files(const dir_t& top)
         }
     }
     return out;
+}
+
+// Every written file back with its bytes (under `renamed` when the row
+// changes its name; `gone` left out), and no path twice.
+inline void expect_files(const std::vector<FoundFile>& files, const test_support::CardImageBuilder& card,
+                         const QStringList& written, const QHash<QString, QString>& renamed, const QStringList& gone,
+                         bool folders_lost)
+{
+    QHash<QString, int> seen;
+    for (const FoundFile& f : files)
+        ++seen[f.path];
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 recovered %2 times").arg(it.key()).arg(it.value())));
+    for (const QString& path : written) {
+        if (gone.contains(path))
+            continue;
+        const QString wanted = renamed.value(path, path);
+        // After a quick format the names come from the folders' own clusters.
+        const auto matches = [&](const FoundFile& f) {
+            return folders_lost ? f.path.section(QLatin1Char('/'), -1) == wanted.section(QLatin1Char('/'), -1) : f.path == wanted;
+        };
+        const auto it = std::find_if(files.begin(), files.end(), matches);
+        QStringList found;
+        for (const FoundFile& f : files)
+            found << f.path;
+        QVERIFY2(it != files.end(), qPrintable(QStringLiteral("%1 not recovered as %2; recovered: %3").arg(path, wanted, found.join(", "))));
+        QVERIFY2(node_bytes(it->node) == card.contents(path), qPrintable(QStringLiteral("%1 recovered with other bytes").arg(path)));
+    }
 }
 
 } // namespace recovery_fixture

@@ -102,6 +102,9 @@ private slots:
     void a_copy_with_unreadable_sectors_is_not_clean();
     void a_card_that_fails_every_read_data();
     void a_card_that_fails_every_read();
+    void results_put_aside_come_back_whole_data();
+    void results_put_aside_come_back_whole();
+    void results_put_aside_go_with_another_drive();
 
 private:
     bool recover_image(QFlags<LibTidewhistle::RecoveryOption> options);
@@ -228,6 +231,73 @@ void LibraryRecoveryTest::recover_and_copy_out()
     lib->close_drive();
     QVERIFY(!lib->is_drive_open());
     QCOMPARE(lib->get_total_file_count(), 0);
+}
+
+void LibraryRecoveryTest::results_put_aside_come_back_whole_data()
+{
+    QTest::addColumn<bool>("closed"); // the drive closed before they come back
+    QTest::newRow("drive open") << false;
+    QTest::newRow("drive closed") << true;
+}
+
+// "No" to "Are you satisfied?": the results are put aside (the drive closed
+// as the page leaves), the recovery runs again without the FAT, and the
+// first results come back whole: their counts, and every file copied out
+// byte for byte under its name and folder.
+void LibraryRecoveryTest::results_put_aside_come_back_whole()
+{
+    QFETCH(bool, closed);
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(lib->get_total_file_count(), found_count());
+    QCOMPARE(lib->kept_file_count(), -1);
+    lib->keep_results();
+    QCOMPARE(lib->kept_file_count(), found_count());
+    QCOMPARE(lib->get_total_file_count(), 0);
+    lib->close_drive();
+    QCOMPARE(lib->kept_file_count(), found_count());
+
+    QVERIFY(recover_image(LibTidewhistle::AutoSize));
+    const int rerun = lib->get_total_file_count();
+    QVERIFY(rerun > 0 && rerun < found_count());
+    if (closed)
+        lib->close_drive();
+    QVERIFY(lib->restore_kept_results());
+    QVERIFY(lib->is_drive_open());
+    QCOMPARE(lib->kept_file_count(), -1);
+    QCOMPARE(lib->get_total_file_count(), found_count());
+    QCOMPARE(lib->get_checked_file_count(), found_count());
+
+    QTemporaryDir destination;
+    QSignalSpy tree_ends(lib, &LibTidewhistle::tree_end);
+    const SCalls<IDirFile> save{SCall<IDirFile>(&IDirFile::save, {destination.path(), true})};
+    QVERIFY(lib->visit_tree(VDir(), save, LibTidewhistle::CheckedOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree_ends.isEmpty(), 60000);
+    for (const QString& path : card_files) {
+        QFile copy(destination.filePath(path));
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(path));
+        QCOMPARE(copy.readAll(), card.contents(path));
+    }
+    QVERIFY(!lib->restore_kept_results());
+    lib->close_drive();
+}
+
+// Results put aside belong to their drive: a recovery of another forgets them.
+void LibraryRecoveryTest::results_put_aside_go_with_another_drive()
+{
+    QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    lib->keep_results();
+    QCOMPARE(lib->kept_file_count(), found_count());
+    test_support::CardImageBuilder other;
+    const auto built = other.set_size(8 << 20).set_fat(12).add_jpeg("IMG_0001.JPG", QSize(64, 48)).build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    VDrive drive;
+    QVERIFY(drive.load_from(built.path));
+    QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+    QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QCOMPARE(lib->kept_file_count(), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 60000);
+    QVERIFY(!lib->restore_kept_results());
+    lib->close_drive();
 }
 
 void LibraryRecoveryTest::a_drive_that_does_not_open()

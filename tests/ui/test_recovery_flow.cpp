@@ -325,6 +325,8 @@ private slots:
     void failing_card_copy_tells_what_it_wrote();
     void satisfied_question_data();
     void satisfied_question();
+    void a_rerun_finding_fewer_files_offers_the_first_results_data();
+    void a_rerun_finding_fewer_files_offers_the_first_results();
     void advanced_recovery_keeps_a_picture_that_does_not_decode_data();
     void advanced_recovery_keeps_a_picture_that_does_not_decode();
     void final_page_tells_what_was_not_copied_data();
@@ -366,7 +368,8 @@ private:
     test_support::CardImageBuilder raw_card;
     test_support::CardImageBuilder damaged_card;
     test_support::CardImageBuilder ten_card;
-    QString card_image, empty_image, small_volume_image, raw_image, damaged_image, ten_image;
+    test_support::CardImageBuilder notes_card;
+    QString card_image, empty_image, small_volume_image, raw_image, damaged_image, ten_image, notes_image;
     QStringList live_files;
     QString deleted_file;
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -426,6 +429,13 @@ void RecoveryFlowTest::initTestCase()
     built = ten_card.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     ten_image = built.path;
+
+    // Text files alone: found by their entries, never by their contents.
+    notes_card.set_size(16 << 20).set_fat(16);
+    notes_card.add_file("NOTES.TXT", QByteArray(3000, 'n')).add_file("DOCS/DIARY.TXT", QByteArray(5000, 'd'));
+    built = notes_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    notes_image = built.path;
 }
 
 void RecoveryFlowTest::init()
@@ -669,9 +679,12 @@ void RecoveryFlowTest::satisfied_question()
                         page->ui.selectallButton->click();
                         if (answer == "Yes")
                             DialogScript::answer_box(QMessageBox::Yes);
-                        else if (answer == "No")
+                        else if (answer == "No") {
                             DialogScript::answer_box(QMessageBox::No);
-                        else if (answer == "Return")
+                            // The rerun finds fewer files and offers the
+                            // first results back: the new ones are kept.
+                            DialogScript::answer_box(QMessageBox::No);
+                        } else if (answer == "Return")
                             DialogScript::answer_box_with_key(Qt::Key_Return);
                         else if (answer == "Escape")
                             DialogScript::answer_box_with_key(Qt::Key_Escape);
@@ -723,7 +736,7 @@ void RecoveryFlowTest::satisfied_question()
     QCOMPARE(asked.escape_button, QMessageBox::Yes);
     if (!kept) {
         QCOMPARE(fat_used, (QList<bool>{true, false}));
-        QCOMPARE(DialogScript::boxes().size(), 2);
+        QCOMPARE(DialogScript::boxes().size(), 3);
         return;
     }
     QCOMPARE(fat_used, QList<bool>{true});
@@ -732,6 +745,133 @@ void RecoveryFlowTest::satisfied_question()
     const QMap<QString, QByteArray> copied = files_under(destination.path());
     for (const QString& name : std::as_const(live_files))
         QVERIFY2(copied.value(name) == card.contents(name), qPrintable(name));
+}
+
+void RecoveryFlowTest::a_rerun_finding_fewer_files_offers_the_first_results_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("notes");   // the card of text files: the rerun finds none
+    QTest::addColumn<int>("key");      // pressed on the box that tells (N: its No clicked)
+    QTest::addColumn<bool>("back");    // the first results shown again
+    QTest::addColumn<QString>("text"); // what the box says
+    QTest::addColumn<QString>("informative");
+    const QString fewer_en = QStringLiteral("The advanced recovery found fewer files than the first recovery.");
+    const QString counts_en = QStringLiteral("It found 4 files; the first recovery found 5, with their names and folders.\n"
+                                             "Do you want to go back to the results of the first recovery?");
+    QTest::newRow("English, Return: the first results") << "en" << false << int(Qt::Key_Return) << true << fewer_en << counts_en;
+    QTest::newRow("English, Escape: the first results") << "en" << false << int(Qt::Key_Escape) << true << fewer_en << counts_en;
+    QTest::newRow("English, No: the new results") << "en" << false << int(Qt::Key_N) << false << fewer_en << counts_en;
+    QTest::newRow("German, Return: the first results")
+        << "de" << false << int(Qt::Key_Return) << true
+        << QStringLiteral("Die erweiterte Wiederherstellung hat weniger Dateien gefunden als die erste.")
+        << QStringLiteral("Sie hat 4 Dateien gefunden, die erste Wiederherstellung 5 mit ihren Namen und Ordnern.\n"
+                          "Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?");
+    QTest::newRow("French, No: the new results")
+        << "fr" << false << int(Qt::Key_N) << false
+        << QStringLiteral("La récupération avancée a trouvé moins de fichiers que la première récupération.")
+        << QStringLiteral("Elle a trouvé 4 fichiers\u00a0; la première récupération en a trouvé 5, avec leurs noms "
+                          "et leurs dossiers.\nVoulez-vous revenir aux résultats de la première récupération\u00a0?");
+    const QString none_en = QStringLiteral("The advanced recovery found no files.");
+    const QString again_en = QStringLiteral("The results of the first recovery are shown again.");
+    QTest::newRow("English, nothing found") << "en" << true << int(Qt::Key_Return) << true << none_en << again_en;
+    QTest::newRow("German, nothing found")
+        << "de" << true << int(Qt::Key_Return) << true
+        << QStringLiteral("Die erweiterte Wiederherstellung hat keine Dateien gefunden.")
+        << QStringLiteral("Die Ergebnisse der ersten Wiederherstellung werden wieder angezeigt.");
+    QTest::newRow("French, nothing found")
+        << "fr" << true << int(Qt::Key_Return) << true
+        << QStringLiteral("La récupération avancée n’a trouvé aucun fichier.")
+        << QStringLiteral("Les résultats de la première récupération sont de nouveau affichés.");
+}
+
+// "No" to "Are you satisfied?" runs the recovery again from the clusters
+// alone. When that finds fewer files than the results it replaced, the
+// results page says so and offers those back (their names and folders
+// with them), the default and Escape taking them back; a rerun that finds
+// nothing brings them back and says so, instead of ending on "no files".
+// Every answer is a key pressed on the focused widget.
+void RecoveryFlowTest::a_rerun_finding_fewer_files_offers_the_first_results()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, notes);
+    QFETCH(int, key);
+    QFETCH(bool, back);
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    const QString image = notes ? notes_image : card_image;
+    QTemporaryDir destination;
+    int first = -1;
+    int shown = -1;
+    bool names = false;
+    bool kept_left = true;
+    QStringList focus;
+    const bool ended = run_flow({"-language:" + language, "-quick", image}, [&](FlowDriver& driver) {
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        first = LibTidewhistle::lib->get_total_file_count();
+                        DialogScript::answer_box(QMessageBox::No); // not satisfied
+                        if (key == Qt::Key_N)
+                            DialogScript::answer_box(QMessageBox::No);
+                        else
+                            DialogScript::answer_box_with_key(Qt::Key(key));
+                        press_return(focus, QStringLiteral("ResultPage"));
+                    });
+        driver.then([&driver] {
+                        const ResultPage* page = driver.running<ResultPage>();
+                        return page && !page->recover_fat;
+                    },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        shown = LibTidewhistle::lib->get_total_file_count();
+                        const QString folder = notes ? QStringLiteral("tidewhistle:/DOCS")
+                                                     : QStringLiteral("tidewhistle:/DCIM/100TEST");
+                        names = page->treemodel->index(folder).isValid();
+                        kept_left = LibTidewhistle::lib->kept_file_count() >= 0;
+                        if (!back) {
+                            DialogScript::answer_box(QMessageBox::Yes); // discard the results
+                            press_escape();
+                            return;
+                        }
+                        // The first results, read again, go to the copy.
+                        page->ui.selectallButton->click();
+                        press_return(focus, QStringLiteral("ResultPage"));
+                    });
+        if (!back)
+            return;
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&driver, &destination] {
+                        FolderPage* page = driver.running<FolderPage>();
+                        page->folderEdit->setText(destination.path());
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&driver] { driver.running<RecoveryFinalPage>()->nextButton->click(); });
+    });
+    QVERIFY(ended);
+    if (back) {
+        // Every file under its name, in its folder, as the FAT gave them.
+        const test_support::CardImageBuilder& built = notes ? notes_card : card;
+        const QStringList names = notes ? QStringList{"NOTES.TXT", "DOCS/DIARY.TXT"} : live_files;
+        const QMap<QString, QByteArray> copied = files_under(destination.path());
+        for (const QString& name : names)
+            QVERIFY2(copied.value(name) == built.contents(name), qPrintable(name));
+    }
+    QCOMPARE(first, notes ? 2 : 5);
+    QCOMPARE(shown, back ? first : 4);
+    QCOMPARE(names, back);
+    QVERIFY(!kept_left);
+    const QList<DialogScript::Box> boxes = DialogScript::boxes();
+    QCOMPARE(boxes.size(), back ? 2 : 3); // satisfied?, what the rerun found, discard?
+    const DialogScript::Box told = boxes[1];
+    QCOMPARE(told.text, QStringLiteral("<b>%1</b>").arg(text));
+    QCOMPARE(told.informative_text, informative);
+    if (notes) {
+        QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    } else {
+        QCOMPARE(told.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(told.default_button, QMessageBox::Yes);
+        QCOMPARE(told.escape_button, QMessageBox::Yes);
+    }
 }
 
 void RecoveryFlowTest::advanced_recovery_keeps_a_picture_that_does_not_decode_data()

@@ -660,28 +660,40 @@ void RecoveryPagesTest::cancelling_the_recovery()
 
 void RecoveryPagesTest::deep_recovery_question_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("listed");  // three pictures listed by the FAT besides
+    QTest::addColumn<int>("answer");   // a button clicked, or a key pressed on the box
     QTest::addColumn<int>("found");
-    QTest::newRow("Yes skips it") << int(QMessageBox::Yes) << 0;
-    QTest::newRow("No runs it") << int(QMessageBox::No) << 2;
+    QTest::addColumn<bool>("advised"); // No (deep recovery) is the default
+    QTest::newRow("nothing else found: Yes skips it") << false << int(QMessageBox::Yes) << 0 << true;
+    QTest::newRow("nothing else found: No runs it") << false << int(QMessageBox::No) << 2 << true;
+    QTest::newRow("nothing else found: Return runs it") << false << int(Qt::Key_Return) << 2 << true;
+    QTest::newRow("more found than lie inside clusters: Return skips it") << true << int(Qt::Key_Return) << 3 << false;
+    QTest::newRow("more found than lie inside clusters: No runs it") << true << int(QMessageBox::No) << 5 << false;
 }
 
 // "Skip deep recovery mode?" on a card whose two pictures start one sector
 // into their clusters, where only the deep recovery (shifted clusters)
-// finds them.
+// finds them. Where nothing else was found, the default is the deep
+// recovery and the box says why; where more files were found than headers
+// lie inside clusters, skipping it stays the default.
 void RecoveryPagesTest::deep_recovery_question()
 {
+    QFETCH(bool, listed);
     QFETCH(int, answer);
     QFETCH(int, found);
+    QFETCH(bool, advised);
     test_support::CardImageBuilder shifted;
     shifted.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4);
+    if (listed)
+        for (int i = 1; i <= 3; ++i)
+            shifted.add_jpeg(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QSize(200, 150), i);
     const auto built = shifted.build();
     QVERIFY2(built.ok(), qPrintable(built.error));
     const fat_fixture::Geometry g = fat_fixture::minfo(built.path, 0);
     QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
     const qint64 data_start = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
     const qint64 cluster_bytes = g.cluster_sectors * 512;
-    for (const int cluster : {40, 90}) {
+    for (const int cluster : {400, 900}) {
         QBuffer jpeg;
         jpeg.open(QIODevice::WriteOnly);
         QVERIFY(test_support::CardImageBuilder::make_picture(QSize(300, 200), cluster).save(&jpeg, "JPG", 90));
@@ -694,13 +706,18 @@ void RecoveryPagesTest::deep_recovery_question()
     Wizard wizard(window.stack);
     wizard << page << after;
     QCOMPARE(wizard.exec(), &page);
-    DialogScript::answer_box(QMessageBox::StandardButton(answer));
+    if (answer == Qt::Key_Return)
+        DialogScript::answer_box_with_key(Qt::Key_Return);
+    else
+        DialogScript::answer_box(QMessageBox::StandardButton(answer));
     QCOMPARE(page.exec(drive_of(built.path), 0, 0, 0, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat), found);
     QCOMPARE(wizard.status, 2);
     const QList<DialogScript::Box> boxes = DialogScript::boxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("<b>Skip deep recovery mode?</b>"));
-    QCOMPARE(boxes.first().default_button, QMessageBox::Yes);
+    QCOMPARE(boxes.first().default_button, advised ? QMessageBox::No : QMessageBox::Yes);
+    const QString advice = QStringLiteral("Few files were found so far: deep recovery is advised for this card.");
+    QCOMPARE(boxes.first().informative_text.endsWith(advice), advised);
     lib->close_drive();
 }
 

@@ -5,14 +5,18 @@
 
 #include "recovery_fixture.h"
 
+#include "fake_device.h"
 #include "format_samples.h"
 
 #include "engine/recovery/existing_files.h"
 #include "engine/recovery/header_table.h"
+#include "engine/output/safe_file_writer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace fat_fixture;
@@ -60,6 +64,7 @@ private slots:
     void checked_disk_drops_the_fat_results_data();
     void checked_disk_drops_the_fat_results();
     void chain_without_entry_comes_back();
+    void chain_whose_head_cannot_be_read_is_kept();
     void header_inside_a_recovered_file_asks_nothing();
     void deep_nesting_is_bounded();
     void root_without_boot_record_is_read_whole();
@@ -394,6 +399,53 @@ void RecoveryTest::chain_without_entry_comes_back()
         return f.path == "F0000001.JPG" && node_bytes(f.node).startsWith(photo);
     });
     QVERIFY(found);
+}
+
+// The same orphan chain, its first sector unreadable: no type can be told,
+// yet the chain is sound and the other sectors read. The file is kept, of no
+// known type, and its copy counts the sector written as zeros.
+void RecoveryTest::chain_whose_head_cannot_be_read_is_kept()
+{
+    test_support::CardImageBuilder card;
+    const QByteArray photo = picture(42, QSize(480, 360));
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4).add_file("KEEP.TXT", "kept").add_file("LOST.JPG", photo);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const Geometry g = minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 root_at = (g.reserved + g.fats * g.sectors_per_fat) * 512;
+    const QByteArray lost = read_bytes(built.path, root_at + 32, 32);
+    QCOMPARE(lost.left(8), QByteArray("LOST    "));
+    const qint64 head = qFromLittleEndian<quint16>(lost.constData() + 26);
+    const qint64 head_at = root_at + g.root_slots * 32 + (head - 2) * g.cluster_sectors * 512;
+    QCOMPARE(read_bytes(built.path, head_at, photo.size()), photo);
+    QVERIFY(patch(built.path, root_at + 32, QByteArray(32, '\0')));
+
+    fake_device::FaultyRawIo raw;
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    raw.mark_faulty(input);
+    raw.fail_sector(head_at / 512);
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(recovery_dir);
+    const std::vector<FoundFile> files = all_files(*recovery_dir);
+    const auto kept = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) { return f.node->fat() == head; });
+    QVERIFY2(kept != files.end(), "the chain whose head cannot be read was dropped");
+    QCOMPARE(kept->path, QStringLiteral("F0000001"));
+    const qint64 cluster_bytes = g.cluster_sectors * 512;
+    QCOMPARE(qint64(kept->node->size()), (photo.size() + cluster_bytes - 1) / cluster_bytes * cluster_bytes);
+    const QByteArray bytes = node_bytes(kept->node);
+    QCOMPARE(bytes.left(512), QByteArray(512, '\0'));
+    QCOMPARE(bytes.mid(512, photo.size() - 512), photo.mid(512));
+
+    QTemporaryDir copies;
+    QVERIFY(copies.isValid());
+    std::int64_t unreadable = -1;
+    const choose_name_fn as_is = [](const take_name_fn& take) { return take("F0000001"); };
+    QVERIFY(copy_file_to_free_name(kept->node->size(), kept->node->fat(), kept->node->fat_copy, kept->node->shift,
+                                   QFile::encodeName(copies.path()).constData(), "F0000001", as_is, &unreadable));
+    QCOMPARE(unreadable, std::int64_t(1));
 }
 
 void RecoveryTest::header_inside_a_recovered_file_asks_nothing()
