@@ -766,6 +766,10 @@
         <source>This folder is on the card being recovered, so nothing is copied into it.</source>
         <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
     </message>
+    <message>
+        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -766,6 +766,10 @@
         <source>This folder is on the card being recovered, so nothing is copied into it.</source>
         <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
     </message>
+    <message>
+        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>
