@@ -556,7 +556,13 @@ void LibTidewhistle::stop_recovery()
     recoverer->request_stop();
 }
 
-bool LibTidewhistle::stop_readers()
+bool LibTidewhistle::readers_running() const
+{
+    return any_running({recoverer.get(), thumbnailer.get(), visiting.get(), image.get(), readwritetest.get(),
+                        readtest.get(), erase.get()});
+}
+
+void LibTidewhistle::stop_readers()
 {
     recoverer->request_stop();
     // Also when the recovery still runs: it is stopped again after a
@@ -566,25 +572,26 @@ bool LibTidewhistle::stop_readers()
     for (DriveVisitingThread* visit : std::initializer_list<DriveVisitingThread*>{image.get(), readwritetest.get(),
                                                                                   readtest.get(), erase.get()})
         visit->request_stop();
-    return !any_running({recoverer.get(), thumbnailer.get(), visiting.get(), image.get(), readwritetest.get(),
-                         readtest.get(), erase.get()});
 }
 
 void LibTidewhistle::close_drive_later()
 {
     drop_waiting_start(false);
-    if (stop_readers()) {
+    if (closing) {
+        stop_readers();
+        return;
+    }
+    if (!readers_running()) {
         close_drive();
         return;
     }
-    if (closing)
-        return;
     closing = true;
     {
+        // Muted before the stop: a question the stop wakes, and the end it
+        // leads to, report nothing.
         QWriteLocker hold(&report_lock);
         reports_muted = true;
     }
-    // A question that went out just before the mute is woken as a stop.
     stop_readers();
     // An error question is answered with its own code, and none is asked.
     dispatcher->disable();
@@ -592,7 +599,11 @@ void LibTidewhistle::close_drive_later()
 
 void LibTidewhistle::on_worker_ended()
 {
-    if (!closing || !stop_readers())
+    if (!closing)
+        return;
+    // Also a thumbnail task the recovery started as it ended.
+    stop_readers();
+    if (readers_running())
         return;
     const std::function<void()> start = std::exchange(waiting_start, nullptr);
     waiting = Waiting::None;

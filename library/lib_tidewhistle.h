@@ -299,9 +299,9 @@ private:
     // close under way; whether it did.
     template <typename Emit>
     bool report(Emit&& emit_it);
-    // Asks every running worker that reads the drive to stop; true when none
-    // runs any more.
-    bool stop_readers();
+    // Asks every running worker that reads the drive to stop.
+    void stop_readers();
+    bool readers_running() const;
     // A worker's run has ended: the close under way finishes once all have.
     void on_worker_ended();
     // The drive visit on `thread`, or after the close under way.

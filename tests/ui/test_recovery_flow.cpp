@@ -1753,7 +1753,9 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     int read_ended_at_second_start = -1;
     QStringList second_messages;
     int found_again = -1;
+    int read_ended_before_close = -1;
     int read_ended_when_closed = -1;
+    qint64 close_took = -1;
     bool hidden_at_close = false;
     bool window_shown = true;
     QTimer pulse;
@@ -1803,7 +1805,11 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
             driver.then([&] { return faults.reads_returned.load() > 0; }, [] {});
         } else if (then == "close") {
             driver.then(first_page_back, [&] {
+                read_ended_before_close = faults.reads_returned.load();
+                QElapsedTimer closing;
+                closing.start();
                 ui_support::close_from_title_bar(&window);
+                close_took = closing.elapsed();
                 hidden_at_close = !window.isVisible();
                 read_ended_when_closed = faults.reads_returned.load();
             });
@@ -1837,7 +1843,11 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     }
     if (then == "close") {
         QVERIFY(hidden_at_close);
-        QCOMPARE(read_ended_when_closed, 0);
+        // Closing did not wait for the read (on a loaded machine the read
+        // may have returned before this step came).
+        QVERIFY2(close_took >= 0 && close_took < read_ms / 3, qPrintable(QString::number(close_took)));
+        if (read_ended_before_close == 0)
+            QCOMPARE(read_ended_when_closed, 0);
         QVERIFY(!window_shown);
     }
     // The program's end waited for the read and closed the card.
