@@ -1,5 +1,6 @@
 // Recovery benchmark (a development tool, not part of the application):
-//   recover_bench [--options HEX] [--no-copy] [--no-plain-read] CARD_IMAGE OUTPUT_FOLDER
+//   recover_bench [--options HEX] [--no-copy] [--no-plain-read] [--pace MB_PER_S[:LATENCY_MS[:REQUEST_KB]]]
+//                 CARD_IMAGE OUTPUT_FOLDER
 // Runs the recovery library on a card image with the given option bits
 // (default: the quick recovery's, without thumbnails and without the device
 // cache), answers its questions with fixed answers (the sizes the analysis
@@ -13,6 +14,16 @@
 // for the thumbnailing that the recovery queued and prints how long the
 // thumbnails took in all and per file, and how many files were hidden
 // because their thumbnail failed.
+//
+// With --pace every read of the card image goes through a card reader of
+// that pace (as ../shared/tools/slowcard.py serves one): all reads share one
+// bus of MB_PER_S megabytes a second, and each piece of at most REQUEST_KB
+// (128 by default, what a reader takes at once) costs LATENCY_MS (0.5 by
+// default) more. The plain read is then one read of the card at that pace,
+// and the whole recovery (the analysis, the thumbnails it queued and the
+// copy) is printed against it as total_ratio, with what was read of the card
+// by the analysis with its thumbnails and by the copy (card_read_bytes and
+// card_requests) and how long the reader stood idle between requests.
 
 #include "engine/io/device_cache.h"
 #include "engine/io/device_io.h"
@@ -37,9 +48,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,9 +65,101 @@ constexpr unsigned default_options = quick_options & ~0x20u & ~0x2u;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: recover_bench [--options HEX] [--no-copy] [--no-plain-read] CARD_IMAGE OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: recover_bench [--options HEX] [--no-copy] [--no-plain-read] "
+                         "[--pace MB_PER_S[:LATENCY_MS[:REQUEST_KB]]] CARD_IMAGE OUTPUT_FOLDER\n");
     return 2;
 }
+
+// A card reader's pace for the reads of the card: one bus that serves the
+// requests in the order they come, each piece of a request costing the
+// latency and every byte its share of the rate. A read returns when the bus
+// would have delivered it.
+class card_pace {
+public:
+    bool parse(const QString& text)
+    {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        double values[3] = {0, 0.5, 128};
+        if (parts.size() > 3)
+            return false;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            bool ok = false;
+            values[i] = parts[i].toDouble(&ok);
+            if (!ok)
+                return false;
+        }
+        if (values[0] <= 0 || values[1] < 0 || values[2] < 0.5)
+            return false;
+        bytes_per_second = values[0] * 1e6;
+        latency = values[1] / 1000;
+        piece = static_cast<std::size_t>(values[2] * 1024);
+        return true;
+    }
+    bool on() const { return bytes_per_second > 0; }
+    std::string text() const
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.1f MB/s, %.2f ms a request of at most %zu KB", bytes_per_second / 1e6,
+                      latency * 1000, piece / 1024);
+        return line;
+    }
+
+    // Reads of `fd` go at this pace from now on (-1: none).
+    void pace(int fd) { paced_fd = fd; }
+
+    // What the reader served since the last call.
+    struct served_t {
+        long long bytes = 0;
+        long long requests = 0;
+        double idle_seconds = 0;
+    };
+    served_t take_served()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const served_t taken = served;
+        served = {};
+        return taken;
+    }
+    void install()
+    {
+        RawIoHooks hooks;
+        hooks.pread = [this](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            if (fd == paced_fd.load())
+                wait_for(len);
+            return ::pread(fd, buf, len, static_cast<off_t>(offset));
+        };
+        set_raw_io_hooks(hooks);
+    }
+
+private:
+    void wait_for(std::size_t length)
+    {
+        using clock = std::chrono::steady_clock;
+        const double pieces = std::max<double>(1, std::ceil(double(length) / double(piece)));
+        const auto cost = std::chrono::duration<double>(pieces * latency + double(length) / bytes_per_second);
+        clock::time_point done;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            const clock::time_point now = clock::now();
+            if (served.requests > 0 && now > free_at)
+                served.idle_seconds += std::chrono::duration<double>(now - free_at).count();
+            served.bytes += static_cast<long long>(length);
+            ++served.requests;
+            const clock::time_point start = std::max(now, free_at);
+            free_at = start + std::chrono::duration_cast<clock::duration>(cost);
+            done = free_at;
+        }
+        std::this_thread::sleep_until(done);
+    }
+
+    double bytes_per_second = 0;
+    double latency = 0;
+    std::size_t piece = 0;
+    std::atomic<int> paced_fd{-1};
+    std::mutex mutex;
+    std::chrono::steady_clock::time_point free_at{};
+    served_t served;
+};
 
 struct CopyTotals {
     long long files = 0;
@@ -111,19 +219,27 @@ void copy_tree(const dir_t& top, const QString& destination, bool copy, CopyTota
     }
 }
 
-// Seconds of one sequential read of the whole file, 128 KB at a time; -1
-// when it cannot be read.
-double plain_read_seconds(const QString& path)
+// Seconds of one sequential read of the whole file, 128 KB at a time as
+// `cat` reads (at the card's pace when one is given); -1 when it cannot be
+// read.
+double plain_read_seconds(const QString& path, card_pace* pace)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = __wio_open_file(QFile::encodeName(path).constData(), false);
+    if (fd < 0)
         return -1;
+    if (pace)
+        pace->pace(fd);
     std::vector<char> buffer(128 * 1024);
     QElapsedTimer timer;
     timer.start();
-    while (file.read(buffer.data(), static_cast<qint64>(buffer.size())) > 0) {
+    for (std::int64_t at = 0; __wio_read(fd, at, buffer.data(), static_cast<std::uint32_t>(buffer.size())) > 0;
+         at += static_cast<std::int64_t>(buffer.size())) {
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (pace)
+        pace->pace(-1);
+    __wio_close(fd);
+    return seconds;
 }
 
 struct TreeCounts {
@@ -170,6 +286,7 @@ int main(int argc, char** argv)
     unsigned options = default_options;
     bool copy = true;
     bool plain_read = true;
+    card_pace pace;
     QStringList paths;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -182,6 +299,9 @@ int main(int argc, char** argv)
             copy = false;
         } else if (args[i] == QLatin1String("--no-plain-read")) {
             plain_read = false;
+        } else if (args[i] == QLatin1String("--pace") && i + 1 < args.size()) {
+            if (!pace.parse(args[++i]))
+                return usage();
         } else if (args[i].startsWith(QLatin1String("--"))) {
             return usage();
         } else {
@@ -197,11 +317,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (pace.on())
+        pace.install();
     double plain = -1;
     if (plain_read) {
-        plain_read_seconds(image); // the first read brings the image into memory
-        plain = plain_read_seconds(image);
+        plain_read_seconds(image, nullptr); // the first read brings the image into memory
+        plain = plain_read_seconds(image, pace.on() ? &pace : nullptr);
     }
+    pace.take_served();
 
     LibTidewhistle lib;
     QObject::connect(&lib, &LibTidewhistle::validate_sizes, &lib,
@@ -220,6 +343,8 @@ int main(int argc, char** argv)
                      get_error_desc(GetLastError()).make_string().c_str());
         return 1;
     }
+    if (pace.on())
+        pace.pace(input);
     // The options as the library's recover() sets them.
     input_name = QFile::encodeName(image).toStdString();
     input_size = (options & LibTidewhistle::AutoSize) ? wio_getsize(input, true, 0) : 0;
@@ -244,10 +369,15 @@ int main(int argc, char** argv)
     }
     render_thumbnails = (options & LibTidewhistle::RenderThumbnails) != 0;
 
-    // Counted on the thumbnailing thread itself, as each one is made.
+    // Counted on the thumbnailing thread itself, as each one is made; a
+    // report without an image is a failed one, or a file that took the
+    // thumbnail the scan made for its picture.
     std::atomic<long long> thumbnails{0};
+    std::atomic<long long> without_image{0};
     QObject::connect(
-        &lib, &LibTidewhistle::file_thumbnailed, &lib, [&thumbnails] { ++thumbnails; }, Qt::DirectConnection);
+        &lib, &LibTidewhistle::file_thumbnailed, &lib,
+        [&](const QString&, const QImage& image) { ++(image.isNull() ? without_image : thumbnails); },
+        Qt::DirectConnection);
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -270,14 +400,27 @@ int main(int argc, char** argv)
         thumbnail_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     }
 
+    const double before_copy = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const card_pace::served_t analysis_reads = pace.take_served();
     timer.restart();
     CopyTotals totals;
     copy_tree(root, output, copy, totals);
     const double copying = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const card_pace::served_t copy_reads = pace.take_served();
+    // The analysis, the thumbnails after it and the copy, one after the other.
+    const double total = before_copy + copying;
 
     std::printf("card: %s\n", qPrintable(image));
     std::printf("card_bytes: %lld\n", static_cast<long long>(original_device_size));
     std::printf("options: 0x%x\n", options);
+    if (pace.on()) {
+        std::printf("pace: %s\n", pace.text().c_str());
+        std::printf("card_read_bytes: %lld (analysis and thumbnails %lld, copy %lld)\n",
+                    analysis_reads.bytes + copy_reads.bytes, analysis_reads.bytes, copy_reads.bytes);
+        std::printf("card_requests: %lld (analysis and thumbnails %lld, copy %lld)\n",
+                    analysis_reads.requests + copy_reads.requests, analysis_reads.requests, copy_reads.requests);
+        std::printf("card_idle_seconds: %.3f\n", analysis_reads.idle_seconds + copy_reads.idle_seconds);
+    }
     std::printf("cancelled: %s\n", was_cancelled ? "yes" : "no");
     std::printf("files: %lld\n", totals.files);
     std::printf("bytes: %lld\n", totals.bytes);
@@ -289,11 +432,13 @@ int main(int argc, char** argv)
     std::printf("passes_seconds: %.3f\n", last_recovery_timings.passes);
     std::printf("analysis_page_faults: %ld\n", after.ru_minflt - before.ru_minflt);
     std::printf("copy_seconds: %.3f\n", copying);
+    std::printf("total_seconds: %.3f\n", total);
     if (thumbnail_seconds >= 0) {
         const TreeCounts counts = count_tree(root);
         const long long made = thumbnails.load();
         // From the start of the recovery, which they run beside.
         std::printf("thumbnails: %lld\n", made);
+        std::printf("thumbnail_reports_without_image: %lld\n", without_image.load());
         std::printf("thumbnail_seconds: %.3f\n", thumbnail_seconds);
         std::printf("thumbnail_seconds_after_analysis: %.3f\n", thumbnail_seconds - analysis);
         std::printf("thumbnail_us_per_file: %.1f\n", made > 0 ? thumbnail_seconds * 1e6 / double(made) : 0.0);
@@ -305,6 +450,7 @@ int main(int argc, char** argv)
         std::printf("plain_read_seconds: %.3f\n", plain);
         std::printf("scan_ratio: %.2f\n", last_recovery_timings.scan / plain);
         std::printf("analysis_ratio: %.2f\n", analysis / plain);
+        std::printf("total_ratio: %.2f\n", total / plain);
     }
     std::printf("peak_memory_kb: %ld\n", peak_memory_kb());
     wio_close(input);

@@ -210,6 +210,8 @@ public:
     std::atomic<int> zeroed_files{0};
     std::atomic<qint64> zeroed_sectors{0};
     std::atomic<int> failed_saves{0};
+    // Files written that a size cap had cut (VFile::is_cut).
+    std::atomic<int> cut_files{0};
 
     // How far a writing drive visit (erase, read/write test) has written:
     // from the card's start to the end of its furthest write, in bytes.

@@ -90,6 +90,9 @@ void RecoveryThread::run()
     if (thumbnails) {
         hooks.queue_thumbnail = [this](const dir_t& node) { thumbnails->enqueue(&node); };
         hooks.drop_thumbnails = [this] { thumbnails->terminate(); };
+        hooks.scanned_picture = [this](const dir_t& node, std::shared_ptr<std::vector<unsigned char>> bytes) {
+            thumbnails->enqueue_scanned(node, std::move(bytes));
+        };
     }
     set_recovery_hooks(std::move(hooks));
     Recover();

@@ -106,6 +106,20 @@ void MutexedMetadatas::add_thumbtype(const dir_t* node, VThumbnailType type)
     insert(key, Metadata(type));
 }
 
+bool MutexedMetadatas::move_entry(const dir_t* from, const dir_t* to)
+{
+    const QString from_key = calc_dir_id(from);
+    const QString to_key = calc_dir_id(to);
+    QMutexLocker lock(&mutex);
+    auto found = index.find(from_key);
+    if (found == index.end())
+        return false;
+    Metadata data = found.value()->data;
+    erase(found.value());
+    insert(to_key, std::move(data));
+    return true;
+}
+
 void MutexedMetadatas::clear()
 {
     QMutexLocker lock(&mutex);

@@ -58,6 +58,9 @@ public:
     // hand to another thread whatever happens to the entry).
     QImage add_thumbnail(const dir_t* node, const QImage& image);
     void add_thumbtype(const dir_t* node, VThumbnailType type);
+    // Gives `from`'s entry to `to` (one entry, not two: the budget counts
+    // it once); false when `from` has none.
+    bool move_entry(const dir_t* from, const dir_t* to);
     void clear();
 
     int count() const;

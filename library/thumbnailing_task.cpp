@@ -32,7 +32,7 @@ void ThumbnailingTask::enqueue(const dir_t* entry)
         return;
     // Queued first: a task that is just leaving its loop still finds it
     // when it runs again.
-    queue.enqueue(*entry);
+    queue.enqueue({*entry, nullptr});
     start_if_needed();
 }
 
@@ -40,7 +40,15 @@ void ThumbnailingTask::prepend(const dir_t* entry)
 {
     if (!entry)
         return;
-    queue.prepend(*entry);
+    queue.prepend({*entry, nullptr});
+    start_if_needed();
+}
+
+void ThumbnailingTask::enqueue_scanned(const dir_t& entry, std::shared_ptr<std::vector<unsigned char>> bytes)
+{
+    if (!bytes)
+        return;
+    queue.enqueue({entry, std::move(bytes)});
     start_if_needed();
 }
 
@@ -72,10 +80,12 @@ void ThumbnailingTask::terminate()
 void ThumbnailingTask::run()
 {
     register_thread_port();
-    dir_t entry;
+    Job job;
     while (!stopping.load()) {
         pause_point();
-        if (!queue.dequeue(entry)) {
+        // The bytes of the last picture go before the next one is taken.
+        job.bytes.reset();
+        if (!queue.dequeue(job)) {
             // An empty wake: a stop, or a count an earlier stop left.
             if (stopping.load())
                 break;
@@ -83,13 +93,18 @@ void ThumbnailingTask::run()
         }
         if (stopping.load())
             break;
+        if (job.bytes) {
+            thumbnailize_scanned_picture(job.node, *job.bytes);
+            continue;
+        }
         Renderer render;
         {
             QMutexLocker lock(&renderer_mutex);
             render = renderer;
         }
         if (render)
-            render(entry);
+            render(job.node);
     }
+    job.bytes.reset();
     unregister_thread();
 }

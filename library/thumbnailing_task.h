@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ThumbnailingTask : public WakeableThread {
 public:
@@ -27,6 +29,9 @@ public:
     void enqueue(const dir_t* entry);
     // The same, at the front of the queue.
     void prepend(const dir_t* entry);
+    // Appends a picture the card scan read, with its bytes: its thumbnail is
+    // made from them and kept for the file the recovery registers for it.
+    void enqueue_scanned(const dir_t& entry, std::shared_ptr<std::vector<unsigned char>> bytes);
     void start_if_needed();
     // Drops everything queued and, when the task runs, stops it after the
     // thumbnail in progress and waits for it.
@@ -43,7 +48,12 @@ protected:
     void run() override;
 
 private:
-    MutexedQueue<dir_t> queue;
+    struct Job {
+        dir_t node;
+        // A scanned picture's bytes; null for a registered file.
+        std::shared_ptr<std::vector<unsigned char>> bytes;
+    };
+    MutexedQueue<Job> queue;
     std::atomic<bool> stopping{false};
     mutable QMutex renderer_mutex;
     Renderer renderer;

@@ -7,6 +7,7 @@
 #include "engine/formats/file_types.h"
 #include "engine/output/render_file_image.h"
 #include "engine/output/safe_file_writer.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
 #include "library/dir_icon.h"
@@ -86,6 +87,33 @@ int report_zeroed_copy(const QString& message, const QString& name, std::int64_t
 QString last_component(const QStringList& components)
 {
     return components.isEmpty() ? QString() : components.last();
+}
+
+// A file read straight from its first cluster on (no chain, unshifted) holds
+// the bytes the card scan read for a picture starting there, which was
+// thumbnailed under the chain the recovery gives a picture found by its
+// header (the first FAT copy): the two are one picture, and one thumbnail.
+dir_t scanned_twin(const dir_t& node)
+{
+    dir_t twin = node;
+    twin.fat_copy = node.fat_copy == 0 ? -1 : 0;
+    return twin;
+}
+
+enum class scanned_thumbnail { none, taken, evicted };
+
+// The thumbnail the scan made for the file's twin, now the file's own. One
+// the cache has let go since is made again when the file is shown, as any
+// other: the file's first turn after its registration does not read the card
+// for it.
+scanned_thumbnail take_scanned_thumbnail(const dir_t& node)
+{
+    if (!metadatas || node.fat_copy != -1 || node.shift != 0)
+        return scanned_thumbnail::none;
+    const dir_t twin = scanned_twin(node);
+    if (!claim_scanned_thumbnail(twin))
+        return scanned_thumbnail::none;
+    return metadatas->move_entry(&twin, &node) ? scanned_thumbnail::taken : scanned_thumbnail::evicted;
 }
 
 } // namespace
@@ -187,6 +215,20 @@ int VFile::thumbnailize(const QVariant&)
         return 0;
     if (metadatas && metadatas->exists(entry.get()))
         return 0;
+    QString name = fileName();
+    if (is_any_dir_path(name))
+        name = fat_fullname();
+    switch (take_scanned_thumbnail(*entry)) {
+    case scanned_thumbnail::taken:
+        // Made already and shown while the scan ran: only the tree's row is told.
+        if (LibTidewhistle::lib)
+            LibTidewhistle::lib->_file_thumbnailed(name, QImage());
+        return 0;
+    case scanned_thumbnail::evicted:
+        return 0;
+    case scanned_thumbnail::none:
+        break;
+    }
     SIZE used;
     const QImage image =
         render_file_image(*entry, entry->fat_copy, entry->shift, SIZE{400, 400}, &used);
@@ -205,12 +247,33 @@ int VFile::thumbnailize(const QVariant&)
     } else {
         reported = metadatas ? metadatas->add_thumbnail(entry.get(), image) : image;
     }
-    QString name = fileName();
-    if (is_any_dir_path(name))
-        name = fat_fullname();
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->_file_thumbnailed(name, reported);
     return 0;
+}
+
+void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes)
+{
+    // Made already for the file registered for it, read from the card.
+    const dir_t twin = scanned_twin(node);
+    if (metadatas && (metadatas->exists(&node) || metadatas->exists(&twin))) {
+        note_scanned_thumbnail(node);
+        return;
+    }
+    SIZE used;
+    const QImage image = render_file_data(node, bytes, SIZE{400, 400}, &used);
+    if (image.isNull())
+        return;
+    QImage reported;
+    if (used.width >= 1 && used.width <= 200) {
+        if (metadatas)
+            metadatas->add_thumbtype(&node, EmbeddedIgnored);
+    } else {
+        reported = metadatas ? metadatas->add_thumbnail(&node, image) : image;
+    }
+    note_scanned_thumbnail(node);
+    if (LibTidewhistle::lib)
+        LibTidewhistle::lib->_file_thumbnailed(QString(), reported);
 }
 
 int VFile::save(const QVariant& args)
@@ -239,6 +302,8 @@ int VFile::save(const QVariant& args)
     }
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->note_copied_file(fileName(), unreadable);
+    if (entry->cut && LibTidewhistle::lib)
+        ++LibTidewhistle::lib->cut_files;
     // The copy holds every byte that could be read; the rest are zeros, and
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
@@ -365,6 +430,12 @@ QString VFile::str_size() const
     const std::shared_ptr<dir_t> entry = node();
     const qint64 bytes = entry ? qint64(entry->size()) : 0;
     return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes));
+}
+
+bool VFile::is_cut() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry && entry->cut;
 }
 
 bool is_picture_name(const QString& name)

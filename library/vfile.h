@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class dir_t;
 
@@ -47,6 +48,9 @@ public:
     // "12 MB (12,345,678 bytes)".
     QString str_size() const;
     bool is_picture_file() const;
+    // Whether a size cap, not the card, ended the file: nothing on the card
+    // told where it ends.
+    bool is_cut() const;
     QString extension() const;
     // The entry's display name.
     QString fat_filename() const;
@@ -78,6 +82,13 @@ Q_DECLARE_METATYPE(CopiedWithZeros)
 // Whether a name's extension (after its last ".", or the whole name) is that
 // of a picture.
 bool is_picture_name(const QString& name);
+
+// The thumbnail of a picture the card scan read, from the bytes it read
+// (which may be changed): cached under the file the recovery registers for
+// it and reported with file_thumbnailed (without a name: there is none
+// yet). A picture that does not render leaves nothing: its registered file
+// is tried again, and hidden when that fails too.
+void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>& bytes);
 
 // Why a copy is not whole: "%n unreadable sector(s) copied as zeros".
 QString unreadable_sectors_text(std::int64_t sectors);

@@ -767,6 +767,10 @@
         <translation>Dieser Ordner liegt auf der Karte, die wiederhergestellt wird. Deshalb wird nichts hineinkopiert.</translation>
     </message>
     <message>
+        <source>Cut at %1: nothing on the card tells where this file ends.</source>
+        <translation>Bei %1 abgeschnitten: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
+    </message>
+    <message>
         <source>Waiting for the card: it is still answering the task that was stopped...</source>
         <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
     </message>
@@ -1018,6 +1022,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>
             <numerusform>%Ln eingebettetes Vorschaubild konnte nicht extrahiert werden.</numerusform>
             <numerusform>%Ln eingebettete Vorschaubilder konnten nicht extrahiert werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <translation>
+            <numerusform>%Ln Datei wurde bei einer Größengrenze abgeschnitten: Auf der Karte war nicht zu erkennen, wo sie endet.</numerusform>
+            <numerusform>%Ln Dateien wurden bei einer Größengrenze abgeschnitten: Auf der Karte war nicht zu erkennen, wo sie enden.</numerusform>
         </translation>
     </message>
 </context>

@@ -107,6 +107,13 @@
             <numerusform>%Ln embedded thumbnails could not be extracted.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <translation>
+            <numerusform>%Ln file was cut at a size limit: nothing on the card told where it ends.</numerusform>
+            <numerusform>%Ln files were cut at a size limit: nothing on the card told where they end.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>

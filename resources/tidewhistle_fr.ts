@@ -767,6 +767,10 @@
         <translation>Ce dossier se trouve sur la carte en cours de récupération&#xa0;: rien n’y est donc copié.</translation>
     </message>
     <message>
+        <source>Cut at %1: nothing on the card tells where this file ends.</source>
+        <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
+    </message>
+    <message>
         <source>Waiting for the card: it is still answering the task that was stopped...</source>
         <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
     </message>
@@ -1018,6 +1022,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>
             <numerusform>%Ln vignette intégrée n’a pas pu être extraite.</numerusform>
             <numerusform>%Ln vignettes intégrées n’ont pas pu être extraites.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <translation>
+            <numerusform>%Ln fichier a été coupé à une taille limite&#xa0;: rien sur la carte n’indiquait où il se termine.</numerusform>
+            <numerusform>%Ln fichiers ont été coupés à une taille limite&#xa0;: rien sur la carte n’indiquait où ils se terminent.</numerusform>
         </translation>
     </message>
 </context>

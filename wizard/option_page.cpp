@@ -8,11 +8,19 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 qint64 OptionPage::original_max_file_size = 0;
 
 namespace {
 
 constexpr qint64 size_unit = 1024000;
+
+// The units of the movie limit's box that hold `bytes`.
+constexpr qint64 units_holding(qint64 bytes)
+{
+    return (bytes + size_unit - 1) / size_unit;
+}
 
 // Every bit a box of the page stands for.
 constexpr auto box_bits = LibTidewhistle::AutoSize | LibTidewhistle::CacheInput | LibTidewhistle::FastRead
@@ -38,7 +46,8 @@ OptionPage::OptionPage(QFlags<LibTidewhistle::RecoveryOption> options) : options
     const QString megabytes = QCoreApplication::translate("LibTidewhistle", "%1 MB").arg(QString());
     customsizeBox->setSuffix(megabytes);
     jpegBox->hide();
-    truncatevideoBox->setRange(1, 4000);
+    // Up to what a FAT file holds (4 GiB - 1 bytes), the box's default.
+    truncatevideoBox->setRange(1, int(units_holding(LARGEST_FAT_FILE)));
     truncatevideoBox->setSuffix(megabytes);
 }
 
@@ -65,7 +74,7 @@ QFlags<LibTidewhistle::RecoveryOption> OptionPage::exec(const VDrive& drive_, un
         if (cluster_size)
             *cluster_size = cluster_size_model->selected();
     }
-    max_file_size = truncatevideoBox->value() * size_unit;
+    max_file_size = std::min<std::int64_t>(truncatevideoBox->value() * size_unit, LARGEST_FAT_FILE);
     return chosen;
 }
 
@@ -93,7 +102,7 @@ void OptionPage::reset_boxes()
     const bool analyzable = drive.is_analyzable_fs();
     recoverfatBox->setChecked(analyzable);
     recoverfatBox->setEnabled(analyzable);
-    truncatevideoBox->setValue(int(original_max_file_size / size_unit));
+    truncatevideoBox->setValue(int(units_holding(original_max_file_size)));
     customsizeBox->setMinimum(0);
     customsizeBox->setValue(0);
     size_model->select(0);

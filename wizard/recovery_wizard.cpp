@@ -6,6 +6,7 @@
 #include "library/idir_file.h"
 #include "library/lib_tidewhistle.h"
 #include "library/scalls.h"
+#include "library/vfile.h"
 #include "widgets/widget_resources.h"
 #include "wizard/command_line_card.h"
 #include "wizard/drive_list_page.h"
@@ -50,18 +51,22 @@ SCalls<IDirFile> copy_calls(const QString& folder, bool create_folders, Options 
     return calls;
 }
 
-// The chosen files the destination holds, as copies whole and with zeros.
+// The chosen files the destination holds, as copies whole and with zeros,
+// and those of them a size cap cut.
 void count_copies_in(RecoveryFinalPage::Outcome& outcome, const CopiedFiles& files)
 {
-    outcome.copied = outcome.zeroed = 0;
+    outcome.copied = outcome.zeroed = outcome.cut = 0;
     outcome.unreadable_sectors = 0;
-    for (const qint64 sectors : files) {
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const qint64 sectors = file.value();
         if (sectors > 0) {
             ++outcome.zeroed;
             outcome.unreadable_sectors += sectors;
         } else {
             ++outcome.copied;
         }
+        if (VFile(file.key()).is_cut())
+            ++outcome.cut;
     }
 }
 
@@ -163,6 +168,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 const CopiedFiles there =
                     folder_page.rest_only ? LibTidewhistle::lib->chosen_files_in(folder) : CopiedFiles();
                 const QSet<QString> copied_before(there.keyBegin(), there.keyEnd());
+                const int cut_before = LibTidewhistle::lib->cut_files.load();
                 copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
                                QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
                                copy_calls(folder, create_folders, options), copied_before);
@@ -171,6 +177,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 outcome.zeroed = copy_page.zeroed_count;
                 outcome.unreadable_sectors = copy_page.unreadable_sectors;
                 outcome.failed = copy_page.failed_count;
+                outcome.cut = LibTidewhistle::lib->cut_files.load() - cut_before;
                 outcome.stopped = copy_page.stopped;
                 // A second copy there is asked about first.
                 if (outcome.copied + outcome.zeroed > 0)

@@ -100,7 +100,7 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load())
+      check_state(other.check_state.load()), hidden(other.hidden.load()), cut(other.cut)
 {
     copy_children_from(other);
 }
@@ -116,6 +116,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     row = other.row;
     check_state = other.check_state.load();
     hidden = other.hidden.load();
+    cut = other.cut;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -163,6 +164,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->shift = source.shift;
     copy->check_state = source.check_state.load();
     copy->hidden = source.hidden.load();
+    copy->cut = source.cut;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();

@@ -61,6 +61,9 @@ public:
     std::atomic<int> check_state{2};
     // 1 when the thumbnail failed and failed thumbnails are hidden.
     std::atomic<std::uint8_t> hidden{0};
+    // Nothing on the card gave the file's end: a size cap ended it (the
+    // largest size of its type, or the one the user set for movies).
+    bool cut = false;
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.

@@ -62,9 +62,11 @@ std::int64_t wio_read_display(std::int64_t offset, void* buf, std::uint32_t len,
     return wio_read(input, offset, buf, len);
 }
 
-std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range)
+std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range, bool* hand_over)
 {
+    if (hand_over)
+        *hand_over = false;
     if (!buf || !wio_read_range.can_read_bytes(use_range, offset, len))
         return wio_read_display(offset, buf, len, use_range);
-    return wio_read_side_by_side(offset, buf, len);
+    return wio_read_side_by_side(offset, buf, len, hand_over);
 }

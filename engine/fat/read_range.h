@@ -28,5 +28,8 @@ extern wio_read_range_t wio_read_range;
 
 // Reads the engine input. A null `buf` asks whether the bytes may be read.
 std::int64_t wio_read_display(std::int64_t offset, void* buf, std::uint32_t len, bool use_range);
-// wio_read_display for readers running side by side (wio_read_side_by_side).
-std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range);
+// wio_read_display for readers running side by side (wio_read_side_by_side,
+// which tells of bytes left for the caller to hand to the device cache in
+// `hand_over` when it is given).
+std::int64_t wio_read_concurrent(std::int64_t offset, void* buf, std::uint32_t len, bool use_range,
+                                 bool* hand_over = nullptr);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+class byte_source;
+
 // What a file of the format is, for the extension classes.
 enum class format_kind : std::uint8_t { other, sound, movie, document, picture, jpeg_picture, raw_picture };
 
@@ -15,6 +17,10 @@ enum class format_kind : std::uint8_t { other, sound, movie, document, picture, 
 constexpr std::int64_t USER_SIZE_LIMIT = -1;
 // The largest size of a file whose format says nothing else.
 constexpr std::int64_t DEFAULT_MAX_FILE_SIZE = 21504000;
+// The largest file FAT holds (its entry's size field is 32 bits): the bound
+// of every size a file's own structure gives. The formats' largest sizes
+// bound only the runs of clusters whose end nothing on the card gives.
+constexpr std::int64_t LARGEST_FAT_FILE = 0xFFFFFFFFLL;
 
 // Two bytes a file of the format starts with at `offset`, for the card
 // scan's quick test; `second` -1 stands for any byte.
@@ -46,7 +52,12 @@ struct file_format {
     bool (*sized_when)(const unsigned char* data, std::int64_t length) = nullptr;
     // The size rule needs the whole file, not a growing prefix of it.
     bool size_needs_whole_file = false;
-    // The largest size a file of the format may have, or USER_SIZE_LIMIT.
+    // The size from the file's structure, walked through `file` piece by
+    // piece without holding it: > 0 the size (at most `limit`), 0 when the
+    // structure tells none; null when the format has no such walk.
+    std::int64_t (*walk_size)(byte_source& file, std::int64_t limit) = nullptr;
+    // The largest size of a file of the format whose end nothing gives (a run
+    // of clusters up to the next header), or USER_SIZE_LIMIT.
     std::int64_t max_size = DEFAULT_MAX_FILE_SIZE;
     // Bytes after which a uniform cluster ends a file the contiguous passes
     // cannot size (with the option that truncates uniform files); 0: the

@@ -16,3 +16,11 @@ std::int64_t calc_file_size(const unsigned char* data, std::size_t length)
     }
     return -1;
 }
+
+std::int64_t structure_size(const char* type, byte_source& file, std::int64_t limit)
+{
+    const file_format* format = format_of_type(type);
+    if (!format || !format->walk_size)
+        return 0;
+    return format->walk_size(file, limit);
+}

@@ -12,3 +12,10 @@
 // the first format of the table (format_table.h) that takes the data: JPEG,
 // RIFF (AVI, WAV), MPEG program streams, CRW, X3F and PDF.
 std::int64_t calc_file_size(const unsigned char* data, std::size_t length);
+
+class byte_source;
+
+// The size the structure of a file of `type` gives, walked through `file`
+// without holding it (the walk of its format in the table): > 0 the size, at
+// most `limit`; 0 when the structure tells none or the format has no walk.
+std::int64_t structure_size(const char* type, byte_source& file, std::int64_t limit);

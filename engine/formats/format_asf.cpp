@@ -1,5 +1,6 @@
 #include "engine/formats/format_asf.h"
 
+#include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 
 #include <cstring>
@@ -28,10 +29,41 @@ bool is_asf_object(const unsigned char id[16])
            std::memcmp(id, index_object, 16) == 0;
 }
 
+asf_walk_t walk_asf_objects(byte_source& file, std::int64_t limit)
+{
+    asf_walk_t walk;
+    std::int64_t pos = 0;
+    for (;;) {
+        unsigned char head[24];
+        if (!file.read_all(pos, head, 24)) {
+            walk.whole = true;
+            break;
+        }
+        const std::uint64_t size = static_cast<std::uint64_t>(le::get32(head + 20)) << 32 | le::get32(head + 16);
+        if (!is_asf_object(head) || size < 24) {
+            walk.whole = true;
+            break;
+        }
+        walk.last_object = pos;
+        if (size > static_cast<std::uint64_t>(limit - pos) || !file.reaches(pos + static_cast<std::int64_t>(size)))
+            break;
+        pos += static_cast<std::int64_t>(size);
+        walk.end = pos;
+    }
+    return walk;
+}
+
+std::int64_t walk_asf_size(byte_source& file, std::int64_t limit)
+{
+    const asf_walk_t walk = walk_asf_objects(file, limit);
+    return walk.whole ? walk.end : 0;
+}
+
 constinit const file_format asf_format = {
     .type = "ASF",
     .kind = format_kind::movie,
     .header = is_asf_header,
+    .walk_size = walk_asf_size,
     .max_size = USER_SIZE_LIMIT,
     .walk = container_walk::asf_objects,
     .starts = starts,

@@ -13,4 +13,19 @@ bool is_asf_header(const unsigned char* data, std::int64_t length);
 // identifier (the header, data and index objects).
 bool is_asf_object(const unsigned char id[16]);
 
+class byte_source;
+
+// What a walk over a file's objects found.
+struct asf_walk_t {
+    std::int64_t end = 0;         // after the last whole object
+    std::int64_t last_object = 0; // where the last object begun starts
+    // The objects end where bytes that are no such object follow, or where
+    // the file's bytes end after a whole object: `end` is the file's end.
+    bool whole = false;
+};
+
+asf_walk_t walk_asf_objects(byte_source& file, std::int64_t limit);
+// The end of a whole walk; 0 otherwise.
+std::int64_t walk_asf_size(byte_source& file, std::int64_t limit);
+
 extern const file_format asf_format;

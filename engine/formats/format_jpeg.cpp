@@ -1,9 +1,11 @@
 #include "engine/formats/format_jpeg.h"
 
+#include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 #include "engine/formats/jpeg_end_finder.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,7 +74,7 @@ std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
 {
     // One rule for the end of a JPEG: the end finder the scan streams the
     // card through, given the whole buffer at once.
-    const std::int64_t cap = jpeg_format.max_size;
+    const std::int64_t cap = LARGEST_FAT_FILE;
     const std::int64_t len = static_cast<std::int64_t>(length);
     jpeg_end_finder finder(cap);
     switch (finder.feed(data, 0, length)) {
@@ -86,6 +88,28 @@ std::int64_t calc_jpeg_size(const unsigned char* data, std::size_t length)
     // The data ended before the file did, unless its scan data ran on past
     // the largest JPEG kept without a marker.
     return finder.in_scan_data() && len > cap + 2 ? -1 : 0;
+}
+
+std::int64_t walk_jpeg_size(byte_source& file, std::int64_t limit)
+{
+    constexpr std::size_t piece = 256 * 1024;
+    std::vector<unsigned char> bytes(piece);
+    jpeg_end_finder finder(limit);
+    for (std::int64_t at = 0;; at += piece) {
+        const std::size_t n = file.read(at, bytes.data(), piece);
+        if (n == 0)
+            return 0;
+        switch (finder.feed(bytes.data(), 0, n)) {
+        case jpeg_end_finder::status::end:
+            return finder.size();
+        case jpeg_end_finder::status::unknown:
+            return 0;
+        case jpeg_end_finder::status::more:
+            break;
+        }
+        if (n < piece)
+            return 0;
+    }
 }
 
 bool is_jpeg_content(const unsigned char* data, std::int64_t length)
@@ -107,6 +131,7 @@ constinit const file_format jpeg_format = {
     .kind = format_kind::jpeg_picture,
     .header = is_jpeg_start,
     .exact_size = calc_jpeg_size,
+    .walk_size = walk_jpeg_size,
     .content_check = is_jpeg_content,
     .starts = starts,
 };

@@ -46,25 +46,49 @@ bool is_mpeg_ps_header(const unsigned char* data, std::int64_t length)
     return false;
 }
 
+namespace {
+constexpr std::size_t window_bytes = 64 * 1024;
+} // namespace
+
 mpeg_stream_reader_t::mpeg_stream_reader_t(const unsigned char* data, std::size_t length)
-    : data(data), bit_length(static_cast<std::int64_t>(length) * 8)
+    : memory(std::make_unique<memory_source>(data, length)), file(*memory)
 {
+}
+
+mpeg_stream_reader_t::mpeg_stream_reader_t(byte_source& file) : file(file) {}
+
+unsigned mpeg_stream_reader_t::byte(std::int64_t at) const
+{
+    if (at < window_at || at - window_at >= static_cast<std::int64_t>(window_length)) {
+        if (!window)
+            window = std::make_unique<unsigned char[]>(window_bytes);
+        window_at = at;
+        window_length = file.read(at, window.get(), window_bytes);
+        if (window_length == 0)
+            return 0;
+    }
+    return window[static_cast<std::size_t>(at - window_at)];
+}
+
+bool mpeg_stream_reader_t::holds(std::int64_t bit) const
+{
+    return bit <= 0 || file.reaches((bit + 7) >> 3);
 }
 
 unsigned mpeg_stream_reader_t::nextbit(int i) const
 {
     const std::int64_t at = pos + i;
-    if (at < 0 || at >= bit_length)
+    if (at < 0)
         return 0;
-    return (data[at >> 3] >> (7 - (at & 7))) & 1u;
+    return (byte(at >> 3) >> (7 - (at & 7))) & 1u;
 }
 
 std::uint32_t mpeg_stream_reader_t::nextbits(int n) const
 {
     std::uint32_t value = 0;
-    if (byte_aligned() && (n & 7) == 0 && pos + n <= bit_length) {
+    if (byte_aligned() && (n & 7) == 0) {
         for (std::int64_t at = pos >> 3, stop = (pos + n) >> 3; at < stop; ++at)
-            value = (value << 8) | data[at];
+            value = (value << 8) | byte(at);
         return value;
     }
     for (int i = 0; i < n; ++i)
@@ -206,7 +230,7 @@ bool mpeg_stream_reader_t::packet()
     if (used < packet_length)
         pos += (packet_length - used) * 8;
     // The whole packet must be in the data.
-    return pos <= bit_length;
+    return holds(pos);
 }
 
 std::int64_t mpeg_stream_reader_t::iso11172_stream()
@@ -215,7 +239,7 @@ std::int64_t mpeg_stream_reader_t::iso11172_stream()
         if (!pack() || !next_start_code())
             return 0;
     } while (nextbits(32) == pack_start_code);
-    if (getbits(32) != end_code || pos > bit_length)
+    if (getbits(32) != end_code || !holds(pos))
         return 0;
     return pos / 8;
 }
@@ -228,6 +252,17 @@ std::int64_t calc_mpeg_size(const unsigned char* data, std::size_t length)
     return reader.iso11172_stream();
 }
 
+std::int64_t walk_mpeg_size(byte_source& file, std::int64_t limit)
+{
+    unsigned char head[64];
+    const std::size_t n = file.read(0, head, sizeof head);
+    if (!is_mpeg_ps_header(head, static_cast<std::int64_t>(n)))
+        return 0;
+    mpeg_stream_reader_t reader(file);
+    const std::int64_t size = reader.iso11172_stream();
+    return size <= limit ? size : 0;
+}
+
 namespace {
 constexpr start_pair starts[] = {{0, 0x00, 0x00}};
 } // namespace
@@ -237,6 +272,7 @@ constinit const file_format mpeg_format = {
     .kind = format_kind::movie,
     .header = is_mpeg_ps_header,
     .exact_size = calc_mpeg_size,
+    .walk_size = walk_mpeg_size,
     .max_size = USER_SIZE_LIMIT,
     .starts = starts,
 };

@@ -12,13 +12,21 @@
 // system header of any valid length.
 bool is_mpeg_ps_header(const unsigned char* data, std::int64_t length);
 
-// A most-significant-bit-first reader over a memory buffer. Reads past the end
-// give 0 bits while the position still advances, so a walk that runs off the
-// data fails on the next start code instead of reading outside. Positions are
-// in bits, 64-bit, so streams of any size can be walked.
+#include "engine/formats/byte_source.h"
+
+#include <memory>
+
+// A most-significant-bit-first reader over a memory buffer or a file read a
+// window at a time. Reads past the end give 0 bits while the position still
+// advances, so a walk that runs off the data fails on the next start code
+// instead of reading outside. Positions are in bits, 64-bit, so streams of
+// any size can be walked.
 class mpeg_stream_reader_t {
 public:
     mpeg_stream_reader_t(const unsigned char* data, std::size_t length);
+    explicit mpeg_stream_reader_t(byte_source& file);
+    mpeg_stream_reader_t(const mpeg_stream_reader_t&) = delete;
+    mpeg_stream_reader_t& operator=(const mpeg_stream_reader_t&) = delete;
 
     // Peeks: the bit `i` places ahead, and the next `n` bits (n <= 32).
     unsigned nextbit(int i) const;
@@ -42,13 +50,24 @@ public:
 
 private:
     bool byte_aligned() const { return (pos & 7) == 0; }
+    // The byte at `at`, 0 past the file's end.
+    unsigned byte(std::int64_t at) const;
+    // Whether the file holds the bytes before bit position `bit`.
+    bool holds(std::int64_t bit) const;
 
-    const unsigned char* data;
+    std::unique_ptr<memory_source> memory;
+    byte_source& file;
     std::int64_t pos = 0;
-    std::int64_t bit_length;
+    // The window of the file last read.
+    mutable std::unique_ptr<unsigned char[]> window;
+    mutable std::int64_t window_at = 0;
+    mutable std::size_t window_length = 0;
 };
 
 // calc_file_size's rule for program streams.
 std::int64_t calc_mpeg_size(const unsigned char* data, std::size_t length);
+// The stream's length, walked a window at a time; 0 when it tells none
+// within `limit`.
+std::int64_t walk_mpeg_size(byte_source& file, std::int64_t limit);
 
 extern const file_format mpeg_format;

@@ -14,4 +14,10 @@ bool is_mts_header(const unsigned char* data, std::int64_t length);
 // Whether the TRANSPORT_PACKET_SIZE bytes at `packet` hold a packet.
 bool is_transport_packet(const unsigned char* packet);
 
+class byte_source;
+
+// The bytes of the whole packets from the start of `file` (at most `limit`
+// bytes); 0 when the first is no packet.
+std::int64_t walk_mts_size(byte_source& file, std::int64_t limit);
+
 extern const file_format mts_format;

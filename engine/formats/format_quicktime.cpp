@@ -1,5 +1,9 @@
 #include "engine/formats/format_quicktime.h"
 
+#include "engine/formats/byte_source.h"
+#include "engine/formats/format_bytes.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -59,10 +63,63 @@ const char* quicktime_brand_type(const unsigned char raw[4], const char* type)
     return type;
 }
 
+quicktime_walk_t walk_quicktime_atoms(byte_source& file, const char* type, std::int64_t limit)
+{
+    quicktime_walk_t walk;
+    walk.type = type;
+    std::int64_t pos = 0;
+    for (;;) {
+        unsigned char head[16];
+        if (!file.read_all(pos, head, 8)) {
+            walk.whole = true;
+            break;
+        }
+        std::int64_t size = be::get32(head);
+        std::int64_t header = 8;
+        if (size == 1) {
+            if (!file.read_all(pos + 8, head + 8, 8))
+                break;
+            size = static_cast<std::int64_t>(static_cast<std::uint64_t>(be::get32(head + 8)) << 32 | be::get32(head + 12));
+            header = 16;
+        }
+        // Bytes that are no atom end the walk: the file ended before them.
+        if (!is_quicktime_atom(head + 4) || (size != 0 && size < header) || size < 0) {
+            walk.whole = true;
+            break;
+        }
+        walk.last_atom = pos;
+        walk.last_atom_end = size != 0 ? pos + std::min<std::int64_t>(size, std::int64_t(1) << 40) : 0;
+        const bool mdat = std::memcmp(head + 4, "mdat", 4) == 0;
+        walk.has_mdat = walk.has_mdat || mdat;
+        walk.mdat_last = mdat;
+        // An atom of size 0 runs to the end of the file, which it does not give.
+        if (size == 0)
+            break;
+        if (std::memcmp(head + 4, "ftyp", 4) == 0) {
+            unsigned char brand[4];
+            if (!file.read_all(pos + header, brand, 4))
+                break;
+            walk.type = quicktime_brand_type(brand, walk.type);
+        }
+        if (size > limit - pos || !file.reaches(pos + size))
+            break;
+        pos += size;
+        walk.end = pos;
+    }
+    return walk;
+}
+
+std::int64_t walk_quicktime_size(byte_source& file, std::int64_t limit)
+{
+    const quicktime_walk_t walk = walk_quicktime_atoms(file, quicktime_format.type, limit);
+    return walk.whole && walk.has_mdat ? walk.end : 0;
+}
+
 constinit const file_format quicktime_format = {
     .type = "MOV",
     .kind = format_kind::movie,
     .header = is_quicktime_header,
+    .walk_size = walk_quicktime_size,
     .max_size = USER_SIZE_LIMIT,
     .content_check = is_quicktime_content,
     .walk = container_walk::quicktime_atoms,

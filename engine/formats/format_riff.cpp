@@ -1,5 +1,6 @@
 #include "engine/formats/format_riff.h"
 
+#include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 
 bool is_avi_header(const unsigned char* data, std::int64_t length)
@@ -12,30 +13,60 @@ bool is_wav_header(const unsigned char* data, std::int64_t length)
     return text_at(data, length, 0, "RIFF") && text_at(data, length, 8, "WAVE");
 }
 
-std::int64_t calc_riff_size(const unsigned char* data, std::size_t length)
+namespace {
+
+// The end of the RIFF list whose header is at `at`, its chunks walked: 0 when
+// its size or a chunk runs past the file's bytes or past `limit`.
+std::int64_t riff_list_end(byte_source& file, std::int64_t at, std::int64_t limit)
 {
-    const std::int64_t len = static_cast<std::int64_t>(length);
-    if (!text_at(data, len, 0, "RIFF"))
-        return -1;
-    if (len < 8)
+    unsigned char head[8];
+    if (!file.read_all(at, head, 8) || std::memcmp(head, "RIFF", 4) != 0)
         return 0;
-    const std::int64_t riff_end = 8 + static_cast<std::int64_t>(le::get32(data + 4));
-    if (riff_end <= 8 || riff_end > len)
+    const std::int64_t end = at + 8 + static_cast<std::int64_t>(le::get32(head + 4));
+    if (end <= at + 8 || end > limit || !file.reaches(end))
         return 0;
-    std::int64_t pos = 12;
-    while (pos < riff_end) {
-        if (pos + 8 > len)
+    std::int64_t pos = at + 12;
+    while (pos < end) {
+        unsigned char chunk[8];
+        if (!file.read_all(pos, chunk, 8))
             return 0;
-        const std::int64_t size = le::get32(data + pos + 4);
-        const std::int64_t end = pos + 8 + size;
-        if (end > len)
+        const std::int64_t size = le::get32(chunk + 4);
+        const std::int64_t chunk_end = pos + 8 + size;
+        if (size > 0 && !file.reaches(chunk_end))
             return 0;
         // The pad byte of an odd chunk may be left out at the very end.
-        pos = end + (size & 1);
+        pos = chunk_end + (size & 1);
     }
     // Chunks that run over the RIFF end do not make the file longer than its
     // own size says.
-    return riff_end;
+    return end;
+}
+
+} // namespace
+
+std::int64_t walk_riff_size(byte_source& file, std::int64_t limit)
+{
+    std::int64_t end = riff_list_end(file, 0, limit);
+    if (end == 0)
+        return 0;
+    // An AVI past 1 GB goes on in "AVIX" lists, each a RIFF of its own.
+    for (;;) {
+        unsigned char next[12];
+        if (!file.read_all(end, next, 12) || std::memcmp(next, "RIFF", 4) != 0 || std::memcmp(next + 8, "AVIX", 4) != 0)
+            return end;
+        const std::int64_t more = riff_list_end(file, end, limit);
+        if (more == 0)
+            return end;
+        end = more;
+    }
+}
+
+std::int64_t calc_riff_size(const unsigned char* data, std::size_t length)
+{
+    if (!text_at(data, static_cast<std::int64_t>(length), 0, "RIFF"))
+        return -1;
+    memory_source file(data, length);
+    return walk_riff_size(file, LARGEST_FAT_FILE);
 }
 
 bool is_riff_container(const unsigned char* data, std::int64_t length)
@@ -53,6 +84,7 @@ constinit const file_format avi_format = {
     .header = is_avi_header,
     .exact_size = calc_riff_size,
     .sized_when = is_riff_container,
+    .walk_size = walk_riff_size,
     .max_size = USER_SIZE_LIMIT,
     .starts = starts,
 };
@@ -63,5 +95,6 @@ constinit const file_format wav_format = {
     .header = is_wav_header,
     .exact_size = calc_riff_size,
     .sized_when = is_riff_container,
+    .walk_size = walk_riff_size,
     .starts = starts,
 };

@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cstring>
 
-std::int64_t max_file_size = 716800000;
+std::int64_t max_file_size = LARGEST_FAT_FILE;
 
 namespace {
 

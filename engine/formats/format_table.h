@@ -8,7 +8,9 @@
 
 const std::vector<const file_format*>& file_formats();
 
-// Largest size of a movie or document kept (bytes); the options page sets it.
+// Largest size of a movie or document whose end nothing on the card gives
+// (bytes): by default what a FAT file holds; the options page sets it
+// ("Truncate movies at").
 extern std::int64_t max_file_size;
 
 // The format get_file_type gave `type` for (the text compared exactly); null

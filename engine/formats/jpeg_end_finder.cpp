@@ -9,6 +9,32 @@ bool is_standalone_marker(unsigned m) { return m == 0x01 || (m >= 0xD0 && m <= 0
 
 bool has_segment(unsigned m) { return (m >= 0xC0 && m <= 0xCF) || (m >= 0xDA && m <= 0xF0) || m == 0xFD || m == 0xFE; }
 
+constexpr unsigned app2 = 0xE2;
+constexpr unsigned char mpf_tag[4] = {'M', 'P', 'F', 0};
+// An index holds its pictures' entries in its first kilobytes; an APP2
+// segment of another kind (an ICC profile) is not kept.
+constexpr std::size_t max_index_bytes = 64 * 1024;
+constexpr std::uint32_t max_pictures = 64;
+
+struct index_reader {
+    const unsigned char* data;
+    std::size_t length;
+    bool big_endian;
+
+    bool has(std::uint64_t at, std::uint64_t n) const { return at + n <= length; }
+    std::uint32_t u16(std::size_t at) const
+    {
+        const unsigned char* p = data + at;
+        return big_endian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
+    }
+    std::uint32_t u32(std::size_t at) const
+    {
+        const unsigned char* p = data + at;
+        return big_endian ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
+                          : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+    }
+};
+
 } // namespace
 
 jpeg_end_finder::jpeg_end_finder(std::int64_t cap) : cap_(cap) {}
@@ -29,8 +55,7 @@ void jpeg_end_finder::on_code(unsigned m)
         // An EXIF block may hold its own thumbnail's end right before the
         // picture goes on: an end just after APP1 is not the file's end.
         if (m == 0xD9 && previous_ != 0xE1) {
-            size_ = marker_at_ + 2;
-            result_ = status::end;
+            main_picture_ends(marker_at_ + 2);
             return;
         }
         previous_ = static_cast<int>(m);
@@ -48,6 +73,64 @@ void jpeg_end_finder::on_code(unsigned m)
     }
     // A marker that cannot be walked: no size is ever told.
     give_up(false);
+}
+
+void jpeg_end_finder::read_index(std::int64_t body_at)
+{
+    indexed_ = true;
+    // "MPF", its NUL, then a TIFF header whose offsets count from itself.
+    if (mpf_.size() < 4 + 8 || mpf_[4] != mpf_[5] || (mpf_[4] != 'I' && mpf_[4] != 'M'))
+        return;
+    const std::int64_t base = body_at + 4;
+    const index_reader r{mpf_.data() + 4, mpf_.size() - 4, mpf_[4] == 'M'};
+    const std::uint32_t ifd = r.u32(4);
+    if (!r.has(ifd, 2))
+        return;
+    const std::uint32_t entries = r.u16(ifd);
+    for (std::uint32_t i = 0; i < entries && r.has(ifd + 2 + 12ull * i, 12); ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
+        // The MP entries: 16 bytes per picture, the first the main one.
+        if (r.u16(entry) != 0xB002)
+            continue;
+        const std::uint32_t bytes = r.u32(entry + 4);
+        const std::uint32_t at = r.u32(entry + 8);
+        if (bytes % 16 != 0 || bytes / 16 > max_pictures || bytes <= 4 || !r.has(at, bytes))
+            return;
+        for (std::uint32_t k = 1; k < bytes / 16; ++k) {
+            const std::int64_t size = r.u32(at + 16 * k + 4);
+            const std::int64_t offset = r.u32(at + 16 * k + 8);
+            if (size < 4 || offset == 0)
+                return;
+            pictures_.push_back(base + offset);
+            pictures_.push_back(base + offset + size);
+        }
+        return;
+    }
+}
+
+void jpeg_end_finder::main_picture_ends(std::int64_t main_end)
+{
+    main_end_ = main_end;
+    size_ = main_end;
+    for (std::size_t i = 0; i < pictures_.size(); i += 2) {
+        // Pictures inside the main one, or past the largest file kept: the
+        // index does not describe this file.
+        if (pictures_[i] < main_end || pictures_[i + 1] > cap_) {
+            marks_.clear();
+            break;
+        }
+        marks_.push_back({pictures_[i], 0xFF});
+        marks_.push_back({pictures_[i] + 1, 0xD8});
+        marks_.push_back({pictures_[i + 1] - 2, 0xFF});
+        marks_.push_back({pictures_[i + 1] - 1, 0xD9});
+    }
+    if (marks_.empty()) {
+        result_ = status::end;
+        return;
+    }
+    std::sort(marks_.begin(), marks_.end(), [](const mark_t& a, const mark_t& b) { return a.at < b.at; });
+    next_mark_ = 0;
+    step_ = step::pictures;
 }
 
 void jpeg_end_finder::give_up(bool no_jpeg, std::int64_t from)
@@ -101,12 +184,18 @@ jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::si
                 give_up(false);
                 break;
             }
-            if (static_cast<std::int64_t>(field - 2u) > cap_) {
+            if (field == 0 || static_cast<std::int64_t>(field - 2u) > cap_) {
                 give_up(true);
                 break;
             }
             previous_ = static_cast<int>(marker_);
             next_ = marker_at_ + 2 + field;
+            if (marker_ == app2 && !indexed_ && field >= 2 + 4 + 8) {
+                mpf_.clear();
+                mpf_body_at_ = at_;
+            } else {
+                mpf_body_at_ = -1;
+            }
             if (next_ > cap_) {
                 give_up(true, next_);
                 break;
@@ -116,9 +205,39 @@ jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::si
         }
         case step::skip: {
             const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(next_ - at_, static_cast<std::int64_t>(end - i)));
+            if (mpf_body_at_ >= 0) {
+                // Kept while it may still be the index.
+                const std::size_t keep = std::min(n, max_index_bytes - mpf_.size());
+                mpf_.insert(mpf_.end(), data + i, data + i + keep);
+                if (std::memcmp(mpf_.data(), mpf_tag, std::min<std::size_t>(mpf_.size(), 4)) != 0)
+                    mpf_body_at_ = -1;
+            }
             take(n);
-            if (at_ == next_)
+            if (at_ == next_) {
+                if (mpf_body_at_ >= 0 && mpf_.size() >= 4 && std::memcmp(mpf_.data(), mpf_tag, 4) == 0)
+                    read_index(mpf_body_at_);
+                mpf_body_at_ = -1;
+                std::vector<unsigned char>().swap(mpf_);
                 step_ = step::scan;
+            }
+            break;
+        }
+        case step::pictures: {
+            const mark_t& mark = marks_[next_mark_];
+            if (at_ < mark.at) {
+                take(static_cast<std::size_t>(std::min<std::int64_t>(mark.at - at_, static_cast<std::int64_t>(end - i))));
+                break;
+            }
+            const bool holds = data[i] == mark.byte;
+            take(1);
+            if (!holds) {
+                // Not the pictures the index gives: the main picture's end.
+                size_ = main_end_;
+                result_ = status::end;
+            } else if (++next_mark_ == marks_.size()) {
+                size_ = marks_.back().at + 1;
+                result_ = status::end;
+            }
             break;
         }
         case step::scan: {

@@ -3,15 +3,21 @@
 // with the same answer calc_jpeg_size gives on the whole file: the card scan
 // learns each picture's exact size on its one read of the card, so the
 // contiguous passes need not read the pictures again.
+//
+// A file with a multi-picture index (an APP2 "MPF" segment, as cameras store
+// a large preview after the main picture) ends with the last picture the
+// index gives, once each of them is found starting and ending where the index
+// says; otherwise at the main picture's end.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class jpeg_end_finder {
 public:
     enum class status { more, end, unknown };
 
-    // `cap`: the largest JPEG file kept (get_max_file_size("JPG")).
+    // `cap`: the largest JPEG file kept (LARGEST_FAT_FILE).
     explicit jpeg_end_finder(std::int64_t cap);
 
     // Takes bytes [begin, end) of `data` as the next bytes of the file. With
@@ -36,12 +42,24 @@ public:
     bool in_scan_data() const { return step_ == step::scan || step_ == step::scan_ff; }
 
 private:
-    enum class step { first_ff, code, length_high, length_low, skip, scan, scan_ff };
+    enum class step { first_ff, code, length_high, length_low, skip, scan, scan_ff, pictures };
+
+    // A byte the index makes the file hold at `at`: a picture's start or end.
+    struct mark_t {
+        std::int64_t at;
+        unsigned char byte;
+    };
 
     // The marker whose code byte is `m`, its FF at stream offset marker_at_.
     void on_code(unsigned m);
     // No size is told: with `no_jpeg`, because the bytes are no JPEG we keep.
     void give_up(bool no_jpeg, std::int64_t from = 0);
+    // Keeps the pictures of the multi-picture index in the segment body
+    // `mpf_` holds (from "MPF"), which starts at stream offset `body_at`.
+    void read_index(std::int64_t body_at);
+    // The main picture ends at `main_end`: the file too, or the pictures the
+    // index gives are checked first.
+    void main_picture_ends(std::int64_t main_end);
 
     std::int64_t cap_;
     std::int64_t at_ = 0; // stream offset of the next byte fed
@@ -55,4 +73,13 @@ private:
     status result_ = status::more;
     bool refuted_ = false;
     std::int64_t refuted_from_ = 0;
+    // The APP2 segment being skipped, while it may be the index.
+    std::vector<unsigned char> mpf_;
+    std::int64_t mpf_body_at_ = -1;
+    bool indexed_ = false;
+    // The further pictures of the index, as [start, end) pairs.
+    std::vector<std::int64_t> pictures_;
+    std::vector<mark_t> marks_; // the bytes still to check, by offset
+    std::size_t next_mark_ = 0;
+    std::int64_t main_end_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/formats/tiff_extent.h"
 
+#include "engine/formats/byte_source.h"
 #include "engine/formats/tiff_reader.h"
 
 #include <algorithm>
@@ -131,4 +132,13 @@ std::int64_t tiff_data_extent(const unsigned char* data, std::int64_t len, std::
             return 0;
     }
     return extent;
+}
+
+std::int64_t walk_tiff_size(byte_source& file, std::int64_t limit)
+{
+    constexpr std::size_t head_bytes = 256 * 1024;
+    std::vector<unsigned char> head(head_bytes);
+    const std::size_t n = file.read(0, head.data(), head.size());
+    const std::int64_t extent = tiff_data_extent(head.data(), static_cast<std::int64_t>(n), limit);
+    return extent > 0 && file.reaches(extent) ? extent : 0;
 }

@@ -11,3 +11,10 @@
 // an offset list lies beyond the `len` bytes given, the structure looks
 // wrong, or the end lies beyond `cap`.
 std::int64_t tiff_data_extent(const unsigned char* data, std::int64_t len, std::int64_t cap);
+
+class byte_source;
+
+// The extent of a TIFF file whose directories lie in its first 256 KB, as
+// cameras write them: tiff_data_extent over those bytes; 0 when they do not
+// hold its directories or the file's bytes end before its extent.
+std::int64_t walk_tiff_size(byte_source& file, std::int64_t limit);

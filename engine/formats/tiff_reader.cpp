@@ -1,5 +1,7 @@
 #include "engine/formats/tiff_reader.h"
 
+#include "engine/formats/tiff_extent.h"
+
 #include "engine/fat/cluster_geometry.h"
 #include "engine/core/engine_messages.h"
 #include "engine/fat/volume_state.h"
@@ -530,6 +532,7 @@ constinit const file_format tiff_format = {
     .type = "TIF",
     .kind = format_kind::picture,
     .header = is_tiff_header,
+    .walk_size = walk_tiff_size,
     .max_size = 102400000,
     .uniform_run_after = 4096000,
     .content_check = is_tiff_content,

@@ -1,5 +1,6 @@
 #include "engine/io/device_cache.h"
 
+#include "engine/io/device_io.h"
 #include "engine/io/sector_reader.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
@@ -11,7 +12,12 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -25,13 +31,199 @@ bool cache_input = true;
 
 namespace {
 
+bool write_all(int fd, std::int64_t offset, const unsigned char* bytes, std::uint32_t length)
+{
+    return wio_write(fd, offset, bytes, length) == static_cast<std::int64_t>(length);
+}
+
+// The thread that writes what the card's readers read into the cache file.
+// A run stays in its hands until it is in the file, so a reader finds every
+// byte flagged cached either here or in the file.
+class cache_writer_t {
+public:
+    ~cache_writer_t() { stop(); }
+
+    void start(int fd)
+    {
+        stop();
+        const std::lock_guard<std::mutex> lock(mutex);
+        file = fd;
+        stopping = false;
+        failed_ = false;
+        thread = std::thread([this] { run(); });
+    }
+
+    // Drops what is not written yet and waits for the thread.
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!thread.joinable())
+                return;
+            stopping = true;
+        }
+        work.notify_all();
+        room.notify_all();
+        thread.join();
+        const std::lock_guard<std::mutex> lock(mutex);
+        pending.clear();
+        spares.clear();
+        held = 0;
+        file = -1;
+    }
+
+    // False when the writing has failed: the bytes are not taken.
+    bool take(std::int64_t offset, const unsigned char* bytes, std::uint32_t length)
+    {
+        // Copied outside the lock, into a buffer written before: fresh
+        // memory costs a fault a page.
+        std::vector<unsigned char> copy;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (file == -1 || failed_ || stopping)
+                return false;
+            if (!spares.empty()) {
+                copy = std::move(spares.back());
+                spares.pop_back();
+            }
+        }
+        copy.assign(bytes, bytes + length);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (file == -1 || failed_ || stopping)
+                return false;
+            pending.push_back({offset, std::move(copy)});
+            held += length;
+        }
+        work.notify_one();
+        return true;
+    }
+
+    // The bytes [offset, offset + length), all flagged cached: from the file,
+    // then from the runs not written yet, the newest last. Under the lock, so
+    // no run leaves these hands between the two.
+    bool read(std::int64_t offset, unsigned char* out, std::uint32_t length)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const std::int64_t got = __wio_read(file, offset, out, length);
+        if (got != length) {
+            // Short only where runs not written yet lie past the file's end.
+            if (got < 0 || pending.empty())
+                return false;
+            std::memset(out + got, 0, static_cast<size_t>(length - got));
+        }
+        const std::int64_t end = offset + length;
+        for (const run_t& run : pending) {
+            const std::int64_t run_end = run.offset + static_cast<std::int64_t>(run.bytes.size());
+            const std::int64_t from = std::max(offset, run.offset);
+            const std::int64_t to = std::min(end, run_end);
+            if (from < to)
+                std::memcpy(out + (from - offset), run.bytes.data() + (from - run.offset), static_cast<size_t>(to - from));
+        }
+        return true;
+    }
+
+    // Drops the runs not being written that touch [offset, offset + length).
+    void forget(std::int64_t offset, std::uint32_t length)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const std::int64_t end = offset + length;
+        // The first run may be in the writer's hands right now.
+        for (auto it = pending.size() > 1 ? pending.begin() + 1 : pending.end(); it != pending.end();) {
+            if (it->offset < end && it->offset + static_cast<std::int64_t>(it->bytes.size()) > offset) {
+                held -= it->bytes.size();
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void wait_for_room()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (held > CACHE_WRITER_BOUND && !failed_ && !stopping && file != -1 && !cancelled())
+            room.wait_for(lock, std::chrono::milliseconds(50));
+    }
+
+    // Until the runs are written, or the writing failed.
+    void flush()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [this] { return pending.empty() || failed_ || stopping || file == -1; });
+    }
+
+    bool failed() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return failed_;
+    }
+
+private:
+    struct run_t {
+        std::int64_t offset;
+        std::vector<unsigned char> bytes;
+    };
+    // Buffers of written runs kept for the next ones.
+    static constexpr std::size_t SPARE_RUNS = 4;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [this] { return stopping || (!pending.empty() && !failed_); });
+            if (stopping)
+                return;
+            const run_t& next = pending.front();
+            const std::int64_t offset = next.offset;
+            const unsigned char* bytes = next.bytes.data();
+            const auto length = static_cast<std::uint32_t>(next.bytes.size());
+            lock.unlock();
+            // The front run stays put: runs are only added behind it, and
+            // forget() leaves it alone.
+            const bool written = write_all(file, offset, bytes, length);
+            lock.lock();
+            if (!written) {
+                // Kept with the rest: readers still find the bytes here
+                // until the cache is given up.
+                failed_ = true;
+            } else {
+                held -= length;
+                if (spares.size() < SPARE_RUNS)
+                    spares.push_back(std::move(pending.front().bytes));
+                pending.pop_front();
+            }
+            room.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex;
+    std::condition_variable work;
+    std::condition_variable room;
+    std::deque<run_t> pending;
+    std::vector<std::vector<unsigned char>> spares;
+    std::size_t held = 0;
+    int file = -1;
+    bool stopping = false;
+    bool failed_ = false;
+    std::thread thread;
+};
+
+cache_writer_t cache_writer;
+
 // The input the cache was made for.
 int cache_owner = -1;
 std::vector<unsigned char> cache_scratch;
 CacheSpaceProbe space_probe;
+// The cache was given up since it was made because its file could not be
+// written: told to the user when the fill ends.
+bool writing_failed = false;
+// "Reserving cache file..." was told for this cache.
+bool fill_told = false;
 
 void close_cache_file(bool unlink_file)
 {
+    cache_writer.stop();
     if (cache_fd != -1) {
         __wio_close(cache_fd);
         if (unlink_file && !cache_fname.empty())
@@ -58,6 +250,7 @@ void give_up_cache(const char* what)
 struct CacheAtExit {
     ~CacheAtExit()
     {
+        cache_writer.stop();
         if (cache_fd != -1) {
             ::close(cache_fd);
             ::unlink(cache_fname.c_str());
@@ -71,9 +264,40 @@ const struct ReadStateListenerInstaller {
     ReadStateListenerInstaller() { set_read_state_listener(&drop_cache_of); }
 } read_state_listener_installer;
 
-bool write_all(int fd, std::int64_t offset, const unsigned char* bytes, std::uint32_t length)
+// The writer could not write the file: the cache is given up. The caller
+// holds cache_section.
+bool gave_up_for_writing()
 {
-    return wio_write(fd, offset, bytes, length) == static_cast<std::int64_t>(length);
+    if (cache_fd == -1 || !cache_writer.failed())
+        return false;
+    SetLastError(ENOSPC);
+    give_up_cache("write");
+    writing_failed = true;
+    return true;
+}
+
+// Hands the sectors [first, first + count) read from the device (`bytes`)
+// to the writer and flags them, those not flagged already. The caller holds
+// cache_section.
+void hand_to_writer(std::uint64_t first, std::uint64_t count, const unsigned char* bytes)
+{
+    const std::uint64_t end = std::min<std::uint64_t>(first + count, cached_sectors.size());
+    std::uint64_t run = first;
+    while (run < end) {
+        if (cached_sectors[run]) {
+            ++run;
+            continue;
+        }
+        std::uint64_t stop = run + 1;
+        while (stop < end && !cached_sectors[stop])
+            ++stop;
+        if (!cache_writer.take(static_cast<std::int64_t>(run * SECTOR_SIZE), bytes + (run - first) * SECTOR_SIZE,
+                               static_cast<std::uint32_t>((stop - run) * SECTOR_SIZE)))
+            return;
+        std::fill(cached_sectors.begin() + static_cast<std::ptrdiff_t>(run),
+                  cached_sectors.begin() + static_cast<std::ptrdiff_t>(stop), true);
+        run = stop;
+    }
 }
 
 } // namespace
@@ -136,49 +360,103 @@ void create_cache(std::int64_t size, bool force)
     cache_owner = input;
     cache_size = size;
     cached_sectors.assign(static_cast<size_t>(size / SECTOR_SIZE), false);
+    writing_failed = false;
+    fill_told = false;
+    cache_writer.start(fd);
 }
 
-void reserve_cache()
+void reserve_cache(const cache_fill_plan& left_for_later)
 {
-    if (cache_fd == -1)
+    if (cache_fd == -1 && !writing_failed)
         return;
-    report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "Reserving cache file..."));
-    report_progress(0);
+    const bool whole = !left_for_later;
+    const std::int64_t size = cache_size;
+    // Told once something is to be read: the fill after the scan mostly
+    // finds nothing left.
+    bool reading = false;
     std::vector<unsigned char> buffer(CACHE_FILL_CHUNK);
-    wio_advise_sequential(input);
-    bool failed = false;
-    for (std::int64_t position = 0; position < cache_size && !cancelled(); position += CACHE_FILL_CHUNK) {
+    std::int64_t position = 0;
+    // The stretch the plan last answered for.
+    std::int64_t until = left_for_later ? 0 : size;
+    bool later = false;
+    while (position < size && !cancelled()) {
         pause_point();
-        const std::uint32_t wanted =
-            static_cast<std::uint32_t>(std::min<std::int64_t>(CACHE_FILL_CHUNK, cache_size - position));
-        std::uint32_t covered = 0;
-        const std::int64_t got = sector_read(input, position, buffer.data(), wanted, &covered);
-        if (got < 0 && covered == 0)
-            break; // past the end of the input: nothing more to copy
-        // Whole sectors: the tail of the data is followed by zeros.
-        const std::uint32_t sectors = (covered + SECTOR_SIZE - 1) / SECTOR_SIZE;
-        if (sectors > 0 && !write_all(cache_fd, position, buffer.data(), sectors * SECTOR_SIZE)) {
-            failed = true;
-            break;
+        if (position >= until) {
+            until = std::clamp<std::int64_t>(left_for_later(position, &later), position + SECTOR_SIZE, size);
+            until = (until + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE;
         }
-        const size_t first = static_cast<size_t>(position / SECTOR_SIZE);
-        std::fill(cached_sectors.begin() + first, cached_sectors.begin() + first + sectors, true);
-        if (covered < wanted)
-            break; // the data ended
-        report_progress(static_cast<int>(100 * position / (cache_size + CACHE_FILL_CHUNK)));
+        if (later) {
+            position = until;
+            continue;
+        }
+        // The next sectors the cache lacks, at most a request's worth; the
+        // flags are looked through a slice at a time, so other readers do
+        // not wait long for the section.
+        std::uint64_t first = static_cast<std::uint64_t>(position) / SECTOR_SIZE;
+        const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(until) / SECTOR_SIZE, first + (1u << 20));
+        std::uint64_t stop = first;
+        enter_critical_section(cache_section);
+        const bool open = cache_fd != -1 && cache_owner == input;
+        if (open) {
+            while (first < last && cached_sectors[first])
+                ++first;
+            stop = first;
+            while (stop < last && !cached_sectors[stop] && stop - first < CACHE_FILL_CHUNK / SECTOR_SIZE)
+                ++stop;
+        }
+        leave_critical_section(cache_section);
+        if (!open)
+            break;
+        position = static_cast<std::int64_t>(stop) * SECTOR_SIZE;
+        if (stop == first)
+            continue;
+        if (!reading) {
+            reading = true;
+            if (!fill_told) {
+                fill_told = true;
+                report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "Reserving cache file..."));
+            }
+            report_progress(0);
+            wio_advise_sequential(input);
+        }
+        // Read as the scan reads: the bytes go to the writer on the way.
+        const std::uint32_t length = static_cast<std::uint32_t>((stop - first) * SECTOR_SIZE);
+        const std::int64_t at = static_cast<std::int64_t>(first) * SECTOR_SIZE;
+        if (wio_read_side_by_side(at, buffer.data(), length) <= 0 && at >= input_size)
+            break; // past the end of the input: nothing more to copy
+        report_progress(static_cast<int>(100 * position / (size + CACHE_FILL_CHUNK)));
     }
-    report_progress(0);
+    if (reading)
+        report_progress(0);
+    // A stop is answered at once: the writer finishes on its own.
+    if (whole && !cancelled())
+        flush_cache();
+    enter_critical_section(cache_section);
+    gave_up_for_writing();
+    const bool failed = writing_failed;
+    writing_failed = false;
+    leave_critical_section(cache_section);
     if (failed) {
-        close_cache(true);
         report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not reserve the cache file, disabling caching..."));
         return;
     }
-    msg("Cache file reserved");
+    if (whole && cache_fd != -1)
+        msg("Cache file reserved");
+}
+
+void flush_cache()
+{
+    cache_writer.flush();
+    enter_critical_section(cache_section);
+    gave_up_for_writing();
+    leave_critical_section(cache_section);
 }
 
 bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len)
 {
     if (cache_fd == -1 || fd != cache_owner || offset < 0 || len == 0)
+        return false;
+    if (gave_up_for_writing())
         return false;
     const std::uint64_t first = static_cast<std::uint64_t>(offset) / SECTOR_SIZE;
     const std::uint64_t end = (static_cast<std::uint64_t>(offset) + len + SECTOR_SIZE - 1) / SECTOR_SIZE;
@@ -199,7 +477,7 @@ bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len)
         unsigned char* target = cache_scratch.data() + (run - first) * SECTOR_SIZE;
         const std::uint32_t run_bytes = static_cast<std::uint32_t>((stop - run) * SECTOR_SIZE);
         if (cached) {
-            if (__wio_read(cache_fd, static_cast<std::int64_t>(run * SECTOR_SIZE), target, run_bytes) != run_bytes) {
+            if (!cache_writer.read(static_cast<std::int64_t>(run * SECTOR_SIZE), target, run_bytes)) {
                 give_up_cache("read");
                 return false;
             }
@@ -217,15 +495,8 @@ bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len)
             const std::int64_t got =
                 sector_read(fd, static_cast<std::int64_t>(run * SECTOR_SIZE), device_run.data(), read_bytes, &covered);
             const std::uint32_t sectors = (covered + SECTOR_SIZE - 1) / SECTOR_SIZE;
-            if (got >= 0 && sectors > 0) {
-                if (!write_all(cache_fd, static_cast<std::int64_t>(run * SECTOR_SIZE), device_run.data(),
-                               sectors * SECTOR_SIZE)) {
-                    give_up_cache("write");
-                    return false;
-                }
-                std::fill(cached_sectors.begin() + static_cast<std::ptrdiff_t>(run),
-                          cached_sectors.begin() + static_cast<std::ptrdiff_t>(run + sectors), true);
-            }
+            if (got >= 0 && sectors > 0)
+                hand_to_writer(run, sectors, device_run.data());
             if (got < 0 || covered < run_bytes)
                 return false; // the device ended inside the request
             std::memcpy(target, device_run.data(), run_bytes);
@@ -234,6 +505,33 @@ bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len)
     }
     std::memcpy(buf, cache_scratch.data() + (static_cast<std::uint64_t>(offset) - first * SECTOR_SIZE), len);
     return true;
+}
+
+bool cache_lacks(int fd, std::int64_t offset, std::uint32_t len)
+{
+    if (cache_fd == -1 || fd != cache_owner || offset < 0 || len == 0 || cache_writer.failed())
+        return false;
+    const std::uint64_t first = static_cast<std::uint64_t>(offset) / SECTOR_SIZE;
+    const std::uint64_t end = (static_cast<std::uint64_t>(offset) + len + SECTOR_SIZE - 1) / SECTOR_SIZE;
+    if (end > cached_sectors.size())
+        return false;
+    for (std::uint64_t sector = first; sector < end; ++sector)
+        if (cached_sectors[sector])
+            return false;
+    return true;
+}
+
+void cache_device_bytes(int fd, std::int64_t offset, const void* bytes, std::uint32_t len)
+{
+    if (cache_fd == -1 || fd != cache_owner || offset < 0 || offset % SECTOR_SIZE != 0)
+        return;
+    hand_to_writer(static_cast<std::uint64_t>(offset) / SECTOR_SIZE, len / SECTOR_SIZE,
+                   static_cast<const unsigned char*>(bytes));
+}
+
+void wait_for_cache_writer()
+{
+    cache_writer.wait_for_room();
 }
 
 void drop_cache_of(int fd)
@@ -251,6 +549,7 @@ void forget_cached(int fd, std::int64_t offset, std::uint32_t length)
         (static_cast<std::uint64_t>(offset) + length + SECTOR_SIZE - 1) / SECTOR_SIZE, cached_sectors.size());
     for (std::uint64_t sector = first; sector < end; ++sector)
         cached_sectors[sector] = false;
+    cache_writer.forget(offset, length);
 }
 
 void close_cache(bool unlink_file)

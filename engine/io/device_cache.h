@@ -1,7 +1,10 @@
 #pragma once
-// The device cache: a failing card is copied once into a private cache file
-// and later reads are served from it. Until a sector has been copied, reads
-// of it go to the device and are stored in the cache on the way. The cache
+// The device cache: a failing card is read once into a private cache file
+// and later reads are served from it. Every read of the card while a cache
+// is open hands the bytes read to the cache's own writer thread, so the
+// reading never waits for the cache file (only when the writer is behind by
+// CACHE_WRITER_BOUND bytes, which bounds the memory between them); the bytes
+// are served from the writer's hands until they are in the file. The cache
 // belongs to the input it was made for and is deleted when that input closes
 // and at exit.
 
@@ -12,8 +15,12 @@
 
 // Free space the cache leaves on its volume beyond its own size.
 constexpr std::int64_t CACHE_SPACE_MARGIN = 102400000;
-constexpr std::uint32_t CACHE_FILL_CHUNK = 262144;
+// The fill reads the card in requests of this size, in order.
+constexpr std::uint32_t CACHE_FILL_CHUNK = 1024 * 1024;
 constexpr std::uint32_t CACHE_READ_AHEAD_SECTORS = 128;
+// Bytes read from the card that the writer may hold before readers of the
+// card wait for it.
+constexpr std::uint32_t CACHE_WRITER_BOUND = 32 * 1024 * 1024;
 
 // Path of the cache file ("photocache.tmp" in our private cache folder on disk).
 extern std::string cache_fname;
@@ -29,12 +36,34 @@ extern bool cache_input;
 // Makes (or, without `force`, keeps a large enough) cache for the engine
 // input of `size` bytes. With `force` a refusal is told to the user.
 void create_cache(std::int64_t size, bool force);
-// Copies the whole input into the cache.
-void reserve_cache();
+
+// Tells, for the bytes of the input from `offset` on, whether another reader
+// reads them later (the card scan, which hands them to the cache itself):
+// sets `later` and returns the end of the stretch the answer holds for.
+using cache_fill_plan = std::function<std::int64_t(std::int64_t offset, bool* later)>;
+// Reads into the cache, in order and in large requests, every sector of the
+// input it does not hold yet, but those `left_for_later` leaves to another
+// reader. Without a plan the cache then holds the whole input: the writer's
+// work is awaited and a failure to write is told to the user.
+void reserve_cache(const cache_fill_plan& left_for_later = {});
+// Waits until the writer has put into the file everything it was handed; a
+// cache whose writing failed is then given up (reads go to the device).
+void flush_cache();
 // Serves a request from the cache, filling it from the device as needed;
 // false when the request must be read without the cache. Called with
 // cache_section held.
 bool wio_read_cached(void* buf, int fd, std::int64_t offset, std::uint32_t len);
+// Whether a cache of `fd` stands for the bytes [offset, offset + len) and
+// holds none of their sectors yet: a reader then reads them from the device
+// and hands them over with cache_device_bytes. Called with cache_section held.
+bool cache_lacks(int fd, std::int64_t offset, std::uint32_t len);
+// Hands whole sectors just read from the device at `offset` to the cache's
+// writer (those the cache does not hold yet). Called with cache_section held.
+void cache_device_bytes(int fd, std::int64_t offset, const void* bytes, std::uint32_t len);
+// Waits while the writer holds more than CACHE_WRITER_BOUND bytes (not when
+// the cache is closed, its writing failed or the recovery is stopped).
+// Called without cache_section, before a read that hands its bytes over.
+void wait_for_cache_writer();
 // Closes the cache (deleting the file with `unlink`) and forgets the read state.
 void close_cache(bool unlink);
 // Closes the cache when it belongs to `fd` (told by the sector level when

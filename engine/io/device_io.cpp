@@ -301,6 +301,8 @@ std::int64_t read_in_section(int fd, std::int64_t offset, unsigned char* bytes, 
 
 std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
 {
+    // What this read takes from the device may go to the cache's writer.
+    wait_for_cache_writer();
     enter_critical_section(cache_section);
     deferred_read_errors reports;
     const std::int64_t result = read_in_section(fd, offset, static_cast<unsigned char*>(buf), len);
@@ -310,16 +312,26 @@ std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len)
     return result;
 }
 
-std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len)
+std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len, bool* hand_over)
 {
+    if (hand_over)
+        *hand_over = false;
     if (len == 0 || offset < 0 || offset % SECTOR_SIZE != 0 || len % SECTOR_SIZE != 0 || !fast_read)
         return wio_read(input, offset, buf, len);
     const std::int64_t end = offset + static_cast<std::int64_t>(len);
     std::int64_t shift = 0;
+    // The bytes read go to the cache's writer: wait here, outside the
+    // section, while it is far behind.
+    wait_for_cache_writer();
     enter_critical_section(cache_section);
     // The read state must be this input's, so its bad sectors are known.
-    bool plain = cache_fd == -1 && read_state_descriptor() == input && input != -1 && end <= input_size &&
+    bool plain = read_state_descriptor() == input && input != -1 && end <= input_size &&
                  (original_device_size <= 0 || end <= original_device_size);
+    // With a cache only a stretch it holds none of is read here (and handed
+    // to it); the rest is served by the cache.
+    const bool for_cache = plain && cache_fd != -1 && cache_lacks(input, offset, len);
+    if (plain && cache_fd != -1 && !for_cache)
+        plain = false;
     if (plain) {
         plain = read_error_sectors.first_from(static_cast<std::uint64_t>(offset) / SECTOR_SIZE) >=
                 static_cast<std::uint64_t>(end) / SECTOR_SIZE;
@@ -327,10 +339,22 @@ std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t
     }
     leave_critical_section(cache_section);
     if (plain && __wio_read(input, offset + shift, buf, len) == len) {
+        if (for_cache && hand_over)
+            *hand_over = true;
+        else if (for_cache)
+            wio_hand_to_cache(offset, buf, len);
         SetLastError(0);
         return len;
     }
     return wio_read(input, offset, buf, len);
+}
+
+void wio_hand_to_cache(std::int64_t offset, const void* buf, std::uint32_t len)
+{
+    enter_critical_section(cache_section);
+    if (read_state_descriptor() == input)
+        cache_device_bytes(input, offset, buf, len);
+    leave_critical_section(cache_section);
 }
 
 void wio_close(int& fd)

@@ -36,10 +36,17 @@ std::int64_t _wio_getsize_binsearch(int fd, bool exact, std::int64_t hint);
 // success, 0 when `offset` is at or past input_size, else the failing result.
 std::int64_t wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t len);
 // Reads the engine input like wio_read, but a whole-sector stretch with no
-// known bad sector, no cache in use and fast reads allowed is read outside
-// the device section, so readers running side by side do not wait for each
-// other; anything else, or a read that comes up short, takes wio_read.
-std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len);
+// known bad sector and fast reads allowed is read outside the device
+// section, so readers running side by side do not wait for each other; with
+// a device cache only a stretch the cache holds none of is read so, and its
+// bytes are handed to the cache: at once, or, when `hand_over` is given, by
+// the caller with wio_hand_to_cache (it is then set), so that its next read
+// need not wait for that. Anything else, or a read that comes up short,
+// takes wio_read.
+std::int64_t wio_read_side_by_side(std::int64_t offset, void* buf, std::uint32_t len, bool* hand_over = nullptr);
+// Hands bytes of the engine input that wio_read_side_by_side read to the
+// device cache.
+void wio_hand_to_cache(std::int64_t offset, const void* buf, std::uint32_t len);
 
 // Closes a descriptor other than -1, forgets what was read from it, sets it to -1.
 void wio_close(int& fd);

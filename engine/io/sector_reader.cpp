@@ -300,7 +300,11 @@ std::int64_t sector_read(int fd, std::int64_t offset, void* buf, std::uint32_t l
             std::memset(bytes, 0, len);
             return 0;
         }
-        if (whole > 0 && GetLastError() != 0)
+        // What came in whole is kept: after a failure the sectors from there
+        // on are tried, and at the end of the data (a short read without a
+        // failure) only the sector it ends in is read again, not every
+        // sector of the request one by one.
+        if (whole > 0)
             good = static_cast<std::uint32_t>(whole) / SECTOR_SIZE;
     }
     // Whatever the whole read left behind must not show through the sectors

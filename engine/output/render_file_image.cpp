@@ -55,27 +55,21 @@ std::string render_extension(const lfn_t& entry)
     return ext;
 }
 
-QImage render_file_image(const lfn_t& entry, int fat_copy, unsigned long shift, SIZE target, SIZE* out)
+namespace {
+
+// Whether the entry is rendered at all: by its size and extension.
+bool renders(const lfn_t& entry, const std::string& ext)
 {
-    QMutexLocker section(thumb_section);
-    if (out)
-        out->width = 0;
-    const std::string ext = render_extension(entry);
     const std::int64_t size = entry.size();
     if (size > max_non_picture_render_size && !is_picture_file(ext.c_str()) && !test_mode)
-        return QImage();
-    if (size <= 0 || size > in_memory_size_cap(ext.c_str()))
-        return QImage();
+        return false;
+    return size > 0 && size <= in_memory_size_cap(ext.c_str());
+}
 
-    std::vector<unsigned char> data;
-    try {
-        // Zeros where a short chain leaves bytes unread.
-        data.assign(static_cast<size_t>(size), 0);
-    } catch (const std::bad_alloc&) {
-        return QImage();
-    }
-    if (!read_file(data.data(), size, entry.fat(), fat_copy, static_cast<std::int64_t>(shift)))
-        return QImage();
+// Renders the entry's bytes; the caller holds the thumbnail section.
+QImage render_bytes(const std::string& ext, std::vector<unsigned char>& data, SIZE target, SIZE* out)
+{
+    const auto size = static_cast<std::int64_t>(data.size());
     hide_exif_thumbnail(data.data(), size);
 
     last_scaled_rect = Rect();
@@ -107,4 +101,39 @@ QImage render_file_image(const lfn_t& entry, int fat_copy, unsigned long shift, 
     if (r.right > 0 && r.bottom > 0)
         return world.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
     return world;
+}
+
+} // namespace
+
+QImage render_file_image(const lfn_t& entry, int fat_copy, unsigned long shift, SIZE target, SIZE* out)
+{
+    QMutexLocker section(thumb_section);
+    if (out)
+        out->width = 0;
+    const std::string ext = render_extension(entry);
+    if (!renders(entry, ext))
+        return QImage();
+    const std::int64_t size = entry.size();
+
+    std::vector<unsigned char> data;
+    try {
+        // Zeros where a short chain leaves bytes unread.
+        data.assign(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        return QImage();
+    }
+    if (!read_file(data.data(), size, entry.fat(), fat_copy, static_cast<std::int64_t>(shift)))
+        return QImage();
+    return render_bytes(ext, data, target, out);
+}
+
+QImage render_file_data(const lfn_t& entry, std::vector<unsigned char>& data, SIZE target, SIZE* out)
+{
+    QMutexLocker section(thumb_section);
+    if (out)
+        out->width = 0;
+    const std::string ext = render_extension(entry);
+    if (!renders(entry, ext) || data.size() != static_cast<std::size_t>(entry.size()))
+        return QImage();
+    return render_bytes(ext, data, target, out);
 }

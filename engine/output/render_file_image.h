@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 // Files above this size are rendered only when they are pictures (or in
 // test mode).
 constexpr std::int64_t max_non_picture_render_size = 102400000;
@@ -18,6 +20,9 @@ constexpr std::int64_t max_non_picture_render_size = 102400000;
 // size its first directory states, or for a decoded picture its natural
 // size.
 QImage render_file_image(const lfn_t& entry, int fat_copy, unsigned long shift, SIZE target, SIZE* out);
+// The same for the file's bytes already read (a picture the card scan read):
+// `data` holds the entry's whole size and may be changed.
+QImage render_file_data(const lfn_t& entry, std::vector<unsigned char>& data, SIZE target, SIZE* out);
 
 // The extension the renderer goes by: the entry's 8.3 extension up to its
 // first blank (the long name's when that is blank), upper case; "THM" counts

@@ -15,6 +15,7 @@
 #include "engine/formats/jpeg_end_finder.h"
 #include "engine/recovery/lost_entries.h"
 #include "engine/recovery/scan_helpers.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/formats/signatures.h"
 #include "engine/recovery/undelete.h"
 #include "engine/fat/volume_state.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -54,11 +56,13 @@ int found_directory(dir_t& found, std::int32_t cluster, const unsigned char* dat
     return added;
 }
 
-// A picture whose end is looked for in the data the scan reads.
+// A picture whose end is looked for in the data the scan reads; its bytes
+// are kept for its thumbnail while it is read.
 struct jpeg_stream_t {
     jpeg_end_finder finder;
     std::int32_t cluster;
     std::uint32_t sector;
+    scan_picture_t picture;
 };
 
 // Feeds `stream` bytes [from, end of read) of `read`; false once it is done
@@ -66,12 +70,15 @@ struct jpeg_stream_t {
 bool feed_stream(jpeg_stream_t& stream, const scan_stretch_t& read, std::uint32_t from)
 {
     const std::uint32_t* marks = read.jpeg_marks.data();
+    stream.picture.add(read.data.data() + from, read.length() - from);
     const jpeg_end_finder::status status =
         stream.finder.feed(read.data.data(), from, read.length(), marks, marks + read.jpeg_marks.size());
-    if (status == jpeg_end_finder::status::end)
+    if (status == jpeg_end_finder::status::end) {
         note_scanned_size(stream.cluster, stream.sector, stream.finder.size());
-    else if (status == jpeg_end_finder::status::unknown)
+        stream.picture.hand_over(stream.finder.size());
+    } else if (status == jpeg_end_finder::status::unknown) {
         note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
+    }
     return status == jpeg_end_finder::status::more;
 }
 
@@ -83,7 +90,9 @@ int scan_clusters(dir_t& found, bool directories)
         return 0;
     const std::uint32_t per_read = std::max<std::uint32_t>(1, SCAN_READ / cluster_size);
     const bool table_types = !signatures.empty();
-    const std::int64_t jpeg_cap = get_max_file_size("JPG");
+    // A picture ends where its structure says, however large.
+    const std::int64_t jpeg_cap = LARGEST_FAT_FILE;
+    const bool keep_pictures = scan_pictures_wanted();
     // The cluster past the data area holds nothing of the volume.
     const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
 
@@ -172,7 +181,11 @@ int scan_clusters(dir_t& found, bool directories)
                 if (std::strcmp(header.type, "JPG") != 0 || read->read_error || streams.size() >= MAX_JPEG_STREAMS ||
                     available < 1024 || !is_jpeg_start(start, available) || find_digit_pattern(start, 1024))
                     continue;
-                streams.push_back({jpeg_end_finder(jpeg_cap), cluster, header.sector});
+                streams.push_back({jpeg_end_finder(jpeg_cap), cluster, header.sector, scan_picture_t()});
+                // A picture that starts its cluster is the file registered
+                // for it later, byte for byte.
+                if (keep_pictures && header.sector == 0)
+                    streams.back().picture.start(cluster);
                 if (!feed_stream(streams.back(), *read, offset))
                     streams.pop_back();
             }
@@ -189,4 +202,27 @@ int scan_clusters(dir_t& found, bool directories)
         for (const jpeg_stream_t& stream : streams)
             note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
     return added;
+}
+
+std::int64_t scan_reads_later(std::int64_t offset, bool* later)
+{
+    *later = false;
+    constexpr std::int64_t rest = std::numeric_limits<std::int64_t>::max();
+    if (cluster_size < 512)
+        return rest;
+    const std::int64_t first = std::max<std::int64_t>(wio_read_range.first_cluster, 2);
+    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
+    if (last < first)
+        return rest;
+    const std::int64_t start = calc_cluster_pos(first);
+    if (offset < start)
+        return start;
+    std::int64_t cluster = first + (offset - start) / cluster_size;
+    if (cluster > last)
+        return rest;
+    // The clusters from here on that the scan reads, or those it leaves.
+    *later = !should_skip(static_cast<int>(cluster));
+    while (++cluster <= last && !should_skip(static_cast<int>(cluster)) == *later) {
+    }
+    return calc_cluster_pos(cluster);
 }

@@ -10,3 +10,8 @@
 // Scans the analysis window in large reads. With `directories` the orphan
 // directories met are recovered into `found`. Returns the files added.
 int scan_clusters(dir_t& found, bool directories);
+
+// For the device cache's fill before the scan: whether the bytes of the
+// input at `offset` lie in clusters the scan reads (`later`), and where the
+// stretch of that answer ends.
+std::int64_t scan_reads_later(std::int64_t offset, bool* later);

@@ -1,81 +1,74 @@
 #include "engine/recovery/contiguous_reader.h"
 
+#include "engine/fat/read_range.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/fat/volume_state.h"
 
 #include <algorithm>
-#include <cstring>
 
 file_t::file_t(std::int32_t start)
 {
-    cluster = start;
+    runs_.push_back({0, start, 1});
+    covered_ = cluster_size;
+    walk_.cluster = start;
 }
 
-bool file_t::load()
+void file_t::cover(std::int64_t end)
 {
-    if (loaded == cluster)
-        return true;
-    data.resize(cluster_size);
-    if (cread(cluster, data.data(), cluster_size, cluster_shift, true) != static_cast<std::int64_t>(cluster_size)) {
-        loaded = -1;
-        return false;
+    while (covered_ < end && !ended_ && cluster_size != 0) {
+        if (!walk_.next()) {
+            ended_ = true;
+            stopped_ = walk_.cluster == 0;
+            break;
+        }
+        run_t& last = runs_.back();
+        if (last.first + last.count == walk_.cluster)
+            ++last.count;
+        else
+            runs_.push_back({covered_, walk_.cluster, 1});
+        covered_ += cluster_size;
     }
-    loaded = cluster;
-    return true;
 }
 
-unsigned long file_t::read(unsigned char* buf, unsigned long n)
+const file_t::run_t& file_t::run_at(std::int64_t at) const
 {
-    if (cluster_size == 0)
+    const auto next = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                       [](std::int64_t offset, const run_t& run) { return offset < run.at; });
+    return *(next - 1);
+}
+
+std::size_t file_t::read(std::int64_t at, unsigned char* out, std::size_t n)
+{
+    if (at < 0 || n == 0)
         return 0;
-    const std::int64_t start_position = position;
-    unsigned long left = n;
-    while (left > 0) {
-        if (offset >= cluster_size) {
-            if (!next()) {
-                position = start_position;
-                return 0;
-            }
-            offset = 0;
-        }
-        const std::uint32_t take = static_cast<std::uint32_t>(std::min<unsigned long>(left, cluster_size - offset));
-        if (buf) {
-            if (!load()) {
-                position = start_position;
-                return 0;
-            }
-            std::memcpy(buf, data.data() + offset, take);
-            buf += take;
-        }
-        offset += take;
-        position += take;
-        left -= take;
+    cover(at + static_cast<std::int64_t>(n));
+    std::size_t copied = 0;
+    while (copied < n && at < covered_) {
+        const run_t& run = run_at(at);
+        const std::int64_t run_end = run.at + static_cast<std::int64_t>(run.count) * cluster_size;
+        const std::int64_t amount = std::min({static_cast<std::int64_t>(n - copied), run_end - at, std::int64_t(1) << 24});
+        const std::int64_t device = calc_cluster_pos(run.first) + cluster_shift + (at - run.at);
+        if (wio_read_display(device, out + copied, static_cast<std::uint32_t>(amount), true) != amount)
+            break;
+        copied += static_cast<std::size_t>(amount);
+        at += amount;
     }
-    return n;
+    return copied;
 }
 
-bool file_t::peek(unsigned char* buf, unsigned long n) const
+std::int32_t file_t::cluster_of(std::int64_t at)
 {
-    file_t copy = *this;
-    return copy.read(buf, n) == n;
+    if (at < 0 || cluster_size == 0)
+        return 0;
+    cover(at + 1);
+    if (at >= covered_)
+        return 0;
+    const run_t& run = run_at(at);
+    return run.first + static_cast<std::int32_t>((at - run.at) / cluster_size);
 }
 
-bool file_t::seek(std::int64_t target)
+std::int32_t file_t::end_of(std::int64_t size)
 {
-    while (position < target) {
-        const std::int64_t step = std::min<std::int64_t>(target - position, 1 << 30);
-        if (read(nullptr, static_cast<unsigned long>(step)) == 0)
-            return false;
-    }
-    return position == target;
-}
-
-std::uint32_t file_t::get32(bool big_endian)
-{
-    unsigned char b[4];
-    if (read(b, 4) != 4)
-        return 0xFFFFFFFFu;
-    if (big_endian)
-        return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
-    return le::get32(b);
+    const std::int32_t last = cluster_of(size - 1);
+    return last == 0 ? 0 : last + 1;
 }

@@ -1,36 +1,45 @@
 #pragma once
 // A byte stream laid over the clusters that the analysis may still use,
-// starting at one cluster: the container walks of the contiguous passes read
-// movies through it, jumping over clusters owned by other files.
+// starting at one cluster: the structure walks of the contiguous passes read
+// files through it, passing over clusters owned by other files. It keeps only
+// where its stretches of clusters lie, never their bytes, so a walk over a
+// movie of gigabytes holds the few bytes it looks at.
 
+#include "engine/formats/byte_source.h"
 #include "engine/recovery/cluster_iterator.h"
 
 #include <cstdint>
 #include <vector>
 
-class file_t : public cluster_iterator_t {
+class file_t : public byte_source {
 public:
     explicit file_t(std::int32_t start);
 
-    // Copies `n` bytes from the current position (null `buf`: passes over
-    // them without reading the card). Returns `n`, or 0 when the clusters
-    // run out, the recovery stops or a cluster cannot be read; the position
-    // then stays where it was.
-    unsigned long read(unsigned char* buf, unsigned long n);
-    // The next bytes without moving; false when they cannot be read.
-    bool peek(unsigned char* buf, unsigned long n) const;
-    // Moves forward to byte `target` of the stream; false when it cannot.
-    bool seek(std::int64_t target);
-    // Four bytes as a number (big-endian when asked); 0xFFFFFFFF when they
-    // cannot be read.
-    std::uint32_t get32(bool big_endian);
-
-    std::int64_t position = 0;
+    std::size_t read(std::int64_t at, unsigned char* out, std::size_t n) override;
+    // The cluster holding byte `at` of the stream; 0 when the clusters end
+    // before it.
+    std::int32_t cluster_of(std::int64_t at);
+    // The cluster after a file of `size` bytes (> 0) laid over the stream; 0
+    // when the clusters end before its end.
+    std::int32_t end_of(std::int64_t size);
+    // Whether the recovery was stopped while the clusters were walked.
+    bool stopped() const { return stopped_; }
 
 private:
-    bool load();
+    // Consecutive clusters, `at` bytes into the stream.
+    struct run_t {
+        std::int64_t at;
+        std::int32_t first;
+        std::int32_t count;
+    };
+    // Walks on until the stream holds `end` bytes, or its clusters end.
+    void cover(std::int64_t end);
+    // The run holding byte `at` (which the stream holds).
+    const run_t& run_at(std::int64_t at) const;
 
-    std::uint32_t offset = 0; // inside the current cluster
-    std::int32_t loaded = -1;
-    std::vector<unsigned char> data;
+    std::vector<run_t> runs_;
+    std::int64_t covered_ = 0;
+    cluster_iterator_t walk_;
+    bool ended_ = false;
+    bool stopped_ = false;
 };

@@ -37,95 +37,81 @@ bool same(const char* a, const char* b)
     return a && b && std::strcmp(a, b) == 0;
 }
 
-// ---- container walks ----
+// ---- walks over a file's structure on the card ----
 
-std::int32_t quicktime_end(std::int32_t first, const char*& type)
+// A file of `size` bytes laid over the stream of free clusters `file` reads.
+file_extent_t extent_of_size(file_t& file, std::int64_t size)
 {
-    file_t reader(first);
-    std::int32_t last_good = 0;
-    bool has_mdat = false;
-    char last_atom[5] = {0};
-    for (;;) {
-        const std::int32_t noted_cluster = reader.cluster;
-        const std::int64_t noted_position = reader.position;
-        std::uint32_t size = reader.get32(true);
-        unsigned char atom[4];
-        if (reader.read(atom, 4) != 4)
-            break;
-        if (size == 1) {
-            reader.get32(true);
-            size = reader.get32(true);
-        }
-        if (size < 8)
-            break;
-        if (!is_quicktime_atom(atom))
-            break;
-        std::memcpy(last_atom, atom, 4);
-        has_mdat = has_mdat || std::memcmp(atom, "mdat", 4) == 0;
-        if (std::memcmp(atom, "ftyp", 4) == 0) {
-            unsigned char raw[4];
-            if (!reader.peek(raw, 4))
-                break;
-            type = quicktime_brand_type(raw, type);
-        }
-        if (static_cast<std::int64_t>(size) > get_max_file_size(type))
-            break;
-        if (!reader.seek(noted_position + size))
-            break;
-        last_good = noted_cluster;
-    }
-    if (reader.cluster == 0 || !has_mdat)
-        return 0;
-    if (last_good < reader.cluster) {
-        const char* ignore = std::memcmp(last_atom, "mdat", 4) == 0 ? "JPG" : nullptr;
-        const std::int32_t end = recover_until_uniform_or_magic(last_good + 1, type, ignore);
-        if (end <= reader.cluster)
-            return end;
-    }
-    reader.next();
-    return reader.cluster;
+    if (size <= 0)
+        return {};
+    const std::int32_t end = file.end_of(size);
+    return end != 0 ? file_extent_t{end, size} : file_extent_t{};
 }
 
-std::int32_t asf_end(std::int32_t first, const char* type)
+// The first cluster of [from, to) nobody owns with a header at the current
+// shift other than `ignore`; 0 when none.
+std::int32_t first_header_between(std::int32_t from, std::int32_t to, const char* ignore)
 {
-    file_t reader(first);
-    std::int32_t last_good = 0;
-    for (;;) {
-        const std::int32_t noted_cluster = reader.cluster;
-        unsigned char id[16];
-        if (reader.read(id, 16) != 16)
-            break;
-        if (!is_asf_object(id))
-            break;
-        const std::uint32_t low = reader.get32(false);
-        const std::uint32_t high = reader.get32(false);
-        if (high != 0 || low < 24 || static_cast<std::int64_t>(low) > get_max_file_size(type))
-            break;
-        if (!reader.seek(reader.position + low - 24))
-            break;
-        last_good = noted_cluster;
+    const std::vector<header_hit_t>& hits = headers_at(static_cast<std::uint32_t>(cluster_shift) / 512);
+    const std::vector<const char*>& names = header_type_names();
+    auto hit = std::lower_bound(hits.begin(), hits.end(), from,
+                                [](const header_hit_t& h, std::int32_t c) { return h.cluster < c; });
+    for (; hit != hits.end() && hit->cluster < to; ++hit) {
+        if (should_skip(hit->cluster))
+            continue;
+        const char* found = names[static_cast<std::size_t>(hit->type_index)];
+        if (!(ignore && same(found, ignore)))
+            return hit->cluster;
     }
-    if (reader.cluster == 0)
-        return 0;
-    if (reader.cluster > last_good) {
-        const std::int32_t end = recover_until_uniform_or_magic(last_good + 1, type, nullptr);
-        if (end <= reader.cluster)
-            return end;
-    }
-    reader.next();
-    return reader.cluster;
+    return 0;
 }
 
-std::int32_t transport_stream_end(std::int32_t first)
+// A container that ends where its last piece does, once walked: another
+// file's header inside the clusters of that last piece ends it there (its
+// pieces did not lie where they say). A walk left unfinished (a piece runs
+// past the free clusters, past what FAT holds, or to an end it does not
+// give) leaves a run from the last piece on, up to the next header or
+// uniform stretch.
+file_extent_t container_extent(file_t& file, bool whole, std::int64_t end, std::int64_t last_piece, const char* type,
+                               const char* ignore)
 {
-    file_t reader(first);
-    unsigned char packet[TRANSPORT_PACKET_SIZE];
-    while (reader.read(packet, sizeof packet) == sizeof packet && is_transport_packet(packet)) {
+    const std::int32_t last = file.cluster_of(last_piece);
+    if (whole) {
+        const file_extent_t extent = extent_of_size(file, end);
+        if (const std::int32_t header = first_header_between(last + 1, extent.end, ignore))
+            return {header, 0};
+        return extent;
     }
-    if (reader.cluster == 0)
-        return 0;
-    reader.next();
-    return reader.cluster;
+    return {recover_until_uniform_or_magic(last + 1, type, ignore), 0};
+}
+
+file_extent_t quicktime_extent(std::int32_t first, const char*& type)
+{
+    file_t file(first);
+    const quicktime_walk_t walk = walk_quicktime_atoms(file, type, LARGEST_FAT_FILE);
+    if (file.stopped() || !walk.has_mdat)
+        return {};
+    type = walk.type;
+    // Movie data may hold JPEG frames on cluster boundaries.
+    return container_extent(file, walk.whole, walk.end, walk.last_atom, type, walk.mdat_last ? "JPG" : nullptr);
+}
+
+file_extent_t asf_extent(std::int32_t first, const char* type)
+{
+    file_t file(first);
+    const asf_walk_t walk = walk_asf_objects(file, LARGEST_FAT_FILE);
+    if (file.stopped())
+        return {};
+    return container_extent(file, walk.whole && walk.end > 0, walk.end, walk.last_object, type, nullptr);
+}
+
+// The file from `first` as its format's walk sizes it; no end when the walk
+// tells none.
+file_extent_t walked_extent(std::int32_t first, const char* type)
+{
+    file_t file(first);
+    const std::int64_t size = structure_size(type, file, LARGEST_FAT_FILE);
+    return file.stopped() ? file_extent_t{} : extent_of_size(file, size);
 }
 
 // ---- gathering a file's data ----
@@ -135,11 +121,14 @@ struct cluster_run_t {
     std::int32_t count;
 };
 
-// The runs of usable clusters in [first, end), at most `max` bytes in all.
-std::int64_t plan_runs(std::int32_t first, std::int32_t end, std::int64_t max, std::vector<cluster_run_t>& runs)
+// The runs of usable clusters in [first, end), at most `max` bytes in all;
+// `capped` tells whether they hold more.
+std::int64_t plan_runs(std::int32_t first, std::int32_t end, std::int64_t max, std::vector<cluster_run_t>& runs,
+                       bool* capped)
 {
     std::int64_t gathered = 0;
-    for (std::int32_t c = first; c < end && gathered < max; ++c) {
+    std::int32_t c = first;
+    for (; c < end && gathered < max; ++c) {
         if (should_skip(c))
             continue;
         if (!runs.empty() && runs.back().first + runs.back().count == c)
@@ -148,6 +137,10 @@ std::int64_t plan_runs(std::int32_t first, std::int32_t end, std::int64_t max, s
             runs.push_back({c, 1});
         gathered += cluster_size;
     }
+    bool more = gathered > max;
+    for (; !more && c < end; ++c)
+        more = !should_skip(c);
+    *capped = more;
     return std::min(gathered, max);
 }
 
@@ -190,7 +183,9 @@ bool needs_whole_file(const unsigned char* data, std::int64_t length)
 }
 
 // The exact size of the file the runs hold (`available` bytes), reading a
-// growing prefix; `data` keeps what was read. <= 0 when it cannot be told.
+// growing prefix of at most MAX_INSPECTED_BYTES (the formats whose structure
+// is walked on the card are sized without reading them whole); `data` keeps
+// what was read. <= 0 when it cannot be told.
 std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t available, std::vector<unsigned char>& data)
 {
     // The scan may have measured the file on its read of the card: when the
@@ -215,9 +210,9 @@ std::int64_t exact_size(const std::vector<cluster_run_t>& runs, std::int64_t ava
             return calc_file_size(data.data(), data.size());
         }
         const std::int64_t size = calc_file_size(data.data(), data.size());
-        if (size != 0 || have >= available)
+        if (size != 0 || have >= std::min(available, MAX_INSPECTED_BYTES))
             return size;
-        const std::int64_t more = std::min(available, have * 2);
+        const std::int64_t more = std::min({available, have * 2, MAX_INSPECTED_BYTES});
         if (!read_runs(runs, have, more, data))
             return -1;
         have = more;
@@ -253,9 +248,8 @@ bool may_hold_previews(const char* type)
 std::int64_t measure_picture(std::int32_t first)
 {
     constexpr std::int32_t clusters_per_read = 128;
-    const std::int64_t cap = get_max_file_size("JPG");
-    const std::int64_t last = std::min<std::int64_t>(window_last_cluster(), first + cap / cluster_size + 1);
-    jpeg_end_finder finder(cap);
+    const std::int64_t last = window_last_cluster();
+    jpeg_end_finder finder(LARGEST_FAT_FILE);
     std::vector<unsigned char> data;
     for (std::int64_t c = first; c <= last;) {
         std::int32_t n = 0;
@@ -277,30 +271,21 @@ std::int64_t measure_picture(std::int32_t first)
     return 0;
 }
 
-// How far a TIFF (or a raw picture built on it) from `first` reaches by its
-// own directories, read from the free clusters there. 0 when not told.
-std::int64_t measure_tiff(std::int32_t first)
-{
-    constexpr std::int64_t head_bytes = 256 * 1024;
-    std::int64_t n = 0;
-    while (n * cluster_size < head_bytes && first + n <= window_last_cluster() && !should_skip(static_cast<int>(first + n)))
-        ++n;
-    if (n == 0)
-        return 0;
-    std::vector<unsigned char> data(static_cast<std::size_t>(n * cluster_size));
-    if (cread(first, data.data(), static_cast<std::uint32_t>(data.size()), cluster_shift, true) < 0)
-        return 0;
-    return tiff_data_extent(data.data(), static_cast<std::int64_t>(data.size()), get_max_file_size("TIF"));
-}
+// A size known before a file's clusters are walked.
+struct known_size_t {
+    std::int64_t size = 0; // 0: not known
+    // The file's own structure gave it (not a directory entry).
+    bool from_structure = false;
+    // Only the headers of the previews it may hold are passed over.
+    bool previews_only = false;
+};
 
 // The size of the file starting at `first`, known before its clusters are
 // walked: a picture as the scan measured it from its own structure (or as
 // it is measured now when the scan could not); a raw picture from its lost
-// directory entry or its TIFF directories, and then only the headers of the
-// previews it may hold are passed over. 0 when not known.
-std::int64_t known_size(std::int32_t first, const char* type, bool* previews_only)
+// directory entry or its TIFF directories.
+known_size_t known_size(std::int32_t first, const char* type)
 {
-    *previews_only = false;
     const std::uint32_t sector = static_cast<std::uint32_t>(cluster_shift) / 512;
     std::int64_t measured = scanned_size(first, sector);
     if (same(type, "JPG")) {
@@ -308,47 +293,49 @@ std::int64_t known_size(std::int32_t first, const char* type, bool* previews_onl
             measured = measure_picture(first);
             note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
         }
-        return std::max<std::int64_t>(measured, 0);
+        return {std::max<std::int64_t>(measured, 0), true, false};
     }
     if (!may_hold_previews(type))
-        return std::max<std::int64_t>(measured, 0);
-    *previews_only = true;
+        return {std::max<std::int64_t>(measured, 0), true, false};
     const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
     if (lost != lost_entries.end() && !lost->second.is_directory() && std::memcmp(lost->second.ext, "CHK", 3) != 0)
-        return lost->second.size();
+        return {lost->second.size(), false, true};
     if (same(type, "TIF") && measured == 0) {
-        measured = measure_tiff(first);
+        file_t file(first);
+        measured = structure_size(type, file, LARGEST_FAT_FILE);
         note_scanned_size(first, sector, measured > 0 ? measured : NO_SCANNED_SIZE);
     }
-    return std::max<std::int64_t>(measured, 0);
+    return {std::max<std::int64_t>(measured, 0), true, true};
 }
 
 // A raw picture whose size is known keeps the previews inside it for
 // itself, also in a pass that does not make it.
 bool keeps_its_previews(std::int32_t first, const char* type)
 {
-    bool previews_only = false;
-    return may_hold_previews(type) && known_size(first, type, &previews_only) > 0;
+    return may_hold_previews(type) && known_size(first, type).size > 0;
 }
 
-// The cluster after a file of `size` bytes from `first`: uniform clusters
+// The cluster after a file of `known` size from `first`: uniform clusters
 // and the headers inside it do not end it (with `previews_only`, only JPEG
-// headers are passed over; another header ends it there). 0 when its
-// clusters are not all free: the walk decides then.
-std::int32_t known_end(std::int32_t first, std::int64_t size, bool previews_only)
+// headers are passed over; another header ends it there). A picture larger
+// than a JPEG may be on its end alone is not taken over another file's
+// header. 0 when its clusters are not all free: the walk decides then.
+std::int32_t known_end(std::int32_t first, const known_size_t& known, const char* type)
 {
+    const std::int64_t size = known.size;
     if (size <= 0 || cluster_size == 0)
         return 0;
     const std::int64_t end = first + (size + cluster_size - 1) / cluster_size;
     if (end - 1 > window_last_cluster())
         return 0;
+    const bool beyond_cap = same(type, "JPG") && size > get_max_file_size(type);
     for (std::int64_t c = first; c < end; ++c) {
         if (should_skip(static_cast<int>(c)))
             return 0;
-        if (previews_only && c > first) {
+        if ((known.previews_only || beyond_cap) && c > first) {
             const char* found = cluster_signature_name(static_cast<std::int32_t>(c), -1);
             if (found && !same(found, "JPG"))
-                return static_cast<std::int32_t>(c);
+                return beyond_cap ? 0 : static_cast<std::int32_t>(c);
         }
     }
     return static_cast<std::int32_t>(end);
@@ -374,13 +361,13 @@ int contiguous_pass(dir_t& dir, bool exact)
         pause_point();
         wio_read_range.progress(c);
         const char* type = names[static_cast<std::size_t>(hit.type_index)];
-        const std::int32_t end = find_file_end(c, type);
-        if (end != 0 && create_contiguous_file(dir, c, end, file_number, type, exact)) {
+        const file_extent_t extent = find_file_extent(c, type);
+        if (extent.end != 0 && create_contiguous_file(dir, c, extent, file_number, type, exact)) {
             ++count;
             ++file_number;
-            resume = end;
-        } else if (end != 0 && keeps_its_previews(c, type)) {
-            resume = end;
+            resume = extent.end;
+        } else if (extent.end != 0 && keeps_its_previews(c, type)) {
+            resume = extent.end;
         }
     }
     return count;
@@ -409,28 +396,34 @@ bool shifted_headers_outnumber_files(std::uint32_t from, std::uint32_t sectors)
 
 } // namespace
 
-std::int32_t find_file_end(std::int32_t first, const char*& type)
+file_extent_t find_file_extent(std::int32_t first, const char*& type)
 {
     switch (const file_format* format = format_of_type(type); format ? format->walk : container_walk::none) {
     case container_walk::quicktime_atoms:
-        return quicktime_end(first, type);
+        return quicktime_extent(first, type);
     case container_walk::asf_objects:
-        return asf_end(first, type);
+        return asf_extent(first, type);
     case container_walk::transport_packets:
-        return transport_stream_end(first);
+        return walked_extent(first, type);
     case container_walk::none:
         break;
     }
     // A JPEG a sector or three into a TIFF's cluster is the TIFF's preview.
     if (cluster_shift >= 512 && cluster_shift <= 2047 && same(type, "JPG") &&
         same(cluster_signature_name(first, 0), "TIF"))
-        return 0;
+        return {};
     // A file whose own structure (or entry) tells its size runs that far:
     // a run of zeros or a preview's header inside it does not end it.
-    bool previews_only = false;
-    if (const std::int32_t end = known_end(first, known_size(first, type, &previews_only), previews_only))
-        return end;
-    return recover_until_uniform_or_magic(first, type, nullptr);
+    const known_size_t known = known_size(first, type);
+    if (const std::int32_t end = known_end(first, known, type)) {
+        const bool whole = end == first + (known.size + cluster_size - 1) / cluster_size;
+        return {end, known.from_structure && whole ? known.size : 0};
+    }
+    // Sound and movies whose pieces tell where they end, walked on the card.
+    if (!same(type, "JPG") && !same(type, "TIF"))
+        if (const file_extent_t walked = walked_extent(first, type); walked.end != 0)
+            return walked;
+    return {recover_until_uniform_or_magic(first, type, nullptr), 0};
 }
 
 std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type, const char* ignore)
@@ -457,16 +450,23 @@ std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type
     }
 }
 
-bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, std::int64_t number, const char* type,
-                            bool exact)
+bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t& extent, std::int64_t number,
+                            const char* type, bool exact)
 {
-    if (exact && !made_exactly(type))
+    // A size the file's structure gives bounds the file; a run whose end
+    // nothing gives is cut at its type's largest size.
+    const std::int64_t told = extent.size;
+    if (exact && told <= 0 && !made_exactly(type))
         return false;
-    const std::int64_t max = get_max_file_size(type);
+    const std::int64_t max = told > 0 ? told : get_max_file_size(type);
     std::vector<cluster_run_t> runs;
-    const std::int64_t gathered = plan_runs(first, end, max, runs);
+    bool capped = false;
+    const std::int64_t gathered = plan_runs(first, extent.end, max, runs, &capped);
     if (gathered <= 0)
         return false;
+    const auto exact_or_told = [&](std::int64_t available, std::vector<unsigned char>& data) {
+        return told > 0 ? told : exact_size(runs, available, data);
+    };
 
     std::vector<unsigned char> data;
     std::int64_t size = 0;
@@ -478,18 +478,19 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
     if (named) {
         entry = lost->second;
         if (exact) {
-            size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+            size = std::max<std::int64_t>(exact_or_told(gathered, data), 0);
         } else {
             const std::int64_t claimed = entry.size();
-            const std::int64_t told = exact_size(runs, claimed, data);
-            size = told != 0 ? claimed : gathered;
+            size = exact_or_told(claimed, data) != 0 ? claimed : gathered;
         }
         if (entry.is_deleted())
             entry.name[0] = static_cast<unsigned char>(camera_name_style(dir, entry));
     } else {
         direntry_t e{};
         if (exact)
-            size = std::max<std::int64_t>(exact_size(runs, gathered, data), 0);
+            size = std::max<std::int64_t>(exact_or_told(gathered, data), 0);
+        else if (told > 0)
+            size = told;
         else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
             return false;
         else
@@ -498,7 +499,9 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
         e.set_fat(first);
         entry = lfn_t(e, std::string());
     }
-    size = std::min<std::int64_t>(size, 0xFFFFFFFFLL);
+    size = std::min<std::int64_t>(size, LARGEST_FAT_FILE);
+    // Only a run whose end nothing gave is cut by the cap.
+    const bool cut = capped && told <= 0 && size == gathered;
     if (size != 0 && is_compound_doc_type(type)) {
         const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
         if (static_cast<std::int64_t>(data.size()) < wanted)
@@ -513,6 +516,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, std::int32_t end, st
         return false;
     entry.set_size(static_cast<std::uint32_t>(size));
     dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
+    node->cut = cut;
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
     if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))

@@ -7,6 +7,7 @@
 #include "engine/formats/file_types.h"
 #include "engine/formats/format_ole2.h"
 #include "engine/recovery/recovery_hooks.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
 #include "engine/formats/tiff_reader.h"
 #include "engine/fat/volume_state.h"
@@ -121,7 +122,8 @@ bool register_found_file(dir_t& node, bool exact, name_source source)
         }
     }
 
-    if (render_thumbnails && is_file_entry(&node) && node.size() != 0)
+    // A picture the scan read is thumbnailed already, from the bytes it read.
+    if (render_thumbnails && is_file_entry(&node) && node.size() != 0 && !scanned_thumbnail_made(node))
         queue_thumbnail(node);
     mark_as_used(node.fat(), node.size(), node.fat_copy, node.is_directory());
     return true;

@@ -3,11 +3,11 @@
 #include "engine/recovery/camera_names.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_iterator.h"
+#include "engine/recovery/contiguous_reader.h"
 #include "engine/core/engine_messages.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/file_locator.h"
 #include "engine/fat/file_reader.h"
-#include "engine/formats/format_bytes.h"
 #include "engine/formats/format_jpeg.h"
 #include "engine/formats/format_quicktime.h"
 #include "engine/formats/format_riff.h"
@@ -68,51 +68,26 @@ bool header_fits_extension(const char* type, const file_format* expected)
                         (expected->kind == format_kind::raw_picture && found == &tiff_format));
 }
 
-// Bytes [at, at + n) of a file laid contiguous from cluster `first`.
-bool read_at(std::int32_t first, std::int64_t at, unsigned char* out, std::int64_t n)
-{
-    return read_contiguous(out, n, first, 0, at) == n;
-}
-
 // How far the file the scan typed `type` at cluster `first` reaches by its
-// own structure, looked at up to `limit` bytes (the entry's size): the
-// picture's end as the scan measured it, the RIFF size (with the "AVIX"
-// lists a long AVI goes on in), the end of the last QuickTime atom. Past
-// `limit` when the structure runs past it; 0 when it tells nothing; -1 when
-// no such file starts there.
+// own structure, looked at up to `limit` bytes (the entry's size), walked as
+// the contiguous passes walk it: the picture's end as the scan measured it,
+// the RIFF size (with the "AVIX" lists a long AVI goes on in), the end of the
+// last QuickTime atom. Past `limit` when the structure runs past it; 0 when
+// it tells nothing.
 std::int64_t structure_reach(std::int32_t first, const char* type, std::int64_t limit)
 {
-    unsigned char head[16];
     const file_format* format = format_of_type(type);
     if (format == &jpeg_format)
         return std::max<std::int64_t>(scanned_size(first, 0), 0);
-    if (format == &avi_format || format == &wav_format) {
-        std::int64_t at = 0;
-        for (;;) {
-            if (!read_at(first, at, head, 12))
-                return at;
-            if (std::memcmp(head, "RIFF", 4) != 0 || (at > 0 && std::memcmp(head + 8, "AVIX", 4) != 0))
-                return at > 0 ? at : -1;
-            at += 8 + static_cast<std::int64_t>(le::get32(head + 4));
-            if (at >= limit)
-                return at;
-        }
-    }
+    file_t file(first);
+    if (format == &avi_format || format == &wav_format)
+        return walk_riff_size(file, LARGEST_FAT_FILE);
     if (format && format->walk == container_walk::quicktime_atoms) {
-        std::int64_t at = 0;
-        while (at < limit) {
-            if (!read_at(first, at, head, 16) || !is_quicktime_atom(head + 4))
-                return at;
-            std::uint64_t size = be::get32(head);
-            if (size == 1)
-                size = (std::uint64_t(be::get32(head + 8)) << 32) | be::get32(head + 12);
-            else if (size == 0)
-                return limit; // the last atom runs to the file's end
-            if (size < 8)
-                return at;
-            at += static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::uint64_t(1) << 40));
-        }
-        return at;
+        const quicktime_walk_t walk = walk_quicktime_atoms(file, type, limit);
+        if (walk.whole || walk.end >= limit)
+            return walk.end;
+        // An atom that runs to the file's end gives no end.
+        return walk.last_atom_end != 0 ? walk.last_atom_end : limit;
     }
     return 0;
 }
@@ -152,7 +127,7 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
     std::int64_t covered = first + 1;
     if (type) {
         const std::int64_t told = structure_reach(first, type, size);
-        if (told < 0 || told > size)
+        if (told > size)
             return false;
         covered = std::max(covered, first + calc_number_of_clusters(told));
     }

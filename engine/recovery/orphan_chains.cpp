@@ -8,6 +8,8 @@
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"
 #include "engine/fat/fat_tables.h"
+#include "engine/formats/byte_source.h"
+#include "engine/formats/file_size.h"
 #include "engine/formats/file_types.h"
 #include "engine/recovery/found_file.h"
 #include "engine/recovery/generated_names.h"
@@ -40,6 +42,60 @@ std::int64_t chain_length(int head)
             return 0;
     }
     return length;
+}
+
+// The bytes of a sound chain of FAT copy 0 from `head`, `length` bytes long.
+class chain_source : public byte_source {
+public:
+    chain_source(int head, std::int64_t length) : head_(head), length_(length), cluster_(head) {}
+
+    std::size_t read(std::int64_t at, unsigned char* out, std::size_t n) override
+    {
+        std::size_t copied = 0;
+        while (copied < n && at >= 0 && at < length_) {
+            const std::int64_t within = at % cluster_size;
+            if (!move_to(at / cluster_size))
+                break;
+            const std::int64_t amount =
+                std::min({static_cast<std::int64_t>(n - copied), cluster_size - within, length_ - at});
+            if (wio_read_display(calc_cluster_pos(cluster_) + within, out + copied, static_cast<std::uint32_t>(amount),
+                                 true) != amount)
+                break;
+            copied += static_cast<std::size_t>(amount);
+            at += amount;
+        }
+        return copied;
+    }
+
+private:
+    // Follows the chain to its `index`-th cluster.
+    bool move_to(std::int64_t index)
+    {
+        if (index < index_) {
+            index_ = 0;
+            cluster_ = head_;
+        }
+        for (; index_ < index; ++index_) {
+            cluster_ = fat_next(cluster_, 0);
+            if (cluster_ < 2 || cluster_ >= max_cluster)
+                return false;
+        }
+        return true;
+    }
+
+    int head_;
+    std::int64_t length_;
+    int cluster_;
+    std::int64_t index_ = 0;
+};
+
+// A chain's file ends where its structure says when that lies in its last
+// cluster: the rest of that cluster is slack, not the file's.
+std::int64_t file_size_in_chain(int head, std::int64_t length, const char* type)
+{
+    chain_source file(head, length);
+    const std::int64_t told = structure_size(type, file, length);
+    return told > length - cluster_size && told <= length ? told : length;
 }
 
 } // namespace
@@ -79,7 +135,7 @@ int recover_orphan_chains(dir_t& found, int* counter)
         direntry_t e{};
         set_generated_name(e, 'F', (*counter)++, type);
         e.set_fat(c);
-        e.set_size(static_cast<std::uint32_t>(std::min<std::int64_t>(length, 0xFFFFFFFFLL)));
+        e.set_size(static_cast<std::uint32_t>(std::min<std::int64_t>(file_size_in_chain(c, length, type), LARGEST_FAT_FILE)));
         dir_t* node = found.add_unique_entry(lfn_t(e, std::string()), 0, 0);
         if (register_found_file(*node, false, name_source::generated))
             ++count;

@@ -10,6 +10,7 @@
 #include "engine/io/device_io.h"
 #include "engine/fat/read_range.h"
 #include "engine/core/engine_messages.h"
+#include "platform/block_device.h"
 #include "platform/pause_gate.h"
 #include "engine/recovery/existing_files.h"
 #include "engine/fat/fat_tables.h"
@@ -21,6 +22,7 @@
 #include "engine/recovery/recovery_hooks.h"
 #include "engine/recovery/root_size_probe.h"
 #include "engine/fat/reverse_fat.h"
+#include "engine/recovery/scan_pictures.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/standard_sizes.h"
 #include "engine/recovery/undelete.h"
@@ -43,6 +45,7 @@ constexpr std::int64_t MAX_SIZE_UNITS = 1073740;
 
 void finish(bool was_cancelled)
 {
+    release_thumbnails();
     pause_point();
     if (EngineSink* s = engine_sink())
         s->engine_recovery_end(was_cancelled);
@@ -218,6 +221,13 @@ void validate_input_size(std::int64_t size, bool keep_cluster_size)
 
 void Recover()
 {
+    // Until the card has streamed past, the thumbnails would read it beside
+    // the analysis: the files registered wait (pictures the scan reads come
+    // with their bytes). A card image on the computer's own disk, when it is
+    // not cached, is read for them as they come.
+    forget_scanned_thumbnails();
+    if (cache_input || is_block_device(input))
+        hold_thumbnails();
     last_recovery_timings = {};
     QElapsedTimer clock;
     clock.start();
@@ -265,9 +275,7 @@ void Recover()
     // The volume's own cluster size is known: a sound record's, or the one
     // its folders agree on.
     bool volume_clusters = sound_record;
-    if (trust_record) {
-        reserve_cache();
-    } else {
+    if (!trust_record) {
         const std::uint32_t old_cluster_size = cluster_size;
         if (!record_usable) {
             if (fatsize == 0 || allocated_fatsize == 0)
@@ -304,7 +312,6 @@ void Recover()
             return;
         }
         create_cache(input_size, false);
-        reserve_cache();
         if (!ignore_fat) {
             const bool same_card = cluster_size == old_cluster_size &&
                                    calc_size_index(static_cast<long long>(old_cluster_size) * max_cluster) ==
@@ -427,9 +434,21 @@ void Recover()
         set_name(e, "FOUND", nullptr);
         e.attr = ATTR_DIRECTORY;
         found = root.add_entry(lfn_t(e, std::string()), 0);
+        // The card is read once: the cache first takes what the scan
+        // leaves, the scan hands it the rest as it reads, and whatever the
+        // scan came to own meanwhile is taken after it. The files found so
+        // far have their data in the cache then, and their thumbnails go;
+        // without a cache they wait for the scan.
+        reserve_cache(scan_reads_later);
+        if (cache_fd != -1) {
+            release_thumbnails();
+            hold_thumbnails();
+        }
         last_recovery_timings.structure = lap();
         int count = scan_clusters(*found, directory_scan);
         last_recovery_timings.scan = lap() - last_recovery_timings.structure;
+        reserve_cache();
+        release_thumbnails();
         if (!ignore_fat && !cancelled()) {
             int counter = 1;
             count += recover_orphan_chains(*found, &counter);

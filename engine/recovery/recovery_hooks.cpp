@@ -4,11 +4,18 @@
 #include "engine/core/engine_messages.h"
 #include "engine/fat/volume_state.h"
 
+#include "engine/fat/dir_node.h"
+
 #include <mutex>
 
 namespace {
 std::mutex hooks_mutex;
 recovery_hooks_t hooks;
+
+// The files held back from the thumbnailing queue, in their order.
+std::mutex held_mutex;
+bool holding = false;
+std::vector<dir_t> held;
 
 recovery_hooks_t current_hooks()
 {
@@ -55,13 +62,57 @@ bool ask_shifting_question()
 void queue_thumbnail(const dir_t& node)
 {
     const recovery_hooks_t h = current_hooks();
-    if (h.queue_thumbnail)
-        h.queue_thumbnail(node);
+    if (!h.queue_thumbnail)
+        return;
+    {
+        const std::lock_guard lock(held_mutex);
+        if (holding) {
+            held.push_back(node);
+            return;
+        }
+    }
+    h.queue_thumbnail(node);
 }
 
 void drop_queued_thumbnails()
 {
+    {
+        const std::lock_guard lock(held_mutex);
+        std::vector<dir_t>().swap(held);
+    }
     const recovery_hooks_t h = current_hooks();
     if (h.drop_thumbnails)
         h.drop_thumbnails();
+}
+
+void hold_thumbnails()
+{
+    const std::lock_guard lock(held_mutex);
+    holding = true;
+}
+
+void release_thumbnails()
+{
+    std::vector<dir_t> waiting;
+    {
+        const std::lock_guard lock(held_mutex);
+        holding = false;
+        waiting.swap(held);
+    }
+    const recovery_hooks_t h = current_hooks();
+    if (h.queue_thumbnail)
+        for (const dir_t& node : waiting)
+            h.queue_thumbnail(node);
+}
+
+bool takes_scanned_pictures()
+{
+    return static_cast<bool>(current_hooks().scanned_picture);
+}
+
+void hand_scanned_picture(const dir_t& node, std::shared_ptr<std::vector<unsigned char>> bytes)
+{
+    const recovery_hooks_t h = current_hooks();
+    if (h.scanned_picture)
+        h.scanned_picture(node, std::move(bytes));
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class dir_t;
 
@@ -19,6 +21,9 @@ struct recovery_hooks_t {
     std::function<void(const dir_t& node)> queue_thumbnail;
     // Drops what the thumbnailing queue holds (the tree it came from is thrown away).
     std::function<void()> drop_thumbnails;
+    // Hands a picture the scan read to the thumbnailing queue, with its
+    // bytes: its thumbnail is made from them (scan_pictures.h).
+    std::function<void(const dir_t& node, std::shared_ptr<std::vector<unsigned char>> bytes)> scanned_picture;
 };
 
 void set_recovery_hooks(recovery_hooks_t hooks);
@@ -28,5 +33,15 @@ void clear_recovery_hooks();
 void ask_sizes_question(std::uint32_t size_units, int fat_type, std::uint32_t cluster_size);
 // Asks whether shifted files may be tried; true only for a yes that no stop followed.
 bool ask_shifting_question();
+// Hands a registered file to the thumbnailing queue, or keeps it while the
+// thumbnails are held.
 void queue_thumbnail(const dir_t& node);
+// Drops what the thumbnailing queue holds, and what is held for it.
 void drop_queued_thumbnails();
+// While the card streams past for the scan (and the device cache's fill),
+// the files registered for thumbnails wait here: their thumbnails would read
+// the card beside the scan. Released, they go to the queue in their order.
+void hold_thumbnails();
+void release_thumbnails();
+bool takes_scanned_pictures();
+void hand_scanned_picture(const dir_t& node, std::shared_ptr<std::vector<unsigned char>> bytes);

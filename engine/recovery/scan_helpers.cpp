@@ -12,9 +12,13 @@ std::size_t scan_helpers::count_for_this_machine()
 scan_helpers::scan_helpers(std::size_t count, bool table_types, bool directories)
     : table_types_(table_types), directories_(directories)
 {
+    if (count == 0)
+        return;
     try {
+        // The reader first: typing helpers alone would never be handed a stretch.
+        threads_.emplace_back([this] { read(); });
         for (std::size_t i = 0; i < count; ++i)
-            threads_.emplace_back([this] { run(); });
+            threads_.emplace_back([this] { type(); });
     } catch (const std::system_error&) {
         // Fewer helpers, or none: then each stretch is read where it is handed over.
     }
@@ -25,16 +29,19 @@ scan_helpers::~scan_helpers()
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        queue_.clear();
+        reading_.clear();
+        typing_.clear();
     }
-    work_.notify_all();
+    to_read_.notify_all();
+    to_type_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
 
 void scan_helpers::submit(scan_stretch_t* stretch)
 {
-    if (threads_.empty()) {
+    // Without a reader and a typing helper the stretch is read and typed here.
+    if (threads_.size() < 2) {
         read_and_type(*stretch, table_types_, directories_);
         stretch->typed = true;
         return;
@@ -42,9 +49,9 @@ void scan_helpers::submit(scan_stretch_t* stretch)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stretch->typed = false;
-        queue_.push_back(stretch);
+        reading_.push_back(stretch);
     }
-    work_.notify_one();
+    to_read_.notify_one();
 }
 
 void scan_helpers::wait(scan_stretch_t* stretch)
@@ -53,19 +60,42 @@ void scan_helpers::wait(scan_stretch_t* stretch)
     done_.wait(lock, [stretch] { return stretch->typed; });
 }
 
-void scan_helpers::run()
+void scan_helpers::read()
 {
     for (;;) {
         scan_stretch_t* stretch = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
+            to_read_.wait(lock, [this] { return stopping_ || !reading_.empty(); });
+            if (stopping_)
                 return;
-            stretch = queue_.front();
-            queue_.pop_front();
+            stretch = reading_.front();
+            reading_.pop_front();
         }
-        read_and_type(*stretch, table_types_, directories_);
+        read_stretch(*stretch);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return;
+            typing_.push_back(stretch);
+        }
+        to_type_.notify_one();
+    }
+}
+
+void scan_helpers::type()
+{
+    for (;;) {
+        scan_stretch_t* stretch = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            to_type_.wait(lock, [this] { return stopping_ || !typing_.empty(); });
+            if (typing_.empty())
+                return;
+            stretch = typing_.front();
+            typing_.pop_front();
+        }
+        type_stretch(*stretch, table_types_, directories_);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stretch->typed = true;

@@ -22,8 +22,8 @@
 
 namespace {
 
-// Each stretch is read and typed a piece at a time, while the piece is in the
-// core's own cache (USB card readers split larger requests anyway).
+// Each stretch is typed a piece at a time, while the piece is in the core's
+// own cache.
 constexpr std::uint32_t SCAN_PIECE = 256 * 1024;
 
 // The scan's quick test: the pairs of bytes the formats of the table start
@@ -234,26 +234,41 @@ std::uint32_t scan_stretch_t::length() const
     return count * cluster_size;
 }
 
-void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories)
+void read_stretch(scan_stretch_t& stretch)
 {
+    const std::size_t errors_before = read_error_count();
+    wio_read_concurrent(calc_cluster_pos(stretch.first), stretch.data.data(), stretch.length(), true,
+                        &stretch.hand_over);
+    stretch.read_error = read_error_count() != errors_before;
+}
+
+void type_stretch(scan_stretch_t& stretch, bool table_types, bool directories)
+{
+    if (stretch.hand_over) {
+        wio_hand_to_cache(calc_cluster_pos(stretch.first), stretch.data.data(), stretch.length());
+        stretch.hand_over = false;
+    }
     stretch.uniform.clear();
     stretch.headers.clear();
     stretch.directories.clear();
     stretch.jpeg_marks.clear();
     stretch.pdf_pairs.clear();
-    const std::size_t errors_before = read_error_count();
     const std::uint32_t length = stretch.length();
     const std::uint32_t piece = std::max<std::uint32_t>(1, SCAN_PIECE / cluster_size) * cluster_size;
     std::uint32_t paired = 0; // pairs are known for offsets below this
     std::size_t pdf_at = 0;
     for (std::uint32_t at = 0; at < length; at += piece) {
         const std::uint32_t n = std::min(piece, length - at);
-        wio_read_concurrent(calc_cluster_pos(stretch.first + at / cluster_size), stretch.data.data() + at, n, true);
         find_pairs(stretch.data.data(), paired, at + n, stretch.pdf_pairs, stretch.jpeg_marks);
         paired = at + n - 1;
         type_clusters(stretch, at / cluster_size, (at + n) / cluster_size, table_types, directories, pdf_at);
     }
-    stretch.read_error = read_error_count() != errors_before;
+}
+
+void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories)
+{
+    read_stretch(stretch);
+    type_stretch(stretch, table_types, directories);
 }
 
 bool may_start_file(const unsigned char* sector, std::int64_t length)

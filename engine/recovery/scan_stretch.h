@@ -3,7 +3,9 @@
 // thread: the file headers at every sector, the uniform clusters, the
 // clusters that may hold directory entries and the places where a JPEG marker
 // may stand. Nothing shared is touched but the card, so several stretches
-// are read and typed at once while the scan records them in order.
+// are typed at once while the scan records them in order; the card itself
+// is read one stretch after the other, in order, as a card reader serves it
+// best.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,7 @@ struct scan_stretch_t {
     std::int64_t first = 0; // cluster
     std::uint32_t count = 0;
     bool read_error = false; // a sector of the card failed while it was read
+    bool hand_over = false;  // read for the device cache, not handed to it yet
     bool typed = false;      // kept by the helper threads, under their lock
     page_buffer data;
     std::vector<std::uint32_t> uniform;     // cluster indexes
@@ -51,8 +54,13 @@ struct scan_stretch_t {
     std::uint32_t length() const;
 };
 
-// Reads the stretch's clusters (data already reserved) a piece at a time and
-// types each piece while it is in the cache.
+// Reads the stretch's clusters (data already reserved) in one request;
+// bytes for the device cache are left to type_stretch to hand over.
+void read_stretch(scan_stretch_t& stretch);
+// Hands the stretch to the device cache when it was read for it, then types
+// it, a piece at a time while the piece is in the core's own cache.
+void type_stretch(scan_stretch_t& stretch, bool table_types, bool directories);
+// Both, one after the other.
 void read_and_type(scan_stretch_t& stretch, bool table_types, bool directories);
 
 // Whether a sector may start a file of a format in the table (PDF, whose

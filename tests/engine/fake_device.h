@@ -6,6 +6,7 @@
 #include "engine/core/engine_messages.h"
 #include "engine/io/raw_io.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -67,6 +69,15 @@ public:
         };
         hooks.pwrite = [this](int fd, const void* buf, size_t len, std::int64_t offset) -> ssize_t {
             QMutexLocker lock(&mutex);
+            if (fd == held_write_fd) {
+                ++writes_waiting;
+                QDeadlineTimer deadline(10000);
+                while (fd == held_write_fd && !deadline.hasExpired())
+                    writes_released.wait(&mutex, deadline);
+                --writes_waiting;
+            }
+            if (writes_done_fd == fd && writes_left_before_failing >= 0 && writes_left_before_failing-- == 0)
+                failing_write_fds.insert(fd);
             if (failing_write_fds.contains(fd)) {
                 errno = ENOSPC;
                 return -1;
@@ -101,6 +112,25 @@ public:
     void fail_sector(std::int64_t sector) { QMutexLocker lock(&mutex); bad_sectors.insert(sector); }
     void clear_faults() { QMutexLocker lock(&mutex); faulty_fds.clear(); bad_sectors.clear(); }
     void fail_writes(int fd) { QMutexLocker lock(&mutex); failing_write_fds.insert(fd); }
+    // Writes to `fd` fail (ENOSPC, as on a full disk) after `count` more.
+    void fail_writes_after(int fd, int count)
+    {
+        QMutexLocker lock(&mutex);
+        writes_done_fd = fd;
+        writes_left_before_failing = count;
+    }
+    // Writes to `fd` wait (at most ten seconds each) until release_writes().
+    void hold_writes(int fd) { QMutexLocker lock(&mutex); held_write_fd = fd; }
+    void release_writes()
+    {
+        QMutexLocker lock(&mutex);
+        held_write_fd = -1;
+        writes_released.wakeAll();
+    }
+    int held_writes() const { QMutexLocker lock(&mutex); return writes_waiting; }
+    // Told of every read call (descriptor, offset, length) on the reading
+    // thread; set before the reads start.
+    std::function<void(int fd, std::int64_t offset, size_t len)> on_read;
     void refuse_open(const QString& path) { QMutexLocker lock(&mutex); refused_paths.insert(path); }
     // Opening `path` opens `target` instead, so no real device is touched.
     void redirect_open(const QString& path, const QString& target) { QMutexLocker lock(&mutex); redirects.insert(path, target); }
@@ -124,6 +154,8 @@ private:
     ssize_t pread(int fd, void* buf, size_t len, std::int64_t offset)
     {
         ++calls;
+        if (on_read)
+            on_read(fd, offset, len);
         QMutexLocker lock(&mutex);
         if (!faulty_fds.contains(fd)) {
             lock.unlock();
@@ -165,6 +197,11 @@ private:
     QList<Open> opened;
     bool interrupt_toggle = false;
     int attempts_on_bad = 0;
+    int held_write_fd = -1;
+    int writes_waiting = 0;
+    QWaitCondition writes_released;
+    int writes_done_fd = -1;
+    int writes_left_before_failing = -1;
     std::atomic<int> calls{0};
 };
 

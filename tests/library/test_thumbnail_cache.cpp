@@ -46,6 +46,7 @@ private slots:
     void stored_images_are_copies();
     void test_mode_retries_empty_files();
     void memory_stays_within_the_budget();
+    void a_moved_entry_is_held_once();
     void readers_and_writers_at_once();
 };
 
@@ -180,6 +181,34 @@ void ThumbnailCacheTest::memory_stays_within_the_budget()
     QCOMPARE(cache.count(), 10);
     QVERIFY(cache.exists(&nodes.back()));
     QVERIFY(!cache.exists(&nodes.front()));
+}
+
+// The thumbnail the card scan made for a picture goes to the file registered
+// for it: every entry handed on so stays in a budget made for them all.
+void ThumbnailCacheTest::a_moved_entry_is_held_once()
+{
+    const qint64 one = picture(400, 300, Qt::gray).sizeInBytes();
+    MutexedMetadatas cache(4 * one);
+    std::vector<dir_t> scanned;
+    std::vector<dir_t> files;
+    for (int i = 0; i < 4; ++i) {
+        scanned.push_back(node(0, 2 + i, 1000));
+        files.push_back(node(-1, 2 + i, 1000));
+        cache.add_thumbnail(&scanned.back(), picture(400, 300, QColor(i * 60, 0, 0)));
+    }
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(cache.move_entry(&scanned[i], &files[i]));
+    QCOMPARE(cache.count(), 4);
+    QCOMPARE(cache.bytes_held(), 4 * one);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!cache.exists(&scanned[i]));
+        QCOMPARE(cache.thumbtype(&files[i]), Rendered);
+        QCOMPARE(cache.thumbnail(&files[i]).pixelColor(0, 0), QColor(i * 60, 0, 0));
+    }
+    QVERIFY(!cache.move_entry(&scanned[0], &files[0]));
+    cache.add_thumbtype(&scanned[0], EmbeddedIgnored);
+    QVERIFY(cache.move_entry(&scanned[0], &files[1]));
+    QCOMPARE(cache.thumbtype(&files[1]), EmbeddedIgnored);
 }
 
 void ThumbnailCacheTest::readers_and_writers_at_once()

@@ -79,6 +79,19 @@ CardImageBuilder& CardImageBuilder::add_file(const QString& card_path, const QBy
     return *this;
 }
 
+CardImageBuilder& CardImageBuilder::add_sparse_file(const QString& card_path, qint64 size)
+{
+    const QString source = stage_path(QStringLiteral(".bin"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
+        note_error(QStringLiteral("cannot stage %1 in %2: %3").arg(card_path, source, file.errorString()));
+        return *this;
+    }
+    actions << QStringLiteral("--add") << source << card_path;
+    written.remove(key(card_path));
+    return *this;
+}
+
 CardImageBuilder& CardImageBuilder::add_jpeg(const QString& card_path, QSize size_px, int seed,
                                              int quality)
 {

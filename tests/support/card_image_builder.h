@@ -44,6 +44,9 @@ public:
     CardImageBuilder& set_label(const QString& label);
 
     CardImageBuilder& add_file(const QString& card_path, const QByteArray& bytes);
+    // A file of `size` zero bytes, staged sparse: a large file whose bytes a
+    // test writes into the built image itself (contents() gives nothing).
+    CardImageBuilder& add_sparse_file(const QString& card_path, qint64 size);
     // A picture of `size` (a gradient under a checker pattern that `seed`
     // shifts), saved by Qt as a JPEG file.
     CardImageBuilder& add_jpeg(const QString& card_path, QSize size, int seed = 0,

@@ -10,8 +10,10 @@
 #include "card_image_builder.h"
 #include "dng_writer.h"
 #include "fake_machine.h"
+#include "media_writer.h"
 #include "ui_support.h"
 
+#include "engine/formats/format_table.h"
 #include "engine/io/raw_io.h"
 #include "engine/fat/volume_state.h"
 #include "engine/io/sector_reader.h"
@@ -323,6 +325,7 @@ private slots:
 
     void quick_recovery_copies_the_card();
     void failing_card_copy_tells_what_it_wrote();
+    void final_page_tells_of_a_cut_file();
     void satisfied_question_data();
     void satisfied_question();
     void a_rerun_finding_fewer_files_offers_the_first_results_data();
@@ -512,6 +515,62 @@ void RecoveryFlowTest::quick_recovery_copies_the_card()
     const QString recovered_name = copied.firstKey();
     QCOMPARE(copied.first(), card.contents(deleted_file));
     QVERIFY2(recovered_name.endsWith(deleted_file.mid(14)), qPrintable(recovered_name));
+}
+
+// A movie whose end nothing on the card gives (its "mdat" runs to the end of
+// the file, its entry and chain gone) is cut at "Truncate movies at": the
+// final page says so among what the copy did.
+void RecoveryFlowTest::final_page_tells_of_a_cut_file()
+{
+    test_support::media::Sink movie;
+    QVERIFY(test_support::media::write_mp4(movie, 900000, 21, false));
+    QByteArray open_ended = movie.bytes();
+    const qsizetype mdat = open_ended.indexOf("mdat") - 4;
+    open_ended.replace(mdat, 4, QByteArray(4, '\0'));
+    test_support::CardImageBuilder cut_card;
+    cut_card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(4);
+    cut_card.add_jpeg(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), QSize(320, 240), 1);
+    cut_card.add_file(QStringLiteral("CLIP.MP4"), open_ended).delete_file(QStringLiteral("CLIP.MP4"));
+    const test_support::CardImageResult built = cut_card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    // Nothing of its entry is left either.
+    QFile image(built.path);
+    QVERIFY(image.open(QIODevice::ReadWrite));
+    const QByteArray head = image.read(1 << 20);
+    const qsizetype entry = head.indexOf(QByteArray("\xE5LIP    MP4", 11));
+    QVERIFY(entry > 0 && entry % 32 == 0);
+    QVERIFY(image.seek(entry) && image.write(QByteArray(32, '\0')) == 32);
+    image.close();
+
+    const std::int64_t saved_limit = max_file_size;
+    max_file_size = 512000;
+    const auto restore = qScopeGuard([saved_limit] { max_file_size = saved_limit; });
+    QTemporaryDir destination;
+    QString final_text;
+    int found = 0;
+    const bool ended = run_flow({"-quick", built.path}, [&](FlowDriver& driver) {
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_text = page->finalLabel->text();
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QCOMPARE(found, 2);
+    RecoveryFinalPage::Outcome outcome;
+    outcome.copied = 2;
+    outcome.cut = 1;
+    QCOMPARE(final_text, RecoveryFinalPage::closing_text(found, outcome));
+    QVERIFY2(final_text.endsWith(QStringLiteral("<br>1 file was cut at a size limit: nothing on the card told where it ends.")),
+             qPrintable(final_text));
+    // The copy holds the movie's first bytes up to the limit.
+    const QMap<QString, QByteArray> copied = files_under(destination.path());
+    QVERIFY(std::any_of(copied.begin(), copied.end(), [&](const QByteArray& bytes) {
+        return bytes.size() == max_file_size && open_ended.startsWith(bytes);
+    }));
 }
 
 // A failing card whose bad sectors lie inside two pictures, already met by

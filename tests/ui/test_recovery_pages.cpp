@@ -20,6 +20,7 @@
 #include <QCheckBox>
 
 #include "engine/core/shared_state.h"
+#include "engine/formats/format_table.h"
 #include "engine/io/drive.h"
 #include "engine/io/raw_io.h"
 #include "library/lib_tidewhistle.h"
@@ -252,6 +253,7 @@ private slots:
     void final_page_tells_what_the_copy_did_data();
     void final_page_tells_what_the_copy_did();
     void final_page_reads_what_was_not_copied_itself();
+    void final_page_tells_of_cut_files();
     void final_page_counts_in_german_and_french_data();
     void final_page_counts_in_german_and_french();
 
@@ -419,6 +421,9 @@ void RecoveryPagesTest::option_page_start_state()
     }
     QCOMPARE(shown, (QStringList{boxes, boxes}));
     QCOMPARE(returned.last(), options);
+    // Movies whose end nothing gives may still reach what a FAT file holds.
+    QCOMPARE(page.truncatevideoBox->value(), 4195);
+    QCOMPARE(max_file_size, LARGEST_FAT_FILE);
 }
 
 void RecoveryPagesTest::option_page_box_dependencies_data()
@@ -1867,6 +1872,21 @@ void RecoveryPagesTest::final_page_tells_what_the_copy_did_data()
 
 // The closing text says what the copy and the extraction really did, each
 // count with its own plural, and what the copy was never given.
+// Files a size cap cut are never counted as whole without a word.
+void RecoveryPagesTest::final_page_tells_of_cut_files()
+{
+    RecoveryFinalPage::Outcome outcome;
+    outcome.copied = 5;
+    outcome.cut = 1;
+    QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
+             QStringLiteral("1 file was cut at a size limit: nothing on the card told where it ends."));
+    outcome.cut = 3;
+    QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
+             QStringLiteral("3 files were cut at a size limit: nothing on the card told where they end."));
+    outcome.cut = 0;
+    QVERIFY(!RecoveryFinalPage::closing_text(5, outcome).contains(QStringLiteral("<br>")));
+}
+
 void RecoveryPagesTest::final_page_tells_what_the_copy_did()
 {
     QFETCH(int, found);

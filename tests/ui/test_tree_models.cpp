@@ -68,6 +68,7 @@ private slots:
     void icon_decorations();
     void hidden_pictures_leave_the_icon_view();
     void tool_tips_escape_card_texts();
+    void tool_tips_say_where_a_cap_cut_a_file();
     void direction_controls_are_spelled_out_data();
     void direction_controls_are_spelled_out();
 
@@ -454,6 +455,24 @@ void TreeModelsTest::tool_tips_escape_card_texts()
     QVERIFY(tip.contains(QStringLiteral("20 bytes")));
     // Folders have none.
     QVERIFY(icons->data(icons->mapFromSource(tree.index(tw_path_of(named("B")))), Qt::ToolTipRole).isNull());
+}
+
+// A file a size cap ended says so, with the size it was cut at; a file
+// whose end the card gave says nothing of the kind.
+void TreeModelsTest::tool_tips_say_where_a_cap_cut_a_file()
+{
+    dir_t* movie = add(named("DCIM"), "MVI_0001.MOV", false, 16, 716800000);
+    movie->cut = true;
+    QListView view;
+    VTreeModel tree;
+    auto* icons = new IconViewProxyModel(&view);
+    icons->setSourceModel(&tree);
+    const QString tip = icons->data(icons->mapFromSource(tree.index(tw_path_of(movie))), Qt::ToolTipRole).toString();
+    const QString said = QStringLiteral("Cut at %1: nothing on the card tells where this file ends.")
+                             .arg(LibTidewhistle::str_size(716800000));
+    QVERIFY2(tip.contains(said), qPrintable(tip));
+    const QString whole = icons->data(icons->mapFromSource(tree.index(tw_path_of(named("a")))), Qt::ToolTipRole).toString();
+    QVERIFY2(!whole.contains(QStringLiteral("Cut at")), qPrintable(whole));
 }
 
 void TreeModelsTest::direction_controls_are_spelled_out_data()

@@ -1,15 +1,20 @@
 // Exact sizes of files found without their directory entry, read from their
-// own structure: JPEG markers, the CRW root table, the X3F property section,
-// RIFF chunks, MPEG-1 system streams bit by bit and the PDF end marker.
-// Every parser is also run on every short prefix of its samples: it never
-// reads past the data nor ends a file beyond it.
+// own structure: JPEG markers (with a multi-picture index), the CRW root
+// table, the X3F property section, RIFF chunks, MPEG-1 system streams bit by
+// bit and the PDF end marker; and the walks that size QuickTime atoms, ASF
+// objects, transport packets, MP3 frames and TIFF directories a piece at a
+// time. Every parser is also run on every short prefix of its samples: it
+// never reads past the data nor ends a file beyond it.
 
 #include "format_samples.h"
 
 #include "engine/formats/file_size.h"
 #include "engine/formats/file_types.h"
 #include "engine/formats/format_mpeg.h"
+#include "engine/formats/byte_source.h"
 #include "engine/formats/tiff_extent.h"
+
+#include "media_writer.h"
 
 #include <QtTest>
 
@@ -75,6 +80,10 @@ private slots:
     void mpeg_reader_bits();
     void tiff_extents_data();
     void tiff_extents();
+    void walks_data();
+    void walks();
+    void walks_never_end_past_their_bytes_data();
+    void walks_never_end_past_their_bytes();
 };
 
 void TestFileSize::sizes_data()
@@ -199,8 +208,9 @@ void TestFileSize::prefixes_are_never_overread()
     }
 }
 
-// No JPEG segment length can exceed the cap, but segments can add up past
-// it: such data is no JPEG that recovery may keep.
+// A JPEG larger than the cap of a picture whose end nothing gives is sized
+// by its structure (cameras write pictures of 30 MB); scan data running past
+// the cap without an end marker tells no size yet.
 void TestFileSize::jpeg_segment_beyond_the_cap()
 {
     QByteArray big("\xFF\xD8", 2);
@@ -209,11 +219,10 @@ void TestFileSize::jpeg_segment_beyond_the_cap()
     while (big.size() < 40000000)
         big.append(chunk);
     big.append(jpeg_after_soi());
-    QCOMPARE(size_of(big), qint64(-1));
-    // Scan data running past the cap without an end marker.
+    QCOMPARE(size_of(big), qint64(big.size()));
     QByteArray scan = hex("ffd8ffe1000400ffda0002");
     scan.append(QByteArray(get_max_file_size("JPG") + 10, '\x12'));
-    QCOMPARE(size_of(scan), qint64(-1));
+    QCOMPARE(size_of(scan), qint64(0));
 }
 
 void TestFileSize::x3f_property_section()
@@ -322,6 +331,154 @@ void TestFileSize::tiff_extents()
     QFETCH(qint64, extent);
     const std::int64_t length = given < 0 ? bytes.size() : given;
     QCOMPARE(tiff_data_extent(reinterpret_cast<const unsigned char*>(bytes.constData()), length, cap), extent);
+}
+
+namespace {
+
+using test_support::media::Sink;
+
+QByteArray written(const std::function<bool(Sink&)>& write)
+{
+    Sink sink;
+    return write(sink) ? sink.bytes() : QByteArray();
+}
+
+qint64 walked(const char* type, const QByteArray& bytes, qint64 limit = LARGEST_FAT_FILE)
+{
+    ExactBuffer buffer(bytes);
+    memory_source file(buffer.data(), buffer.ulength());
+    return structure_size(type, file, limit);
+}
+
+QByteArray asf_object(const char* id_hex, const QByteArray& body)
+{
+    QByteArray object = hex(id_hex);
+    samples::put_le32(object, quint32(24 + body.size()));
+    samples::put_le32(object, 0);
+    return object + body;
+}
+
+const char* const asf_header_id = "3026b2758e66cf11a6d900aa0062ce6c";
+const char* const asf_data_id = "3626b2758e66cf11a6d900aa0062ce6c";
+
+// The file with its first "mdat" atom's size given in 64 bits.
+QByteArray with_wide_mdat(QByteArray mp4)
+{
+    const qsizetype at = mp4.indexOf("mdat") - 4;
+    const auto byte = [&mp4, at](int i) { return quint64(static_cast<uchar>(mp4[at + i])); };
+    const quint64 size = (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) + 8;
+    QByteArray wide = hex("00000001") + "mdat";
+    samples::put_be32(wide, quint32(size >> 32));
+    samples::put_be32(wide, quint32(size));
+    return mp4.replace(at, 8, wide);
+}
+
+} // namespace
+
+void TestFileSize::walks_data()
+{
+    using namespace test_support::media;
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("size");
+    const QByteArray text(5000, 'x');
+    const qint64 all = LARGEST_FAT_FILE;
+    const auto row = [](const char* name, const char* type, const QByteArray& bytes, qint64 size, qint64 limit) {
+        QTest::newRow(name) << QByteArray(type) << bytes << limit << size;
+    };
+
+    const QByteArray mp4 = written([](Sink& out) { return write_mp4(out, 70001, 1); });
+    const qsizetype mdat = mp4.indexOf("mdat") - 4;
+    row("MP4, text behind", "MOV", mp4 + text, mp4.size(), all);
+    row("MP4 exactly", "MOV", mp4, mp4.size(), all);
+    row("MP4 past the limit", "MOV", mp4, 0, mp4.size() - 1);
+    row("MP4 cut in its moov", "MOV", mp4.left(mp4.size() - 1), 0, all);
+    const QByteArray wide = with_wide_mdat(mp4);
+    row("MP4 with a 64-bit mdat size", "MOV", wide + text, wide.size(), all);
+    QByteArray open_ended = mp4;
+    open_ended.replace(mdat, 4, QByteArray(4, '\0'));
+    row("MP4 whose mdat runs to the end", "MOV", open_ended, 0, all);
+    row("MP4 without mdat", "MOV", mp4.left(mdat) + text, 0, all);
+
+    const QByteArray asf =
+        asf_object(asf_header_id, QByteArray(30, '\1')) + asf_object(asf_data_id, QByteArray(5000, '\2'));
+    row("ASF, text behind", "ASF", asf + text, asf.size(), all);
+    row("ASF cut", "ASF", asf.left(asf.size() - 1), 0, all);
+
+    const QByteArray mts = written([](Sink& out) { return write_mts(out, 40, 2); });
+    row("MTS, text behind", "MTS", mts + text, mts.size(), all);
+    row("MTS cut in a packet", "MTS", mts.left(mts.size() - 100), mts.size() - 192, all);
+
+    const QByteArray mp3 = written([](Sink& out) { return write_mp3(out, 60000, 3); });
+    const QByteArray frame("\xFF\xFB", 2);
+    row("MP3, text behind", "MP3", mp3 + text, mp3.size(), all);
+    row("MP3, zeros behind", "MP3", mp3 + QByteArray(3000, '\0'), mp3.size(), all);
+    const QByteArray untagged = mp3.left(mp3.size() - 128);
+    row("MP3 without ID3v1 tag", "MP3", untagged + text, untagged.size(), all);
+    row("MP3 cut in its last frame", "MP3", untagged.left(untagged.size() - 10), untagged.lastIndexOf(frame), all);
+    QByteArray padded = untagged;
+    padded.insert(padded.indexOf(frame), QByteArray(700, '\0'));
+    row("MP3 with zeros after its tag", "MP3", padded + text, padded.size(), all);
+    QByteArray other_rate = untagged;
+    const qsizetype last = other_rate.lastIndexOf(frame);
+    other_rate[last + 2] = char(other_rate[last + 2] | 0x04); // 48 kHz
+    row("MP3 frames of another rate end it", "MP3", other_rate, last, all);
+    row("MP3 tag without frames", "MP3", mp3.left(mp3.indexOf(frame)) + text, 0, all);
+
+    const QByteArray avi = written([](Sink& out) { return write_mjpeg_avi(out, 3, 3001, 4); });
+    QByteArray avix = hex("52494646") + hex("00000000") + "AVIX" + hex("4c495354") + hex("0c000000") + "movi" + "00dc" +
+                      hex("00000000");
+    samples::set_le32(avix, 4, quint32(avix.size() - 8));
+    row("AVI with an AVIX list", "AVI", avi + avix + text, avi.size() + avix.size(), all);
+    row("AVI, text behind", "AVI", avi + text, avi.size(), all);
+
+    const QByteArray tiff = tiff_picture(QSize(31, 17), 5);
+    row("TIFF, text behind", "TIF", tiff + text, tiff.size(), all);
+
+    const QByteArray indexed =
+        jpeg_with_mpf_preview(samples::qt_image("jpeg", 120, 90), samples::qt_image("jpeg", 40, 30));
+    row("JPEG with an MPF preview", "JPG", indexed + text, indexed.size(), all);
+    const QByteArray large = written([](Sink& out) { return write_synthetic_jpeg(out, 22000000, 6); });
+    row("JPEG above 21,504,000 bytes", "JPG", large + text, large.size(), all);
+    row("PNG has no walk", "PNG", samples::qt_image("png"), 0, all);
+}
+
+// The walks find the end from the pieces they read, within their limit.
+void TestFileSize::walks()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(walked(type.constData(), bytes, limit), size);
+}
+
+void TestFileSize::walks_never_end_past_their_bytes_data()
+{
+    using namespace test_support::media;
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("MP4") << QByteArray("MOV") << written([](Sink& out) { return write_mp4(out, 3001, 1); });
+    QTest::newRow("MTS") << QByteArray("MTS") << written([](Sink& out) { return write_mts(out, 5, 2); });
+    QTest::newRow("MP3") << QByteArray("MP3") << written([](Sink& out) { return write_mp3(out, 6000, 3); });
+    QTest::newRow("AVI") << QByteArray("AVI") << written([](Sink& out) { return write_mjpeg_avi(out, 2, 501, 4); });
+    QTest::newRow("TIFF") << QByteArray("TIF") << tiff_picture(QSize(7, 5), 5);
+    QTest::newRow("MPF JPEG") << QByteArray("JPG")
+                              << jpeg_with_mpf_preview(samples::qt_image("jpeg", 48, 32),
+                                                       samples::qt_image("jpeg", 16, 12));
+}
+
+void TestFileSize::walks_never_end_past_their_bytes()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(walked(type.constData(), bytes), qint64(bytes.size()));
+    for (qsizetype n = 1; n < bytes.size(); n += 7) {
+        const qint64 got = walked(type.constData(), bytes.left(n));
+        QVERIFY2(got <= n, qPrintable(QStringLiteral("length %1 gave %2").arg(n).arg(got)));
+    }
 }
 
 QTEST_MAIN(TestFileSize)

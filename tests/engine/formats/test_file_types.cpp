@@ -442,13 +442,14 @@ void TestFileTypes::classes()
     QCOMPARE(get_max_file_size(e), max);
 }
 
-// The option reaches movies and documents, beyond 2 GiB too; other caps
-// stay; no extension is in no class.
+// Movies and documents may reach what a FAT file holds unless the option
+// says less; the option reaches them; other caps stay; no extension is in no
+// class.
 void TestFileTypes::max_size_follows_the_option()
 {
     const std::int64_t saved = max_file_size;
-    QCOMPARE(saved, std::int64_t(716800000));
-    max_file_size = std::int64_t(4) * 1024 * 1024 * 1024 - 1;
+    QCOMPARE(saved, std::int64_t(4) * 1024 * 1024 * 1024 - 1);
+    max_file_size = 716800000;
     QCOMPARE(get_max_file_size("AVI"), max_file_size);
     QCOMPARE(get_max_file_size("M4V"), max_file_size);
     QCOMPARE(get_max_file_size("DOC"), max_file_size);

@@ -3,6 +3,7 @@
 // calc_jpeg_size gives on the whole file, and no size where it gives none.
 
 #include "format_samples.h"
+#include "media_writer.h"
 
 #include "engine/formats/file_types.h"
 #include "engine/formats/format_jpeg.h"
@@ -78,6 +79,16 @@ void TestJpegEndFinder::same_answer_as_the_whole_file_data()
     QTest::newRow("length field 1") << with_tail(hex("ffd8ffe10001"), 100, '\0');
     QTest::newRow("reserved marker") << with_tail(hex("ffd8ffe1000400ffff10"), 100, '\0');
     QTest::newRow("no marker first") << with_tail(hex("00d8ffe1"), 100, '\0');
+    // Pictures with a multi-picture index: the preview after the main
+    // picture, found where the index says or not.
+    const QByteArray main = samples::qt_image("jpeg", 120, 90);
+    const QByteArray preview = samples::qt_image("jpeg", 40, 30);
+    const QByteArray indexed = test_support::media::jpeg_with_mpf_preview(main, preview);
+    QTest::newRow("MPF preview") << with_tail(indexed, 900, '\x21');
+    QTest::newRow("MPF preview cut") << indexed.left(indexed.size() - 1);
+    QByteArray moved = indexed;
+    moved.insert(indexed.size() - preview.size(), "\x00");
+    QTest::newRow("MPF preview not where the index says") << moved;
     for (quint32 seed = 1; seed <= 6; ++seed)
         QTest::newRow(qPrintable(QStringLiteral("random data behind SOI %1").arg(seed)))
             << hex("ffd8ffe1000400") + random_bytes(20000, seed);
@@ -93,7 +104,7 @@ void TestJpegEndFinder::same_answer_as_the_whole_file()
     for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(64),
                                     std::size_t(511), std::size_t(4096), n}) {
         for (const bool with_marks : {false, true}) {
-            jpeg_end_finder finder(get_max_file_size("JPG"));
+            jpeg_end_finder finder(LARGEST_FAT_FILE);
             jpeg_end_finder::status status = jpeg_end_finder::status::more;
             for (std::size_t at = 0; at < n && status == jpeg_end_finder::status::more; at += piece) {
                 const std::size_t end = std::min(n, at + piece);

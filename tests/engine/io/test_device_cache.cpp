@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@ private slots:
     void random_reads_equal_the_file();
     void uncached_run_reads_ahead();
     void request_past_the_flags_goes_to_the_device();
+    void unreadable_sectors_are_cached_as_zeros_data();
     void unreadable_sectors_are_cached_as_zeros();
     void filled_cache_serves_reads_when_the_card_fails();
     void recovery_reads_through_the_cache();
@@ -50,6 +54,11 @@ private slots:
     void exit_deletes_the_cache();
     void another_input_read_while_the_first_is_open();
     void written_bytes_are_not_served_from_the_cache();
+
+    void scan_reads_go_to_the_cache_once();
+    void reads_do_not_wait_for_the_cache_file();
+    void stop_while_the_writer_is_behind();
+    void full_disk_while_the_scan_reads();
 
 private:
     std::int64_t open_input(std::int64_t size, int seed = 0);
@@ -262,7 +271,8 @@ void DeviceCacheTest::random_reads_equal_the_file()
         QCOMPARE(buffer, want);
     }
     QVERIFY(cache_fd != -1);
-    // Every flagged sector holds the device's bytes.
+    // Every flagged sector holds the device's bytes, once the writer is done.
+    flush_cache();
     QFile cache(QString::fromStdString(cache_fname));
     QVERIFY(cache.open(QIODevice::ReadOnly));
     const QByteArray stored = cache.readAll();
@@ -296,19 +306,41 @@ void DeviceCacheTest::request_past_the_flags_goes_to_the_device()
     QCOMPARE(count_cached(), 0);
 }
 
+void DeviceCacheTest::unreadable_sectors_are_cached_as_zeros_data()
+{
+    QTest::addColumn<bool>("by_the_scan");
+    QTest::newRow("filled") << false;
+    QTest::newRow("read by the scan") << true;
+}
+
 void DeviceCacheTest::unreadable_sectors_are_cached_as_zeros()
 {
+    QFETCH(bool, by_the_scan);
     open_input(128 * 1024);
     raw->fail_sector(20);
     create_cache(input_size, true);
+    if (by_the_scan) {
+        // As the scan reads: a whole stretch at once, beside other readers.
+        QByteArray stretch(64 * 1024, '\x5A');
+        QCOMPARE(wio_read_side_by_side(0, stretch.data(), 64 * 1024), 64LL * 1024);
+        QCOMPARE(stretch.mid(20 * 512, 512), QByteArray(512, '\0'));
+        QCOMPARE(stretch.left(20 * 512), pattern_bytes(0, 20 * 512));
+    }
     reserve_cache();
     QCOMPARE(sink->error_sectors(), QList<qlonglong>{20});
     QCOMPARE(count_cached(), 256);
+    const int attempts = raw->bad_sector_attempts();
     QByteArray buffer(2048, '\x5A');
     QCOMPARE(wio_read(input, 19 * 512, buffer.data(), 2048), 2048LL);
     QCOMPARE(buffer.mid(512, 512), QByteArray(512, '\0'));
     QCOMPARE(buffer.left(512), pattern_bytes(19 * 512, 512));
     QCOMPARE(sink->errors().size(), 1);
+    QCOMPARE(nerrors, 1);
+    // Served from the cache: the card is not tried again.
+    QCOMPARE(raw->bad_sector_attempts(), attempts);
+    QFile cache(QString::fromStdString(cache_fname));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QCOMPARE(cache.readAll().mid(20 * 512, 512), QByteArray(512, '\0'));
 }
 
 // Once filled, the cache answers every read: a card that fails every read
@@ -394,6 +426,8 @@ void DeviceCacheTest::failed_cache_write_falls_back_to_the_device()
     QByteArray buffer(4096, '\0');
     QCOMPARE(wio_read(input, 8192, buffer.data(), 4096), 4096LL);
     QCOMPARE(buffer, pattern_bytes(8192, 4096));
+    // The writer fails beside the read; once it has, the cache is given up.
+    flush_cache();
     QCOMPARE(cache_fd, -1);
     QVERIFY(cached_sectors.empty());
     QCOMPARE(wio_read(input, 100000, buffer.data(), 4096), 4096LL);
@@ -499,6 +533,166 @@ void DeviceCacheTest::written_bytes_are_not_served_from_the_cache()
     QCOMPARE(wio_read(input, 10 * 512, buffer.data(), 4096), 4096LL);
     QCOMPARE(buffer, pattern_bytes(10 * 512, 100, 8) + ones + pattern_bytes(10 * 512 + 2148, 4096 - 2148, 8));
     QCOMPARE(count_cached(), 256);
+}
+
+// The card is read once: the fill takes what the scan leaves, in order and
+// in large requests, the scan's reads hand their bytes to the cache, and the
+// fill after the scan finds nothing more to read. The cache then holds the
+// card.
+void DeviceCacheTest::scan_reads_go_to_the_cache_once()
+{
+    const std::int64_t size = 6 * 1024 * 1024 + 3 * 512;
+    open_input(size, 2);
+    std::vector<int> reads(static_cast<size_t>(size / 512), 0);
+    QList<QPair<std::int64_t, qint64>> requests;
+    raw->on_read = [&](int fd, std::int64_t offset, size_t len) {
+        if (fd != input)
+            return;
+        requests.append({offset, qint64(len)});
+        for (std::int64_t sector = offset / 512; sector * 512 < offset + qint64(len) && sector < qint64(reads.size());
+             ++sector)
+            ++reads[static_cast<size_t>(sector)];
+    };
+    create_cache(size, true);
+    // The scan's clusters.
+    const std::int64_t scan_start = 1024 * 1024 + 4096;
+    const std::int64_t scan_end = 4 * 1024 * 1024 + 512;
+    reserve_cache([&](std::int64_t offset, bool* later) -> std::int64_t {
+        *later = offset >= scan_start && offset < scan_end;
+        return offset < scan_start ? scan_start : offset < scan_end ? scan_end : size;
+    });
+    QCOMPARE(count_cached(), static_cast<int>((size - (scan_end - scan_start)) / 512));
+    // In order, in whole requests but at the ends of what it reads.
+    for (int i = 0; i < requests.size(); ++i) {
+        const std::int64_t end = requests[i].first + requests[i].second;
+        QVERIFY(i + 1 == requests.size() || end <= requests[i + 1].first);
+        QVERIFY(requests[i].second == CACHE_FILL_CHUNK || end == scan_start || end == size);
+    }
+
+    constexpr std::uint32_t piece = 256 * 1024;
+    for (std::int64_t at = scan_start; at < scan_end; at += piece) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(piece, scan_end - at));
+        QByteArray buffer(static_cast<qsizetype>(n), '\x5A');
+        QCOMPARE(wio_read_side_by_side(at, buffer.data(), n), qint64(n));
+        QCOMPARE(buffer, pattern_bytes(at, n, 2));
+    }
+    requests.clear();
+    reserve_cache();
+    QVERIFY(requests.isEmpty());
+    QVERIFY(std::all_of(reads.begin(), reads.end(), [](int n) { return n == 1; }));
+    QCOMPARE(count_cached(), static_cast<int>(cached_sectors.size()));
+    QFile cache(QString::fromStdString(cache_fname));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QVERIFY(cache.readAll() == pattern_bytes(0, size, 2));
+    raw->on_read = nullptr;
+}
+
+// The card's readers never wait for the cache file: with its writes held,
+// a whole stretch of the card is read, and served again, all the same.
+void DeviceCacheTest::reads_do_not_wait_for_the_cache_file()
+{
+    const std::int64_t size = 8 * 1024 * 1024;
+    open_input(size, 3);
+    create_cache(size, true);
+    raw->hold_writes(cache_fd);
+    const auto release = qScopeGuard([&] { raw->release_writes(); });
+    std::atomic<bool> done{false};
+    std::atomic<bool> same{true};
+    std::thread reader([&] {
+        constexpr std::uint32_t piece = 256 * 1024;
+        QByteArray buffer(piece, '\0');
+        for (std::int64_t at = 0; at < size; at += piece) {
+            if (wio_read_side_by_side(at, buffer.data(), piece) != piece || buffer != pattern_bytes(at, piece, 3))
+                same = false;
+        }
+        // Again, while the writer still holds them.
+        for (std::int64_t at = 4096; at < size; at += 1024 * 1024) {
+            QByteArray again(10000, '\0');
+            if (wio_read(input, at, again.data(), 10000) != 10000 || again != pattern_bytes(at, 10000, 3))
+                same = false;
+        }
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    QCOMPARE(raw->held_writes(), 1);
+    reader.join();
+    QVERIFY(same.load());
+    raw->release_writes();
+    flush_cache();
+    QCOMPARE(count_cached(), static_cast<int>(size / 512));
+    QFile cache(QString::fromStdString(cache_fname));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QVERIFY(cache.readAll() == pattern_bytes(0, size, 3));
+}
+
+// A writer far behind holds up the card's reads (the memory between them is
+// bounded), and a stop still ends the fill at once; what the writer holds is
+// served until the cache closes, which deletes it.
+void DeviceCacheTest::stop_while_the_writer_is_behind()
+{
+    const std::int64_t size = CACHE_WRITER_BOUND + 8 * 1024 * 1024;
+    open_input(size, 4);
+    std::atomic<std::int64_t> read{0};
+    raw->on_read = [&](int fd, std::int64_t, size_t len) {
+        if (fd == input)
+            read += static_cast<std::int64_t>(len);
+    };
+    create_cache(size, true);
+    const std::string path = cache_fname;
+    raw->hold_writes(cache_fd);
+    const auto release = qScopeGuard([&] { raw->release_writes(); });
+    std::atomic<bool> filled{false};
+    std::thread fill([&] {
+        reserve_cache();
+        filled = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(read.load() > CACHE_WRITER_BOUND, 5000);
+    QThread::msleep(100);
+    QVERIFY(!filled.load());
+    QVERIFY(read.load() < size);
+    QCOMPARE(raw->held_writes(), 1);
+
+    sink->cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(filled.load(), 1000);
+    fill.join();
+    QCOMPARE(raw->held_writes(), 1);
+    const std::int64_t before = read.load();
+    QByteArray buffer(100000, '\0');
+    QCOMPARE(wio_read(input, 1000000, buffer.data(), 100000), 100000LL);
+    QCOMPARE(buffer, pattern_bytes(1000000, 100000, 4));
+    QCOMPARE(read.load(), before);
+    sink->cancel = false;
+    raw->on_read = nullptr;
+
+    raw->release_writes();
+    close_cache(true);
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+}
+
+// The cache's folder fills up while the scan reads: the reads go on with
+// the card's bytes, and the fill after the scan tells the user once.
+void DeviceCacheTest::full_disk_while_the_scan_reads()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Device cache write failed")));
+    const std::int64_t size = 4 * 1024 * 1024;
+    open_input(size, 5);
+    create_cache(size, true);
+    const std::string path = cache_fname;
+    raw->fail_writes_after(cache_fd, 3);
+    constexpr std::uint32_t piece = 256 * 1024;
+    for (std::int64_t at = 0; at < size; at += piece) {
+        QByteArray buffer(piece, '\0');
+        QCOMPARE(wio_read_side_by_side(at, buffer.data(), piece), qint64(piece));
+        QCOMPARE(buffer, pattern_bytes(at, piece, 5));
+    }
+    reserve_cache();
+    QCOMPARE(cache_fd, -1);
+    QCOMPARE(sink->warnings(), QStringList{QStringLiteral("Could not reserve the cache file, disabling caching...")});
+    QVERIFY(!sink->messages().contains(QStringLiteral("Cache file reserved")));
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+    QByteArray buffer(5000, '\0');
+    QCOMPARE(wio_read(input, 2 * 1024 * 1024 - 100, buffer.data(), 5000), 5000LL);
+    QCOMPARE(buffer, pattern_bytes(2 * 1024 * 1024 - 100, 5000, 5));
 }
 
 QTEST_GUILESS_MAIN(DeviceCacheTest)

@@ -33,6 +33,8 @@ private slots:
 
     void sector_reads_data();
     void sector_reads();
+    void end_of_the_data_in_one_read_data();
+    void end_of_the_data_in_one_read();
     void bad_runs_data();
     void bad_runs();
     void unreadable_sectors_are_kept_as_bounded_ranges();
@@ -205,6 +207,43 @@ void DeviceIoTest::sector_reads()
         QCOMPARE(report.message, qt_error_string(EIO));
     }
     QCOMPARE(nerrors, reported.size());
+}
+
+void DeviceIoTest::end_of_the_data_in_one_read_data()
+{
+    QTest::addColumn<qlonglong>("device_size"); // 0: the file's own end
+    QTest::addColumn<qlonglong>("file_size");
+    QTest::newRow("the measured device end") << 100LL * 512 << 128LL * 512;
+    QTest::newRow("the end of the file itself") << 0LL << 100LL * 512;
+    QTest::newRow("an end inside a sector") << 0LL << 100LL * 512 - 200;
+}
+
+// A large read across the end of the data keeps what it read: the card is
+// not read again sector by sector up to the end (at a reader's pace, each
+// request costs its own time).
+void DeviceIoTest::end_of_the_data_in_one_read()
+{
+    QFETCH(qlonglong, device_size);
+    QFETCH(qlonglong, file_size);
+    const int fd = open_image(file_size);
+    QVERIFY(fd >= 0);
+    original_device_size = device_size;
+    const std::int64_t end = device_size > 0 ? device_size : file_size;
+    constexpr std::int64_t offset = 36 * 512;
+    constexpr std::uint32_t length = 128 * 512;
+    // The reads that reach data (one at the end itself finds nothing).
+    std::atomic<int> reads{0};
+    raw->on_read = [&](int read_fd, std::int64_t at, size_t) {
+        if (read_fd == fd && at < end)
+            ++reads;
+    };
+    QByteArray buffer(length, '\x5A');
+    const std::int64_t got = _wio_read(fd, offset, buffer.data(), length);
+    raw->on_read = nullptr;
+    QCOMPARE(got, end - offset);
+    QCOMPARE(buffer, expected(offset, length, {}, end));
+    QVERIFY2(reads.load() <= 2, qPrintable(QString::number(reads.load())));
+    QVERIFY(sink->errors().isEmpty());
 }
 
 void DeviceIoTest::bad_runs_data()

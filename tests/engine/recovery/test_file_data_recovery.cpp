@@ -1,13 +1,18 @@
 // Files come back whole from their own data on quick-formatted cards and as
 // deleted files: pictures holding runs of zeros longer than a cluster,
 // pictures that start without APP0 or APP1, a raw picture whose preview sits
-// on a cluster boundary, and MPEG program streams.
+// on a cluster boundary, MPEG program streams, files found by their headers
+// alone that end exactly where their structure ends, and the size caps that
+// bound only the files whose end nothing gives.
 
 #include "recovery_fixture.h"
 
 #include "format_samples.h"
 
 #include "engine/formats/file_size.h"
+#include "engine/formats/format_table.h"
+
+#include "media_writer.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -83,6 +88,10 @@ private slots:
     void less_common_starts();
     void program_streams_data();
     void program_streams();
+    void structure_gives_the_end_data();
+    void structure_gives_the_end();
+    void caps_bound_only_runs_whose_end_nothing_gives_data();
+    void caps_bound_only_runs_whose_end_nothing_gives();
 
 private:
     // Builds the card, deletes `deleted` or formats the card again, and
@@ -269,6 +278,134 @@ void FileDataRecoveryTest::program_streams()
     const FoundFile* found = with_bytes(files, stream);
     QVERIFY2(found, "the stream is not back whole");
     QVERIFY2(found->path.endsWith(QLatin1String(".MPG")), qPrintable(found->path));
+}
+
+namespace {
+
+QByteArray written(const std::function<bool(test_support::media::Sink&)>& write)
+{
+    test_support::media::Sink sink;
+    return write(sink) ? sink.bytes() : QByteArray();
+}
+
+// Text a card holds after a file: no header, no uniform cluster, nothing a
+// structure walk takes for more of the file.
+QByteArray notes()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 9 * cluster_bytes; ++i)
+        text += QByteArray("Line ") + QByteArray::number(i) + " of the meeting notes, kept after the file.\n";
+    return text;
+}
+
+} // namespace
+
+void FileDataRecoveryTest::structure_gives_the_end_data()
+{
+    using namespace test_support::media;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("chain");
+    const auto row = [](const char* title, const char* name, const QByteArray& bytes, bool chain = false) {
+        QTest::newRow(title) << QString::fromLatin1(name) << bytes << chain;
+    };
+    row("MP4, moov last", "CLIP.MP4", written([](Sink& out) { return write_mp4(out, 300001, 1); }));
+    row("MP4, moov first", "CLIP.MP4", written([](Sink& out) { return write_mp4(out, 200003, 2, false); }));
+    row("QuickTime", "CLIP.MOV", written([](Sink& out) { return write_mov(out, 250005, 3); }));
+    row("MTS", "CLIP.MTS", written([](Sink& out) { return write_mts(out, 1500, 4); }));
+    row("TIFF", "SCAN.TIF", tiff_picture(QSize(211, 157), 5));
+    row("MP3", "SONG.MP3", written([](Sink& out) { return write_mp3(out, 180000, 6); }));
+    row("JPEG with an MPF preview", "P1000001.JPG",
+        jpeg_with_mpf_preview(picture(7, QSize(320, 240)), picture(8, QSize(160, 120))));
+    row("JPEG from an orphan chain", "LOST.JPG", picture(9, QSize(480, 360)), true);
+}
+
+// A file found by its header alone (its entry gone with a quick format, or
+// wiped while its FAT chain stays) ends exactly where its own structure does:
+// not at the end of its last cluster, nor further on over the text after it.
+void FileDataRecoveryTest::structure_gives_the_end()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, chain);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY2(bytes.size() % cluster_bytes != 0, "the file must end inside a cluster");
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file(QStringLiteral("KEEP.TXT"), "kept");
+    card.add_file(name, bytes);
+    card.add_file(QStringLiteral("NOTES.TXT"), notes());
+    std::vector<FoundFile> files;
+    std::unique_ptr<InputImage> opened;
+    if (chain) {
+        // The entry is wiped; the FAT still chains the clusters.
+        const auto built = card.build();
+        QVERIFY2(built.ok(), qPrintable(built.error));
+        const Geometry g = minfo(built.path, 0);
+        QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+        const qint64 root_at = (g.reserved + g.fats * g.sectors_per_fat) * 512;
+        QCOMPARE(read_bytes(built.path, root_at + 32, 4), QByteArray("LOST"));
+        QVERIFY(patch(built.path, root_at + 32, QByteArray(32, '\0')));
+        opened = std::make_unique<InputImage>(built.path);
+        run_recovery(built.path);
+        QCOMPARE(sink->ends, 1);
+        files = all_files(root);
+    } else {
+        files = recover(card, true, {}, opened);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const auto it = std::find_if(files.begin(), files.end(),
+                                 [&](const FoundFile& f) { return node_bytes(f.node).startsWith(bytes.left(4096)); });
+    QVERIFY2(it != files.end(), "the file is not back");
+    QCOMPARE(qint64(it->node->size()), qint64(bytes.size()));
+    QVERIFY(node_bytes(it->node) == bytes);
+    QVERIFY(!it->node->cut);
+}
+
+void FileDataRecoveryTest::caps_bound_only_runs_whose_end_nothing_gives_data()
+{
+    using namespace test_support::media;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("cut");
+    // An MP4 whose "mdat" runs to the end of the file (size 0), as a camera
+    // that stopped leaves it: nothing gives its end.
+    QByteArray open_ended = written([](Sink& out) { return write_mp4(out, 900000, 11, false); });
+    const qsizetype mdat = open_ended.indexOf("mdat");
+    open_ended.replace(mdat - 4, 4, QByteArray(4, '\0'));
+    open_ended.chop(open_ended.size() - mdat - 4 - 700000);
+    QTest::newRow("structure gives the end") << written([](Sink& out) { return write_mp4(out, 900000, 10); }) << false;
+    QTest::newRow("nothing gives the end") << open_ended << true;
+}
+
+// "Truncate movies at" bounds a movie only where nothing on the card gives
+// its end, and a movie cut there is marked so; a movie whose atoms give its
+// end comes back whole past it.
+void FileDataRecoveryTest::caps_bound_only_runs_whose_end_nothing_gives()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, cut);
+    const std::int64_t saved = max_file_size;
+    max_file_size = 512000;
+    const auto restore = qScopeGuard([saved] { max_file_size = saved; });
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file(QStringLiteral("CLIP.MP4"), bytes);
+    card.add_file(QStringLiteral("NOTES.TXT"), notes());
+    std::unique_ptr<InputImage> opened;
+    const std::vector<FoundFile> files = recover(card, true, {}, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const auto it = std::find_if(files.begin(), files.end(),
+                                 [&](const FoundFile& f) { return node_bytes(f.node).startsWith(bytes.left(4096)); });
+    QVERIFY2(it != files.end(), "the movie is not back");
+    QCOMPARE(it->node->cut, cut);
+    if (cut) {
+        QCOMPARE(qint64(it->node->size()), qint64(max_file_size));
+        QVERIFY(bytes.startsWith(node_bytes(it->node)));
+    } else {
+        QVERIFY(node_bytes(it->node) == bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(FileDataRecoveryTest)

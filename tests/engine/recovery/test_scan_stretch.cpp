@@ -14,9 +14,13 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,12 +153,13 @@ void TestScanStretch::helpers_hand_back_every_stretch_data()
 }
 
 // Each stretch handed over comes back read and typed, whatever the number of
-// helpers, also when none could be started.
+// helpers, also when none could be started; the card is read as one stream,
+// in order, whatever the number of helpers typing beside each other.
 void TestScanStretch::helpers_hand_back_every_stretch()
 {
     QFETCH(int, helpers);
-    constexpr int size = 1024 * 1024;
-    constexpr int stretch_bytes = 64 * 1024;
+    constexpr int size = 4 * 1024 * 1024;
+    constexpr int stretch_bytes = 512 * 1024; // two pieces of typing
     const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
     QList<Plant> plants;
     for (int at = 4096; at < size; at += stretch_bytes)
@@ -162,6 +167,23 @@ void TestScanStretch::helpers_hand_back_every_stretch()
     QTemporaryDir dir;
     const QString path = dir.filePath("card.img");
     QVERIFY(open_card(path, card_bytes(size, 5, plants), 4096));
+
+    // Every read of the card, a little slow, as a card reader's.
+    std::mutex reads_mutex;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reads;
+    RawIoHooks hooks;
+    hooks.pread = [&](int fd, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+        if (fd == input) {
+            {
+                const std::lock_guard<std::mutex> lock(reads_mutex);
+                reads.emplace_back(offset, offset + static_cast<std::int64_t>(len));
+            }
+            QThread::msleep(2);
+        }
+        return ::pread(fd, buf, len, offset);
+    };
+    set_raw_io_hooks(hooks);
+    const auto unhook = qScopeGuard([] { set_raw_io_hooks({}); });
 
     std::vector<scan_stretch_t> stretches(size / stretch_bytes);
     {
@@ -180,6 +202,11 @@ void TestScanStretch::helpers_hand_back_every_stretch()
         QCOMPARE(stretch.headers.front().index, 1u);
         QCOMPARE(QByteArray(stretch.headers.front().type), QByteArray("JPG"));
     }
+    QVERIFY(!reads.empty());
+    QCOMPARE(reads.front().first, std::int64_t(0));
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        QCOMPARE(reads[i].first, reads[i - 1].second);
+    QCOMPARE(reads.back().second, std::int64_t(size));
     wio_close(input);
 }
 
