@@ -77,11 +77,19 @@ bool DriveVisitingThread::visit(const VDrive& drive, bool write, qint64 start_se
     return true;
 }
 
-void DriveVisitingThread::terminate()
+void DriveVisitingThread::request_stop()
 {
     if (!is_thread_running(this))
         return;
     aborted = true;
+    release_thread_for_stop(this);
+}
+
+void DriveVisitingThread::terminate()
+{
+    if (!is_thread_running(this))
+        return;
+    request_stop();
     wait_for_thread(this);
     aborted = false;
 }

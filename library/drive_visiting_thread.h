@@ -26,6 +26,8 @@ public:
     bool visit(const VDrive& drive, bool write, qint64 start_sector, qint64 end_sector);
     // Interface thread: stops the walk after the current chunk and waits.
     void terminate();
+    // The same without waiting.
+    void request_stop();
     // Barred: a drive visit starts only through visit().
     void start(QThread::Priority priority = InheritPriority);
 

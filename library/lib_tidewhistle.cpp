@@ -26,8 +26,12 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QReadLocker>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWriteLocker>
+
+#include <utility>
 
 namespace {
 bool any_running(std::initializer_list<QThread*> threads)
@@ -73,6 +77,9 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
     image_thread = image.get();
     visiting = std::make_unique<VisitingThread>();
     visiting_thread = visiting.get();
+    for (QThread* worker : std::initializer_list<QThread*>{recoverer.get(), thumbnailer.get(), visiting.get(),
+                                                           readtest.get(), readwritetest.get(), erase.get(), image.get()})
+        QObject::connect(worker, &QThread::finished, this, [this] { on_worker_ended(); }, Qt::QueuedConnection);
     register_thread_port();
     installSynchronize();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -121,41 +128,61 @@ void LibTidewhistle::connect(QObject& receiver)
     setParent(old_parent);
 }
 
+template <typename Emit>
+bool LibTidewhistle::report(Emit&& emit_it)
+{
+    if (QThread::currentThread() == thread()) {
+        emit_it();
+        return true;
+    }
+    QReadLocker hold(&report_lock);
+    if (reports_muted)
+        return false;
+    emit_it();
+    return true;
+}
+
 void LibTidewhistle::_recovery_end(bool cancelled)
 {
-    if (cancelled)
-        emit recovery_cancelled();
-    else
-        emit recovery_finished();
-    emit recovery_end(cancelled);
+    report([&] {
+        if (cancelled)
+            emit recovery_cancelled();
+        else
+            emit recovery_finished();
+        emit recovery_end(cancelled);
+    });
 }
 
 void LibTidewhistle::_tree_end(bool cancelled)
 {
-    if (cancelled)
-        emit tree_cancelled();
-    else
-        emit tree_finished();
-    emit tree_end(cancelled);
+    report([&] {
+        if (cancelled)
+            emit tree_cancelled();
+        else
+            emit tree_finished();
+        emit tree_end(cancelled);
+    });
 }
 
 void LibTidewhistle::_drive_end(bool cancelled)
 {
-    if (cancelled)
-        emit drive_cancelled();
-    else
-        emit drive_finished();
-    emit drive_end(cancelled);
+    report([&] {
+        if (cancelled)
+            emit drive_cancelled();
+        else
+            emit drive_finished();
+        emit drive_end(cancelled);
+    });
 }
 
-void LibTidewhistle::_validate_sizes(uint drive_size, uint fat_type, uint cluster_size)
+bool LibTidewhistle::_validate_sizes(uint drive_size, uint fat_type, uint cluster_size)
 {
-    emit validate_sizes(drive_size, fat_type, cluster_size);
+    return report([&] { emit validate_sizes(drive_size, fat_type, cluster_size); });
 }
 
-void LibTidewhistle::_enable_shifting()
+bool LibTidewhistle::_enable_shifting()
 {
-    emit enable_shifting();
+    return report([&] { emit enable_shifting(); });
 }
 
 bool LibTidewhistle::has_sizes_receiver() const
@@ -198,7 +225,7 @@ bool LibTidewhistle::is_shifting_advised() const
 void LibTidewhistle::keep_results()
 {
     drop_kept_results();
-    if (total_file_count.load() <= 0 || input == -1)
+    if (closing || total_file_count.load() <= 0 || input == -1)
         return;
     emit tree_reset_notifier().about_to_reset();
     // Nothing may read the tree or the FAT while they move.
@@ -219,7 +246,8 @@ int LibTidewhistle::kept_file_count() const
 
 bool LibTidewhistle::restore_kept_results()
 {
-    if (!kept || any_running({recoverer.get()}))
+    // A close under way would throw them away again.
+    if (!kept || closing || any_running({recoverer.get()}))
         return false;
     if (input == -1) {
         input = kept_drive->open(false);
@@ -248,32 +276,34 @@ void LibTidewhistle::drop_kept_results()
 
 void LibTidewhistle::_file_visited(const QString& file)
 {
-    emit file_visited(file);
+    report([&] { emit file_visited(file); });
 }
 
 void LibTidewhistle::_error_handler(const QString& message, int code, const QVariant& arg)
 {
-    emit error_handler(message, code, arg);
+    // A muted question is answered by the error dispatcher, disabled
+    // meanwhile.
+    report([&] { emit error_handler(message, code, arg); });
 }
 
 void LibTidewhistle::_file_thumbnailed(const QString& file, const QImage& thumbnail)
 {
-    emit file_thumbnailed(file, thumbnail);
+    report([&] { emit file_thumbnailed(file, thumbnail); });
 }
 
 int LibTidewhistle::get_total_file_count() const
 {
-    return total_file_count.load();
+    return closing ? 0 : total_file_count.load();
 }
 
 int LibTidewhistle::get_checked_file_count() const
 {
-    return checked_file_count.load();
+    return closing ? 0 : checked_file_count.load();
 }
 
 int LibTidewhistle::get_hidden_file_count() const
 {
-    return hidden_file_count.load();
+    return closing ? 0 : hidden_file_count.load();
 }
 
 namespace {
@@ -374,39 +404,61 @@ qint64 LibTidewhistle::get_disk_space(const QString& path) const
     return getdiskspace(folder.toLocal8Bit().constData());
 }
 
-bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
+bool LibTidewhistle::start_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start_sector,
+                                 qint64 end_sector, const std::function<void()>& prepare)
 {
+    const auto start = [this, &thread, drive, write, start_sector, end_sector, prepare] {
+        if (prepare)
+            prepare();
+        return thread.visit(drive, write, start_sector, end_sector);
+    };
+    if (closing) {
+        // The drive visit would take the input the stopped work still reads.
+        return start_after_close(Waiting::DriveVisit, [this, start] {
+            if (!start())
+                _drive_end(true);
+        });
+    }
     if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
         return false;
-    image->set_file_name(path);
-    return image->visit(drive, false, start_sector, end_sector);
+    return start();
+}
+
+bool LibTidewhistle::save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector)
+{
+    return start_visit(*image, drive, false, start_sector, end_sector, [this, path] { image->set_file_name(path); });
 }
 
 bool LibTidewhistle::erase_drive(const VDrive& drive)
 {
-    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
-        return false;
-    return erase->visit(drive, true, 0, -1);
+    return start_visit(*erase, drive, true, 0, -1);
 }
 
 bool LibTidewhistle::readtest_drive(const VDrive& drive)
 {
-    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
-        return false;
-    return readtest->visit(drive, false, 0, -1);
+    return start_visit(*readtest, drive, false, 0, -1);
 }
 
 bool LibTidewhistle::readwritetest_drive(const VDrive& drive)
 {
-    if (any_running({readtest.get(), readwritetest.get(), erase.get(), image.get()}))
-        return false;
-    return readwritetest->visit(drive, true, 0, -1);
+    return start_visit(*readwritetest, drive, true, 0, -1);
 }
 
 bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options)
 {
-    if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
-        return false;
+    if (!closing) {
+        if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+            return false;
+        return start_recovery(drive, options);
+    }
+    return start_after_close(Waiting::Recovery, [this, drive, options] {
+        if (!start_recovery(drive, options))
+            _recovery_end(true);
+    });
+}
+
+bool LibTidewhistle::start_recovery(const VDrive& drive, QFlags<RecoveryOption> options)
+{
     // What an earlier recovery left open goes first: one input at a time.
     if (input != -1)
         close_drive();
@@ -450,13 +502,45 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
 
 bool LibTidewhistle::scan_drive(const VDrive& drive, bool dump)
 {
-    if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
+    if (closing
+        || any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
         return false;
     return ::scan_drive(drive, dump, std::cerr);
 }
 
+bool LibTidewhistle::start_after_close(Waiting kind, std::function<void()> start)
+{
+    if (waiting != Waiting::None)
+        return false;
+    waiting = kind;
+    waiting_start = std::move(start);
+    emit information(tr("Waiting for the card: it is still answering the task that was stopped..."));
+    return true;
+}
+
+void LibTidewhistle::drop_waiting_start(bool tell)
+{
+    const Waiting dropped = std::exchange(waiting, Waiting::None);
+    waiting_start = nullptr;
+    if (!tell)
+        return;
+    if (dropped == Waiting::Recovery)
+        _recovery_end(true);
+    else if (dropped == Waiting::DriveVisit)
+        _drive_end(true);
+}
+
+bool LibTidewhistle::is_start_waiting() const
+{
+    return waiting != Waiting::None;
+}
+
 void LibTidewhistle::cancel_recovery_and_thumbnailing()
 {
+    if (closing) {
+        drop_waiting_start(true);
+        return;
+    }
     dispatcher->disable();
     recoverer->terminate();
     thumbnailer->terminate();
@@ -465,16 +549,89 @@ void LibTidewhistle::cancel_recovery_and_thumbnailing()
 
 void LibTidewhistle::stop_recovery()
 {
+    if (closing) {
+        drop_waiting_start(true);
+        return;
+    }
     recoverer->request_stop();
+}
+
+bool LibTidewhistle::readers_running() const
+{
+    return any_running({recoverer.get(), thumbnailer.get(), visiting.get(), image.get(), readwritetest.get(),
+                        readtest.get(), erase.get()});
+}
+
+void LibTidewhistle::stop_readers()
+{
+    recoverer->request_stop();
+    // Also when the recovery still runs: it is stopped again after a
+    // thumbnail the recovery queued meanwhile has started it.
+    thumbnailer->request_stop();
+    visiting->request_stop();
+    for (DriveVisitingThread* visit : std::initializer_list<DriveVisitingThread*>{image.get(), readwritetest.get(),
+                                                                                  readtest.get(), erase.get()})
+        visit->request_stop();
+}
+
+void LibTidewhistle::close_drive_later()
+{
+    drop_waiting_start(false);
+    if (closing) {
+        stop_readers();
+        return;
+    }
+    if (!readers_running()) {
+        close_drive();
+        return;
+    }
+    closing = true;
+    {
+        // Muted before the stop: a question the stop wakes, and the end it
+        // leads to, report nothing.
+        QWriteLocker hold(&report_lock);
+        reports_muted = true;
+    }
+    stop_readers();
+    // An error question is answered with its own code, and none is asked.
+    dispatcher->disable();
+}
+
+void LibTidewhistle::on_worker_ended()
+{
+    if (!closing)
+        return;
+    // Also a thumbnail task the recovery started as it ended.
+    stop_readers();
+    if (readers_running())
+        return;
+    const std::function<void()> start = std::exchange(waiting_start, nullptr);
+    waiting = Waiting::None;
+    close_drive();
+    if (start)
+        start();
 }
 
 void LibTidewhistle::close_drive()
 {
+    drop_waiting_start(false);
     emit tree_reset_notifier().about_to_reset();
     // Nothing may read the input while it closes.
-    cancel_recovery_and_thumbnailing();
-    cancel_tree();
-    cancel_drive();
+    dispatcher->disable();
+    recoverer->terminate();
+    thumbnailer->terminate();
+    visiting->terminate();
+    for (DriveVisitingThread* visit : std::initializer_list<DriveVisitingThread*>{image.get(), readwritetest.get(),
+                                                                                  readtest.get(), erase.get()})
+        visit->terminate();
+    dispatcher->enable();
+    if (closing) {
+        closing = false;
+        QWriteLocker hold(&report_lock);
+        reports_muted = false;
+        // The disable close_drive_later() held (disables nest).
+        dispatcher->enable();
+    }
     recovery_dir = nullptr;
     thumbnails->clear();
     wio_close(input);
@@ -500,7 +657,7 @@ void LibTidewhistle::terminate()
 bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, QFlags<VisitOption> options,
                                 const QSet<QString>& passed_over)
 {
-    if (is_thread_running(visiting.get()))
+    if (closing || is_thread_running(visiting.get()))
         return false;
     // What this walk copies is noted for the destination remembered next.
     copy_destinations.clear_notes();
@@ -517,6 +674,8 @@ bool LibTidewhistle::visit_tree(const VDir& dir, const SCalls<IDirFile>& calls, 
 
 void LibTidewhistle::cancel_tree()
 {
+    if (closing)
+        return;
     dispatcher->disable();
     visiting->terminate();
     dispatcher->enable();
@@ -524,6 +683,10 @@ void LibTidewhistle::cancel_tree()
 
 void LibTidewhistle::cancel_drive()
 {
+    if (closing) {
+        drop_waiting_start(true);
+        return;
+    }
     dispatcher->disable();
     image->terminate();
     readwritetest->terminate();
@@ -534,7 +697,7 @@ void LibTidewhistle::cancel_drive()
 
 bool LibTidewhistle::is_drive_open() const
 {
-    return input != -1;
+    return input != -1 && !closing;
 }
 
 bool LibTidewhistle::is_cluster_size_valid(uint card_size, uint fat_type, uint cluster_size) const
@@ -562,21 +725,21 @@ void LibTidewhistle::engine_msg(const QString& text)
     // Nothing in the interface shows these: the log keeps them.
     if (!isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::msg)))
         qInfo().noquote() << text;
-    emit msg(text);
+    report([&] { emit msg(text); });
 }
 
 void LibTidewhistle::engine_msgbox(const QString& text)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&LibTidewhistle::msgbox)))
         qWarning().noquote() << text;
-    emit msgbox(text);
+    report([&] { emit msgbox(text); });
 }
 void LibTidewhistle::engine_fatal(const QString& text) { emit fatal(text); }
-void LibTidewhistle::engine_information(const QString& text) { emit information(text); }
-void LibTidewhistle::engine_warning(const QString& text) { emit warning(text); }
-void LibTidewhistle::engine_progress(int percent) { emit progress(percent); }
-void LibTidewhistle::engine_show_wait(const QString& text) { emit show_wait(text); }
-void LibTidewhistle::engine_hide_wait() { emit hide_wait(); }
+void LibTidewhistle::engine_information(const QString& text) { report([&] { emit information(text); }); }
+void LibTidewhistle::engine_warning(const QString& text) { report([&] { emit warning(text); }); }
+void LibTidewhistle::engine_progress(int percent) { report([&] { emit progress(percent); }); }
+void LibTidewhistle::engine_show_wait(const QString& text) { report([&] { emit show_wait(text); }); }
+void LibTidewhistle::engine_hide_wait() { report([&] { emit hide_wait(); }); }
 
 bool LibTidewhistle::engine_cancelled() const
 {

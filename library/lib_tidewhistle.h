@@ -11,6 +11,7 @@
 #include "library/thumbnail_cache.h"
 
 class VDrive;
+class DriveVisitingThread;
 class ReadTestThread;
 class ReadWriteTestThread;
 class EraseThread;
@@ -24,12 +25,14 @@ template <typename T> class SCalls;
 #include <QFlags>
 #include <QImage>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,15 +77,17 @@ public:
     void connect(QObject& receiver);
     using QObject::connect;
 
-    // Emitters that workers call.
+    // Emitters that workers call. While a close_drive_later() is under way the
+    // workers it stopped report nothing: the pages shown meanwhile belong to
+    // the next task. The questions tell whether they went out.
     void _recovery_end(bool cancelled);
     void _tree_end(bool cancelled);
     void _drive_end(bool cancelled);
-    void _validate_sizes(uint drive_size, uint fat_type, uint cluster_size);
+    bool _validate_sizes(uint drive_size, uint fat_type, uint cluster_size);
     void _file_visited(const QString& file);
     void _error_handler(const QString& message, int code, const QVariant& arg);
     void _file_thumbnailed(const QString& file, const QImage& thumbnail);
-    void _enable_shifting();
+    bool _enable_shifting();
     // Whether the interface listens for the recovery's questions.
     bool has_sizes_receiver() const;
     bool has_shifting_receiver() const;
@@ -112,6 +117,7 @@ public:
     // Forgets the results put aside.
     void drop_kept_results();
 
+    // The counts of the recovered tree; 0 while a close throws it away.
     int get_total_file_count() const;
     int get_checked_file_count() const;
     // Pictures hidden because their thumbnail failed: not among the total,
@@ -136,7 +142,9 @@ public:
     // Opens the drive read-only and starts a recovery with the options.
     // False (after reporting -5) when the drive does not open, or while a
     // recovery, a tree walk or a drive visit still runs. A drive left open by
-    // an earlier recovery is closed first.
+    // an earlier recovery is closed first. While a close_drive_later() is
+    // under way it returns true at once and the recovery starts once that
+    // close is done (an open failure then reports -5 and recovery_end(true)).
     bool recover(const VDrive& drive, QFlags<RecoveryOption> options);
     // The diagnostic signature scan of a drive (nothing in the interface
     // calls it); its report goes to the standard error stream.
@@ -151,13 +159,18 @@ public:
 
     // Drive visits. Each opens the drive (reporting -5 when it cannot) and
     // starts its thread; false when the drive did not open or a visit runs.
-    // save_drive copies sectors start..end (-1: the end) into `path`.
+    // save_drive copies sectors start..end (-1: the end) into `path`. While a
+    // close_drive_later() is under way each returns true at once and starts
+    // once that close is done, as recover() does (drive_end(true) after -5).
     bool save_drive(const QString& path, const VDrive& drive, qint64 start_sector, qint64 end_sector);
     bool erase_drive(const VDrive& drive);
     bool readtest_drive(const VDrive& drive);
     bool readwritetest_drive(const VDrive& drive);
-    // Whether an input (a drive under recovery or visit) is open.
+    // Whether an input (a drive under recovery or visit) is open; one that a
+    // close_drive_later() is closing counts as closed.
     bool is_drive_open() const;
+    // A recovery or drive visit waits for a close_drive_later() to end.
+    bool is_start_waiting() const;
     // The drive under recovery; an empty drive before recover and after close_drive.
     const VDrive& get_current_drive() const;
     // Whether card_size units of 1,024,000 bytes fit the FAT type with the
@@ -250,10 +263,22 @@ public slots:
     // answered as cancelled; its end follows as recovery_end, when the
     // worker only has its run left to leave. The way to stop a recovery while
     // the interface must stay responsive.
+    // These three drop a recovery or drive visit still waiting for a close
+    // (its end signal, cancelled, comes at once) and leave the workers that
+    // close stops to it, waiting for none of them.
     void stop_recovery();
     // Stops every worker that reads the drive, then closes it and forgets
     // the thumbnails and the file counts. Harmless when nothing is open.
+    // Also finishes a close_drive_later() under way, and drops the task
+    // waiting for it.
     void close_drive();
+    // Asks every worker that reads the drive to stop and returns at once;
+    // the drive is closed as by close_drive() once the last has ended (a
+    // read of a failing card can take a minute). Meanwhile the workers
+    // report nothing, their questions and errors are answered as
+    // cancelled, and a recovery or drive visit asked for starts after the
+    // close. The way to leave a task at once.
+    void close_drive_later();
     // Stops all work and closes the drive.
     void terminate();
 
@@ -272,6 +297,26 @@ private:
 
     bool has_error_receiver() const;
 
+    // Emits (through `emit_it`) unless the calling worker was stopped by a
+    // close under way; whether it did.
+    template <typename Emit>
+    bool report(Emit&& emit_it);
+    // Asks every running worker that reads the drive to stop.
+    void stop_readers();
+    bool readers_running() const;
+    // A worker's run has ended: the close under way finishes once all have.
+    void on_worker_ended();
+    // The drive visit on `thread`, or after the close under way.
+    bool start_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start_sector,
+                     qint64 end_sector, const std::function<void()>& prepare = {});
+    bool start_recovery(const VDrive& drive, QFlags<RecoveryOption> options);
+
+    enum class Waiting { None, Recovery, DriveVisit };
+    // Keeps `start` for the end of the close under way; false when a task waits already.
+    bool start_after_close(Waiting kind, std::function<void()> start);
+    // Forgets the task waiting for the close; `tell` sends its end, cancelled.
+    void drop_waiting_start(bool tell);
+
     std::unique_ptr<ErrorDispatcher> dispatcher;
     std::unique_ptr<MutexedMetadatas> thumbnails;
     std::unique_ptr<ThumbnailingTask> thumbnailer;
@@ -283,6 +328,17 @@ private:
     std::unique_ptr<VisitingThread> visiting;
     std::vector<SuspendRecord> suspend_records;
     CopyDestinations copy_destinations;
+
+    // A close_drive_later() under way: its workers still end. Set and cleared
+    // on the interface thread; the counts read it on any.
+    std::atomic<bool> closing{false};
+    Waiting waiting = Waiting::None;
+    std::function<void()> waiting_start;
+    // Held shared by a worker while it reports, and by the close while it
+    // mutes them: a report is either out before the mute or never.
+    QReadWriteLock report_lock{QReadWriteLock::Recursive};
+    bool reports_muted = false;
+
     // The results put aside and the drive they came from.
     std::unique_ptr<kept_results> kept;
     std::unique_ptr<VDrive> kept_drive;

@@ -31,20 +31,13 @@ void RecoveryThread::request_stop()
 {
     if (!isRunning())
         return;
-    // The flag first: every question site checks it again after its answer.
+    // The flag first: every question site checks it again after its answer
+    // and then answers itself as cancelled. Only the run writes that answer:
+    // a question muted by a close goes on without waiting, and both may meet.
     stop_flag = true;
     release_thread_for_stop(this);
-    if (is_waiting()) {
-        if (pending_question() == Question::Shifting) {
-            ::shifting_enabled = 0;
-            wake();
-        } else if (LibTidewhistle::lib) {
-            LibTidewhistle::lib->sizes_validated(0, 0, 0);
-        } else {
-            input_size = 0;
-            wake();
-        }
-    }
+    if (is_waiting() && pending_question() != Question::None)
+        wake();
 }
 
 void RecoveryThread::terminate()
@@ -64,9 +57,11 @@ void RecoveryThread::ask_sizes(std::uint32_t size_units, int fat_type, std::uint
         return;
     question = static_cast<int>(Question::Sizes);
     set_waiting();
-    if (LibTidewhistle::lib)
-        LibTidewhistle::lib->_validate_sizes(size_units, static_cast<uint>(fat_type), cluster_size_);
-    wait_waked();
+    // Not sent when a close has stopped the run: nobody would answer.
+    if (LibTidewhistle::lib->_validate_sizes(size_units, static_cast<uint>(fat_type), cluster_size_))
+        wait_waked();
+    else
+        stop_waiting();
     question = static_cast<int>(Question::None);
 }
 
@@ -79,9 +74,10 @@ void RecoveryThread::ask_shifting()
     }
     question = static_cast<int>(Question::Shifting);
     set_waiting();
-    if (LibTidewhistle::lib)
-        LibTidewhistle::lib->_enable_shifting();
-    wait_waked();
+    if (LibTidewhistle::lib->_enable_shifting())
+        wait_waked();
+    else
+        stop_waiting();
     question = static_cast<int>(Question::None);
 }
 

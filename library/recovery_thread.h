@@ -22,8 +22,8 @@ public:
     void start_recovery();
     // Interface thread: asks a running recovery to stop and returns at once;
     // its end comes as the library's recovery_end. A pending question is
-    // answered so that the run ends as cancelled: the sizes with a card size
-    // of 0, shifting with no.
+    // woken without an answer: the run, seeing its stop, ends as cancelled
+    // (a card size of 0, no shifting).
     void request_stop();
     // Interface thread: request_stop, then waits for the run's end.
     void terminate();

@@ -58,10 +58,16 @@ void ThumbnailingTask::start_if_needed()
         QThread::start(QThread::LowPriority);
 }
 
-void ThumbnailingTask::terminate()
+void ThumbnailingTask::request_stop()
 {
     stopping = true;
     queue.terminate();
+    release_thread_for_stop(this);
+}
+
+void ThumbnailingTask::terminate()
+{
+    request_stop();
     if (isRunning()) {
         if (QThread::currentThread() == thread())
             wait_for_thread(this);

@@ -36,6 +36,9 @@ public:
     // Drops everything queued and, when the task runs, stops it after the
     // thumbnail in progress and waits for it.
     void terminate();
+    // The same without waiting; the task stays stopped (an enqueue starts
+    // a run that ends at once) until terminate().
+    void request_stop();
     int queued() const { return queue.size(); }
 
     // Set by the library while it holds the task paused.

@@ -38,7 +38,7 @@ void VisitingThread::run()
     set_finalized();
 }
 
-void VisitingThread::terminate()
+void VisitingThread::request_stop()
 {
     if (!open_while_running())
         return;
@@ -46,5 +46,11 @@ void VisitingThread::terminate()
     if (visitor)
         visitor->terminate_visit();
     close_while_running();
+    release_thread_for_stop(this);
+}
+
+void VisitingThread::terminate()
+{
+    request_stop();
     wait_for_thread(this);
 }

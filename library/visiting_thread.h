@@ -16,6 +16,8 @@ public:
                VDirVisitor::TargetFactory targets = VDirVisitor::default_targets());
     // Interface thread: stops a running walk before its next entry and waits.
     void terminate();
+    // The same without waiting.
+    void request_stop();
 
 protected:
     void run() override;

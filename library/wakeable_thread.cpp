@@ -50,6 +50,12 @@ void WakeableThread::wait_waked()
     waiting = false;
 }
 
+void WakeableThread::stop_waiting()
+{
+    QMutexLocker lock(&wake_mutex);
+    waiting = false;
+}
+
 void WakeableThread::wake()
 {
     thread_timing::handshake_sleep();

@@ -33,6 +33,9 @@ public:
     // Blocks until wake(); also returns when the wake came between
     // set_waiting() and this call.
     void wait_waked();
+    // Takes back a set_waiting() whose question did not go out: the worker
+    // goes on without an answer.
+    void stop_waiting();
     // Called by the interface thread: sleeps the handshake delay, then wakes
     // the worker if it waits (a wake with no question out changes nothing).
     void wake();

@@ -774,6 +774,10 @@
         <source>Cut at %1: nothing on the card tells where this file ends.</source>
         <translation>Bei %1 abgeschnitten: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
     </message>
+    <message>
+        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -774,6 +774,10 @@
         <source>Cut at %1: nothing on the card tells where this file ends.</source>
         <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
     </message>
+    <message>
+        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -22,10 +22,11 @@
 
 namespace {
 
+// Without waiting for work a task left behind: the next task waits for it.
 void close_drive()
 {
     if (LibTidewhistle* lib = LibTidewhistle::lib)
-        lib->close_drive();
+        lib->close_drive_later();
 }
 
 QPixmap fixed_pixmap(const char* name)

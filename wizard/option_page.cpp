@@ -60,6 +60,8 @@ QFlags<LibTidewhistle::RecoveryOption> OptionPage::exec(const VDrive& drive_, un
         drive = drive_;
         reset_boxes();
     }
+    // A probe left behind took the size boxes with it.
+    enable_size_controls();
     if (WizardPage::exec() != 2)
         return {};
     QFlags<LibTidewhistle::RecoveryOption> chosen = selected_options();
@@ -277,16 +279,14 @@ void OptionPage::previous_cancelButtons_clicked()
     if (leaving)
         return;
     leaving = true;
-    if (!probing) {
-        do_clicked_button();
-        return;
+    if (probing) {
+        // The probe is left behind: the library closes the card once it has
+        // stopped, however long the card takes to answer the read in progress.
+        probing = false;
+        LibTidewhistle::lib->close_drive_later();
+        QApplication::restoreOverrideCursor();
     }
-    enable_buttons(false);
-    refresh();
-    // The probe's end carries out the action; the window stays responsive
-    // until the analysis has reached a point where it can stop.
-    if (probing)
-        LibTidewhistle::lib->stop_recovery();
+    do_clicked_button();
 }
 
 void OptionPage::previousButton_clicked()

@@ -171,8 +171,19 @@ void RecoverPage::cancelButton_clicked()
     stopping = true;
     enable_buttons(false);
     refresh();
-    // The recovery's end ends the page; the window stays responsive meanwhile,
-    // however long the recovery takes to reach a point where it can stop.
+    if (result != 0)
+        return; // its end came meanwhile
+    if (LibTidewhistle::lib->get_total_file_count() == 0 && LibTidewhistle::lib->kept_file_count() < 0) {
+        // Nothing to show: the wizard ends now. The library closes the card
+        // once the recovery has stopped, however long the card takes to
+        // answer the read in progress.
+        LibTidewhistle::lib->close_drive_later();
+        do_cancel();
+        return;
+    }
+    // The recovery's end leads to the files found, or to those put aside
+    // before this rerun; the window stays responsive meanwhile, however long
+    // the recovery takes to stop.
     LibTidewhistle::lib->stop_recovery();
 }
 
@@ -203,5 +214,5 @@ void RecoverPage::on_LibTidewhistle_error_handler(QString message, int code, QVa
 
 void RecoverPage::unexec()
 {
-    LibTidewhistle::lib->close_drive();
+    LibTidewhistle::lib->close_drive_later();
 }

@@ -3,9 +3,10 @@
 // the library's messages in a list, its progress in a bar, the thumbnails
 // found so far in a film strip. Answers the recovery's questions (card
 // sizes, deep recovery, errors) and, when it ends, moves on to the results
-// (also after Cancel when files were found) or cancels the wizard. Closing
-// the window once files are found asks before they are thrown away; No
-// stops the recovery and shows them, as Cancel does.
+// (also after Cancel when files were found). Cancel before any file is found
+// cancels the wizard at once, without waiting for the card. Closing the
+// window once files are found asks before they are thrown away; No stops the
+// recovery and shows them, as Cancel does.
 // exec() returns the number of files found, -1 when cancelled or when the
 // recovery did not start.
 

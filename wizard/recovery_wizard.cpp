@@ -209,7 +209,9 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 qFatal("recovery_wizard()");
             }
         }
-        LibTidewhistle::lib->close_drive();
+        // The window's first page comes back at once, also while a stopped
+        // recovery still waits for the card.
+        LibTidewhistle::lib->close_drive_later();
         LibTidewhistle::lib->drop_kept_results();
     }
 }

@@ -225,8 +225,12 @@ void VisitDrivePage::cancelButton_clicked()
     enable_buttons(false);
     refresh();
     animLabel->reset();
-    if (LibTidewhistle* lib = LibTidewhistle::lib)
+    if (LibTidewhistle* lib = LibTidewhistle::lib) {
+        // Still waiting for the card to end a stopped task: it never starts.
+        if (lib->is_start_waiting())
+            mark_not_started();
         lib->cancel_drive();
+    }
 }
 
 void VisitDrivePage::on_LibTidewhistle_drive_end(bool cancelled)
@@ -259,6 +263,8 @@ void VisitDrivePage::error_handler(QString message, int code, QVariant arg)
         critical_message(sector_line(code, arg, message));
         break;
     case -5:
+        // Also when the visit waited for a stopped task: it never started.
+        mark_not_started();
         critical_cancel(QCoreApplication::translate("LibTidewhistle", "Tidewhistle couldn't access the card."), message);
         break;
     default:

@@ -2,6 +2,7 @@
 // (live files, a deleted picture, a file larger than a copy block), copy the
 // ticked files out through a tree walk, close the drive.
 
+#include "card_faults.h"
 #include "card_image_builder.h"
 #include "partitioned_disk.h"
 #include "test_support.h"
@@ -16,6 +17,7 @@
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
 #include "library/lib_tidewhistle.h"
+#include "library/recovery_thread.h"
 #include "library/scalls.h"
 #include "library/tw_file_engine.h"
 #include "library/vdir.h"
@@ -23,6 +25,7 @@
 #include "library/wakeable_thread.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -32,6 +35,47 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every read of the card by a worker, whatever its size, takes `delay_ms`
+// while that is above 0, as on a failing card: the recovery of this card
+// reads it sector by sector for a while before its first larger read.
+struct SlowCard {
+    QByteArray path;
+    std::atomic<int> fd{-1};
+    std::atomic<int> delay_ms{0};
+    std::atomic<int> reads_begun{0};
+    std::atomic<int> reads_returned{0};
+
+    void install()
+    {
+        RawIoHooks hooks;
+        hooks.open = [this](const char* name, int flags) -> int {
+            const int opened = ::open(name, flags);
+            if (path == name)
+                fd = opened;
+            else if (opened == fd)
+                fd = -1;
+            return opened;
+        };
+        hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            // The interface thread reads the boot sector as it opens the card.
+            if (f != fd || QThread::currentThread() == QCoreApplication::instance()->thread())
+                return ::pread(f, buf, len, offset);
+            ++reads_begun;
+            if (const int delay = delay_ms.load(); delay > 0)
+                QThread::msleep(static_cast<unsigned long>(delay));
+            const ssize_t got = ::pread(f, buf, len, offset);
+            ++reads_returned;
+            return got;
+        };
+        set_raw_io_hooks(hooks);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -105,6 +149,10 @@ private slots:
     void a_drive_that_does_not_open();
     void options_become_engine_settings();
     void close_drive_twice();
+    void closing_during_a_slow_read_data();
+    void closing_during_a_slow_read();
+    void closing_from_a_question_data();
+    void closing_from_a_question();
     void copy_destinations_are_known_by_device_and_inode_data();
     void copy_destinations_are_known_by_device_and_inode();
     void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
@@ -379,6 +427,176 @@ void LibraryRecoveryTest::close_drive_twice()
     // A new recovery after the close works as the first.
     QVERIFY(recover_image(LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
     QCOMPARE(lib->get_total_file_count(), found_count());
+}
+
+void LibraryRecoveryTest::closing_during_a_slow_read_data()
+{
+    QTest::addColumn<QString>("then"); // right after close_drive_later()
+    QTest::newRow("nothing more") << "";
+    QTest::newRow("a recovery") << "recover";
+    QTest::newRow("a read test") << "readtest";
+    QTest::newRow("a card backup") << "backup";
+    QTest::newRow("a recovery stopped before it starts") << "recover stop";
+    QTest::newRow("a read test cancelled before it starts") << "readtest cancel";
+    QTest::newRow("close_drive()") << "close";
+    QTest::newRow("the library's end") << "end";
+}
+
+// A recovery stopped by close_drive_later() while a read of the card takes
+// seconds, as on a failing card: the call returns at once, and the stopped
+// recovery reports nothing more (no end, no message, no progress) while the
+// drive closes once the read has returned. A task started meanwhile returns
+// at once, waits for that close and then runs whole on the same card; one
+// stopped before it starts ends at once as cancelled. close_drive() and the
+// library's end wait for the read.
+void LibraryRecoveryTest::closing_during_a_slow_read()
+{
+    QFETCH(QString, then);
+    constexpr int read_ms = 1500;
+    SlowCard faults;
+    faults.path = QFile::encodeName(image);
+    faults.delay_ms = read_ms;
+    faults.install();
+    const auto unhook = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    QSignalSpy recovery_ends(lib, &LibTidewhistle::recovery_end);
+    QSignalSpy drive_ends(lib, &LibTidewhistle::drive_end);
+    QSignalSpy messages(lib, &LibTidewhistle::information);
+    QSignalSpy progress(lib, &LibTidewhistle::progress);
+    const auto options = LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat;
+    QVERIFY(lib->recover(drive, options));
+    QTRY_VERIFY(faults.reads_begun.load() > 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    lib->close_drive_later();
+    const int reports_at_close = int(messages.count() + progress.count());
+    QCOMPARE(faults.reads_returned.load(), 0);
+    QVERIFY(!lib->is_drive_open());
+    QCOMPARE(lib->get_total_file_count(), 0);
+    faults.delay_ms = 0; // the next reads; the one under way keeps its time
+
+    const QString backup = QDir::temp().filePath(QStringLiteral("closing-backup-%1.cib").arg(::getpid()));
+    const auto remove_backup = qScopeGuard([backup] { QFile::remove(backup); });
+    const QString task = then.section(QLatin1Char(' '), 0, 0);
+    bool started = true;
+    const bool started_a_task = task == "recover" || task == "readtest" || task == "backup";
+    if (task == "recover")
+        started = lib->recover(drive, options);
+    else if (task == "readtest")
+        started = lib->readtest_drive(drive);
+    else if (task == "backup")
+        started = lib->save_drive(backup, drive, 0, -1);
+    QVERIFY(started);
+    QCOMPARE(lib->is_start_waiting(), started_a_task);
+    if (then == "recover stop")
+        lib->stop_recovery();
+    else if (then == "readtest cancel")
+        lib->cancel_drive();
+    // None of these waited for the read.
+    QVERIFY2(clock.elapsed() < read_ms / 2, qPrintable(QString::number(clock.elapsed())));
+    if (then == "close") {
+        lib->close_drive();
+        QVERIFY(faults.reads_returned.load() > 0);
+        QCOMPARE(input, -1);
+        QTest::qWait(50);
+        QCOMPARE(recovery_ends.count(), 0);
+        return;
+    }
+    if (then == "end") {
+        delete lib;
+        lib = nullptr;
+        QVERIFY(faults.reads_returned.load() > 0);
+        QCOMPARE(input, -1);
+        return;
+    }
+    if (then.endsWith(QLatin1String("stop")) || then.endsWith(QLatin1String("cancel"))) {
+        // Its end, cancelled, at once; it never starts.
+        QCOMPARE(recovery_ends.count() + drive_ends.count(), 1);
+        QCOMPARE((recovery_ends.isEmpty() ? drive_ends : recovery_ends).first().first().toBool(), true);
+        QVERIFY(!lib->is_start_waiting());
+    }
+
+    // The card closes once the read has returned (the new recovery opens it again).
+    if (then != "recover") {
+        QTRY_COMPARE_WITH_TIMEOUT(input, -1, 10000);
+        QVERIFY(faults.reads_returned.load() > 0);
+    }
+    if (then == "recover") {
+        QTRY_COMPARE_WITH_TIMEOUT(recovery_ends.count(), 1, 60000);
+        QCOMPARE(recovery_ends.first().first().toBool(), false);
+        QVERIFY(faults.reads_returned.load() > 0);
+        QCOMPARE(lib->get_total_file_count(), found_count());
+        lib->close_drive();
+    } else if (task == "readtest" || task == "backup") {
+        if (then == task) {
+            QTRY_COMPARE_WITH_TIMEOUT(drive_ends.count(), 1, 60000);
+            QCOMPARE(drive_ends.first().first().toBool(), false);
+            QCOMPARE(lib->get_read_errors(), 0);
+        }
+        QTest::qWait(50);
+        QCOMPARE(recovery_ends.count(), 0);
+        if (task == "backup") {
+            // The whole card between the image's header and trailer.
+            QFile card(image);
+            QFile copy(backup);
+            QVERIFY(card.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+            const QByteArray copied = copy.readAll();
+            QCOMPARE(copied.size(), CIB_HEADER_SIZE + card.size() + CIB_TRAILER_SIZE);
+            QVERIFY(copied.mid(CIB_HEADER_SIZE, card.size()) == card.readAll());
+        }
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(recovery_ends.count() + drive_ends.count(), then.isEmpty() ? 0 : 1);
+        // The stopped recovery said nothing more; only the wait was told.
+        QCOMPARE(int(messages.count() + progress.count()), reports_at_close + (then.isEmpty() ? 0 : 1));
+    }
+}
+
+void LibraryRecoveryTest::closing_from_a_question_data()
+{
+    QTest::addColumn<bool>("sizes"); // else a read error
+    QTest::newRow("the sizes question") << true;
+    QTest::newRow("a read error") << false;
+}
+
+// The interface leaves while the recovery waits for its answer: the
+// question is answered as a stop, the recovery ends without a word, and the
+// drive closes.
+void LibraryRecoveryTest::closing_from_a_question()
+{
+    QFETCH(bool, sizes);
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(image);
+    if (!sizes)
+        faults.bad_sectors = {0};
+    faults.install();
+    const auto unhook = qScopeGuard([] { set_raw_io_hooks(RawIoHooks()); });
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    int asked = 0;
+    const auto leave = [&] {
+        ++asked;
+        lib->close_drive_later();
+    };
+    if (sizes) {
+        connect(lib, &LibTidewhistle::validate_sizes, lib, leave);
+    } else {
+        disconnect(lib, &LibTidewhistle::error_handler, lib, nullptr);
+        connect(lib, &LibTidewhistle::error_handler, lib, leave);
+    }
+    QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
+    const auto options = sizes ? LibTidewhistle::RecoverFat | LibTidewhistle::ValidateSizes
+                               : LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat;
+    QVERIFY(lib->recover(drive, options));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(input, -1, 30000);
+    QTest::qWait(50);
+    QCOMPARE(asked, 1);
+    QCOMPARE(ends.count(), 0);
+    QVERIFY(!recovery_thread->isRunning());
+    QVERIFY(!recovery_thread->aborted());
 }
 
 void LibraryRecoveryTest::copy_destinations_are_known_by_device_and_inode_data()

@@ -30,6 +30,7 @@
 #include "widgets/drive_list_model.h"
 #include "widgets/fat_type_model.h"
 #include "widgets/list_view.h"
+#include "widgets/message_widget.h"
 #include "wizard/drive_list_page.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/tree_model.h"
@@ -88,7 +89,12 @@ public:
         return page && page->loop.isRunning() ? page : nullptr;
     }
 
-    bool flow_ended() const { return started && window.stackedWidget->currentWidget() == window.mainPage; }
+    // Back on the window's first page with every step taken: a plan may
+    // start a second task from there.
+    bool flow_ended() const
+    {
+        return started && steps.isEmpty() && window.stackedWidget->currentWidget() == window.mainPage;
+    }
 
     TidewhistleForm& window;
     QList<std::pair<std::function<bool()>, std::function<void()>>> steps;
@@ -346,6 +352,7 @@ private slots:
     void stopping_running_work();
     void cancel_on_a_huge_disk_data();
     void cancel_on_a_huge_disk();
+    void cancel_during_a_slow_read_data();
     void cancel_during_a_slow_read();
     void closing_during_a_recovery_asks_data();
     void closing_during_a_recovery_asks();
@@ -1762,33 +1769,66 @@ void RecoveryFlowTest::cancel_on_a_huge_disk()
     QCOMPARE(input, -1);
 }
 
-// Each read of the card takes seconds, as on a failing card: Escape on the
-// recovery page answers while the read still runs. The interface thread
-// keeps its event loop running through the read, and the main window is
-// back as soon as the read has returned.
+void RecoveryFlowTest::cancel_during_a_slow_read_data()
+{
+    QTest::addColumn<QString>("then"); // once the window's first page is back
+    QTest::newRow("nothing more") << "";
+    QTest::newRow("a new quick recovery at once") << "recover";
+    QTest::newRow("the window closed at once") << "close";
+}
+
+// Each read of the card takes seconds, as on a failing card (the kernel's
+// retries can take a minute): Escape on the recovery page, before anything
+// is found, answers at once, and the window's first page is back while the
+// read still runs, its event loop running on. A quick recovery started at
+// once waits for the card, saying so, and then finds and copies every file;
+// a window closed at once goes away at once, the program waiting for the
+// read on its way out.
 void RecoveryFlowTest::cancel_during_a_slow_read()
 {
+    QFETCH(QString, then);
     constexpr int read_ms = 3000;
     test_support::CardFaults faults;
     faults.path = QFile::encodeName(card_image);
     faults.delay_ms = read_ms;
     faults.install();
+    // The second recovery takes the card from the list.
+    VDrive listed;
+    QVERIFY(listed.load_from(card_image));
+    set_drive_list_source([listed](bool) {
+        VDriveList drives;
+        drives << listed;
+        return drives;
+    });
+    const auto unlist = qScopeGuard([] { set_drive_list_source({}); });
+    QTemporaryDir destination;
 
     QElapsedTimer since_escape;
     qint64 key_returned = -1;
     qint64 window_back = -1;
     int read_ended_before_key = -1;
+    int read_ended_when_back = -1;
     int ticks_during_read = 0;
+    int read_ended_at_second_start = -1;
+    QStringList second_messages;
+    int found_again = -1;
+    int read_ended_before_close = -1;
+    int read_ended_when_closed = -1;
+    qint64 close_took = -1;
+    bool hidden_at_close = false;
+    bool window_shown = true;
     QTimer pulse;
     const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
+        TidewhistleForm& window = driver.window;
         connect(&pulse, &QTimer::timeout, &driver, [&] {
             if (since_escape.isValid() && faults.reads_returned.load() == 0)
                 ++ticks_during_read;
         });
-        connect(driver.window.stackedWidget, &QStackedWidget::currentChanged, &driver, [&] {
-            if (since_escape.isValid() && window_back < 0
-                && driver.window.stackedWidget->currentWidget() == driver.window.mainPage)
+        connect(window.stackedWidget, &QStackedWidget::currentChanged, &driver, [&] {
+            if (since_escape.isValid() && window_back < 0 && window.stackedWidget->currentWidget() == window.mainPage) {
                 window_back = since_escape.elapsed();
+                read_ended_when_back = faults.reads_returned.load();
+            }
         });
         pulse.start(10);
         // The first slow read has begun and nothing is found yet.
@@ -1799,15 +1839,78 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
                         key_returned = since_escape.elapsed();
                         read_ended_before_key = faults.reads_returned.load();
                     });
-    }, 60000);
+        const auto first_page_back = [&] { return window_back >= 0; };
+        if (then == "recover") {
+            driver.then(first_page_back, [&] {
+                // The next reads are quick; the one under way keeps its time.
+                faults.delay_ms = 0;
+                // Clicked once this step has returned: the flow runs in the click.
+                QMetaObject::invokeMethod(window.quickButton, &QAbstractButton::click, Qt::QueuedConnection);
+            });
+            driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
+                        [&] { ui_support::press_key(&window, Qt::Key_Return); });
+            driver.then([&driver] { return driver.running<RecoverPage>() != nullptr; },
+                        [&] {
+                            read_ended_at_second_start = faults.reads_returned.load();
+                            MessageWidget* messages = driver.running<RecoverPage>()->messageWidget;
+                            for (int row = 0; row < messages->rowCount(); ++row)
+                                second_messages << messages->item(row, 2)->text();
+                        });
+            plan_copy(driver, destination.path(), [&] { found_again = LibTidewhistle::lib->get_total_file_count(); });
+            driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                        [&] { driver.running<RecoveryFinalPage>()->nextButton->click(); });
+        } else if (then.isEmpty()) {
+            // The user stays on the first page while the read runs on.
+            driver.then([&] { return faults.reads_returned.load() > 0; }, [] {});
+        } else if (then == "close") {
+            driver.then(first_page_back, [&] {
+                read_ended_before_close = faults.reads_returned.load();
+                QElapsedTimer closing;
+                closing.start();
+                ui_support::close_from_title_bar(&window);
+                close_took = closing.elapsed();
+                hidden_at_close = !window.isVisible();
+                read_ended_when_closed = faults.reads_returned.load();
+            });
+        }
+    }, 60000, &window_shown);
     pulse.stop();
     QVERIFY(ended);
     QCOMPARE(read_ended_before_key, 0);
     QVERIFY2(key_returned >= 0 && key_returned < read_ms / 3, qPrintable(QString::number(key_returned)));
-    // The event loop ran on through the read: a tick each 10 ms.
-    QVERIFY2(ticks_during_read > 20, qPrintable(QString::number(ticks_during_read)));
-    QVERIFY2(window_back >= 0 && window_back < 3 * read_ms, qPrintable(QString::number(window_back)));
-    QCOMPARE(DialogScript::boxes().size(), 0);
+    // The first page is back before the read has returned, and the event
+    // loop ran on through the read: a tick each 10 ms.
+    QCOMPARE(read_ended_when_back, 0);
+    QVERIFY2(window_back >= 0 && window_back < read_ms / 3, qPrintable(QString::number(window_back)));
+    if (then != "close")
+        QVERIFY2(ticks_during_read > 20, qPrintable(QString::number(ticks_during_read)));
+    if (then == "recover") {
+        // The new recovery was under way before the old read returned, and
+        // says what it waits for.
+        QCOMPARE(read_ended_at_second_start, 0);
+        QCOMPARE(second_messages.size(), 2);
+        QCOMPARE(second_messages.at(1),
+                 QStringLiteral("Waiting for the card: it is still answering the task that was stopped..."));
+        QCOMPARE(found_again, live_files.size() + 1);
+        QMap<QString, QByteArray> copied = files_under(destination.path());
+        for (const QString& name : std::as_const(live_files))
+            QCOMPARE(copied.take(name), card.contents(name));
+        QCOMPARE(copied.size(), 1); // the deleted picture
+        QCOMPARE(DialogScript::boxes().size(), 1); // "Are you satisfied?"
+    } else {
+        QCOMPARE(DialogScript::boxes().size(), 0);
+    }
+    if (then == "close") {
+        QVERIFY(hidden_at_close);
+        // Closing did not wait for the read (on a loaded machine the read
+        // may have returned before this step came).
+        QVERIFY2(close_took >= 0 && close_took < read_ms / 3, qPrintable(QString::number(close_took)));
+        if (read_ended_before_close == 0)
+            QCOMPARE(read_ended_when_closed, 0);
+        QVERIFY(!window_shown);
+    }
+    // The program's end waited for the read and closed the card.
+    QVERIFY(faults.reads_returned.load() > 0);
     QCOMPARE(input, -1);
 }
 
