@@ -28,7 +28,8 @@ if [ "$size_mb" -lt 64 ] || [ "$count" -lt 1 ]; then
 fi
 
 pictures=$out.pictures
-have=$(find "$pictures" -maxdepth 1 -name 'IMG_*.JPG' 2>/dev/null | wc -l)
+# No folder yet on a first run: find fails, and pipefail must not end us.
+have=$({ find "$pictures" -maxdepth 1 -name 'IMG_*.JPG' 2>/dev/null || true; } | wc -l)
 if [ "$have" -lt "$count" ]; then
     "$build/bench/bench_pictures" "$pictures" "$count"
 fi
