@@ -267,11 +267,6 @@ void Recover()
         return;
     }
 
-    // A card whose partition table lists several volumes: the first is
-    // analysed here up to where the next one starts, the others after it.
-    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
-    first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
-
     // Step 2: the input's structure.
     msg(INTS("Analyzing %s ..."), input_name.c_str());
     report_progress(0);
@@ -281,6 +276,11 @@ void Recover()
     report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "1. Determining the input structure..."));
     if (input_size > 0)
         create_cache(input_size, false);
+    // A card whose partition table lists several volumes: the first is
+    // analysed here up to where the next one starts, the others after it.
+    // Looked for once the cache is there, which then keeps what it reads.
+    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
+    first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
     size_from_pbr = get_size_from_pbr();
     if (cancelled()) {
         finish(true);
