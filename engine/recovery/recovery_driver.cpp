@@ -280,11 +280,11 @@ void Recover()
     // A card whose partition table lists several volumes: the first is
     // analysed here up to where the next one starts, the others after it.
     // Looked for once the cache is there, which then keeps what it reads.
-    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
+    // An exFAT or NTFS card (its first volume is one): no FAT to look for,
+    // its files are found by their contents on its own cluster boundaries.
+    const foreign_volume foreign = find_foreign_volume();
+    const std::vector<card_volume> volumes = ignore_fat || foreign ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
-    // An exFAT or NTFS card: no FAT to look for, its files are found by their
-    // contents on its own cluster boundaries.
-    const foreign_volume foreign = volumes.empty() ? find_foreign_volume() : foreign_volume();
     if (foreign) {
         msg(INTS("%s"), foreign_volume_text(foreign.kind));
         report_information(foreign_volume_text(foreign.kind));
