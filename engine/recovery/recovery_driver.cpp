@@ -356,8 +356,8 @@ void Recover()
         validate_input_size(to_validate, keep_cluster_size);
         if (keep_cluster_size && cluster_size == volume_cluster_size && cluster_size < 65536)
             cluster_bound = std::max(found_record.clusters, MOST_CARD_CLUSTERS) + 2;
-        // A foreign volume is read whole in its own clusters.
-        if (foreign && cluster_size == volume_cluster_size)
+        // A foreign volume is read whole in its own clusters, however many.
+        if (foreign && cluster_size == volume_cluster_size && cluster_size < 65536)
             cluster_bound = std::max<std::int64_t>(cluster_bound, (foreign.end - foreign.data_offset) / cluster_size + 2);
         if (input_size == 0) {
             reset_volume();
