@@ -778,6 +778,42 @@
         <source>Waiting for the card: it is still answering the task that was stopped...</source>
         <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
     </message>
+    <message>
+        <source>This card holds an exFAT file system. Tidewhistle reads FAT cards; it recovers the files of this card by their contents, without their names and folders.</source>
+        <translation>Diese Karte enthält ein exFAT-Dateisystem. Tidewhistle liest FAT-Karten; die Dateien dieser Karte stellt es anhand ihres Inhalts wieder her, ohne ihre Namen und Ordner.</translation>
+    </message>
+    <message>
+        <source>This card holds an NTFS file system. Tidewhistle reads FAT cards; it recovers the files of this card by their contents, without their names and folders.</source>
+        <translation>Diese Karte enthält ein NTFS-Dateisystem. Tidewhistle liest FAT-Karten; die Dateien dieser Karte stellt es anhand ihres Inhalts wieder her, ohne ihre Namen und Ordner.</translation>
+    </message>
+    <message>
+        <source>This file is a dynamic VHD disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein dynamisches VHD-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a differencing VHD disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein differenzielles VHD-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a VMDK disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein VMDK-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a QCOW disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein QCOW-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is an EWF (E01) evidence file, not a raw card image. Convert it to a raw image first, for example with ewfexport -f raw.</source>
+        <translation>Diese Datei ist eine EWF-Beweisdatei (E01), kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit ewfexport -f raw.</translation>
+    </message>
+    <message>
+        <source>This file is a VirtualBox VDI disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein VirtualBox-VDI-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is an Apple DMG disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Diese Datei ist ein Apple-DMG-Festplattenabbild, kein Rohabbild einer Karte. Wandeln Sie sie zuerst in ein Rohabbild um, zum Beispiel mit qemu-img convert -O raw.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

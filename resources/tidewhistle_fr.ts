@@ -778,6 +778,42 @@
         <source>Waiting for the card: it is still answering the task that was stopped...</source>
         <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
     </message>
+    <message>
+        <source>This card holds an exFAT file system. Tidewhistle reads FAT cards; it recovers the files of this card by their contents, without their names and folders.</source>
+        <translation>Cette carte contient un système de fichiers exFAT. Tidewhistle lit les cartes FAT&#xa0;; il récupère les fichiers de cette carte d’après leur contenu, sans leurs noms ni leurs dossiers.</translation>
+    </message>
+    <message>
+        <source>This card holds an NTFS file system. Tidewhistle reads FAT cards; it recovers the files of this card by their contents, without their names and folders.</source>
+        <translation>Cette carte contient un système de fichiers NTFS. Tidewhistle lit les cartes FAT&#xa0;; il récupère les fichiers de cette carte d’après leur contenu, sans leurs noms ni leurs dossiers.</translation>
+    </message>
+    <message>
+        <source>This file is a dynamic VHD disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque VHD dynamique, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a differencing VHD disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque VHD de différenciation, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a VMDK disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque VMDK, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is a QCOW disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque QCOW, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is an EWF (E01) evidence file, not a raw card image. Convert it to a raw image first, for example with ewfexport -f raw.</source>
+        <translation>Ce fichier est un fichier de preuve EWF (E01), pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec ewfexport -f raw.</translation>
+    </message>
+    <message>
+        <source>This file is a VirtualBox VDI disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque VirtualBox VDI, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
+    <message>
+        <source>This file is an Apple DMG disk image, not a raw card image. Convert it to a raw image first, for example with qemu-img convert -O raw.</source>
+        <translation>Ce fichier est une image disque Apple DMG, pas une image brute de carte. Convertissez-le d’abord en image brute, par exemple avec qemu-img convert -O raw.</translation>
+    </message>
 </context>
 <context>
     <name>OptionPage</name>

@@ -74,7 +74,11 @@ QString CommandLineCard::why_not_a_card(const QString& argument)
         return tr("It cannot be read: %1.").arg(qt_error_string(error));
     }
     ::close(fd);
-    if (VDrive drive; drive.load_from(argument) && drive.size <= 0)
+    VDrive drive;
+    const bool loaded = drive.load_from(argument);
+    if (!drive.refused.isEmpty())
+        return drive.refused;
+    if (loaded && drive.size <= 0)
         return tr("It is empty.");
     return tr("Its size cannot be read.");
 }

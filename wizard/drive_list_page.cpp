@@ -126,10 +126,10 @@ void DriveListPage::on_cibButton_clicked()
     // An empty file holds no card to recover from.
     if (!loaded || image.size <= 0) {
         const QString name = QFileInfo(path).fileName().toHtmlEscaped();
-        warning_box(tr("This file cannot be used as a card image."),
-                    QStringLiteral("<p>%1</p>")
-                        .arg(loaded ? tr("\"%1\" is empty. Please choose another file.").arg(name)
-                                    : tr("Tidewhistle could not open \"%1\". Please choose another file.").arg(name)));
+        const QString why = loaded ? tr("\"%1\" is empty. Please choose another file.").arg(name)
+                            : !image.refused.isEmpty() ? image.refused.toHtmlEscaped()
+                                                       : tr("Tidewhistle could not open \"%1\". Please choose another file.").arg(name);
+        warning_box(tr("This file cannot be used as a card image."), QStringLiteral("<p>%1</p>").arg(why));
         return;
     }
     drive = image;

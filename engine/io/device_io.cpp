@@ -1,6 +1,7 @@
 #include "engine/io/device_io.h"
 
 #include "engine/io/card_image.h"
+#include "engine/io/container_image.h"
 #include "engine/io/device_cache.h"
 #include "engine/core/engine_messages.h"
 #include "engine/core/engine_utils.h"
@@ -217,6 +218,9 @@ std::int64_t wio_getsize(int fd, bool exact, std::int64_t hint)
         if (size < 0)
             return size;
     }
+    // A fixed VHD is the card's bytes and a footer.
+    if (S_ISREG(info.st_mode) && !cib_header(fd, nullptr))
+        size = container_card_size(container_of_file(fd, size), size);
     SetLastError(0);
     return cib_image_size(fd, size);
 }

@@ -1,5 +1,7 @@
 #include "engine/io/drive.h"
 
+#include "engine/io/card_image.h"
+#include "engine/io/container_image.h"
 #include "engine/io/device_io.h"
 #include "engine/core/engine_utils.h"
 #include "platform/drive_icons.h"
@@ -274,6 +276,14 @@ bool VDrive::load_from(const QString& text)
         int fd = wio_open_file(QFile::encodeName(text).constData(), false);
         if (fd < 0)
             return false;
+        // A container would be read as if it were the card: right names,
+        // wrong bytes.
+        const char* container = cib_header(fd, nullptr) ? nullptr : container_refusal(container_of_file(fd, file.size()));
+        if (container) {
+            wio_close(fd);
+            refused = QCoreApplication::translate("LibTidewhistle", container);
+            return false;
+        }
         const std::int64_t measured = wio_getsize(fd, true, 0);
         wio_close(fd);
         if (measured < 0)

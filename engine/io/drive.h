@@ -46,8 +46,12 @@ public:
     static QIcon file_icon;
 
     // Becomes the drive `text` names: an image file's path, or a device
-    // name or content text (any case, "/dev/" optional).
+    // name or content text (any case, "/dev/" optional). A disk image
+    // container is refused: false, with the reason in `refused`.
     bool load_from(const QString& text);
+    // Why the file last loaded is no card image to read (translated); empty
+    // otherwise.
+    QString refused;
     // Opens the drive (read-only for images whatever is asked); -1 on failure.
     int open(bool write) const;
     QString nice_name() const;

@@ -15,6 +15,7 @@
 #include "platform/pause_gate.h"
 #include "engine/recovery/existing_files.h"
 #include "engine/fat/fat_tables.h"
+#include "engine/fat/foreign_volume.h"
 #include "engine/formats/file_types.h"
 #include "engine/recovery/found_file.h"
 #include "engine/recovery/header_table.h"
@@ -279,9 +280,22 @@ void Recover()
     // A card whose partition table lists several volumes: the first is
     // analysed here up to where the next one starts, the others after it.
     // Looked for once the cache is there, which then keeps what it reads.
-    const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
+    // An exFAT or NTFS card (its first volume is one): no FAT to look for,
+    // its files are found by their contents on its own cluster boundaries.
+    const foreign_volume foreign = find_foreign_volume();
+    const std::vector<card_volume> volumes = ignore_fat || foreign ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
-    size_from_pbr = get_size_from_pbr();
+    if (foreign) {
+        msg(INTS("%s"), foreign_volume_text(foreign.kind));
+        report_information(foreign_volume_text(foreign.kind));
+        ignore_fat = true;
+        reset_volume();
+        size_from_pbr = 0;
+        // Its files start on its clusters, found there without shifting.
+        shifting_enabled = 0;
+    } else {
+        size_from_pbr = get_size_from_pbr();
+    }
     if (cancelled()) {
         finish(true);
         return;
@@ -306,10 +320,17 @@ void Recover()
     // The volume's own cluster size is known: a sound record's, or the one
     // its folders agree on.
     bool volume_clusters = sound_record;
+    // A foreign volume's clusters, analysed in pieces of 64 KB at most
+    // (their boundaries stay boundaries of its clusters).
+    const std::uint32_t foreign_cluster_size = foreign ? std::min<std::uint32_t>(foreign.cluster_size, 65536) : 0;
+    if (foreign) {
+        cluster_size = foreign_cluster_size;
+        volume_clusters = true;
+    }
     if (!trust_record) {
         const std::uint32_t old_cluster_size = cluster_size;
         if (!record_usable) {
-            if (fatsize == 0 || allocated_fatsize == 0)
+            if (!foreign && (fatsize == 0 || allocated_fatsize == 0))
                 read_fats(true);
         } else {
             cluster_size = static_cast<std::uint32_t>(pbr.bpb.sectors_per_cluster) * pbr.bpb.bytes_per_sector();
@@ -319,7 +340,7 @@ void Recover()
             to_validate = size_from_pbr;
         else if (!sound_record)
             size_from_pbr = 0;
-        if (!record_usable && fattype != FAT32) {
+        if (!record_usable && fattype != FAT32 && !foreign) {
             root_found = measure_root();
             if (root_found.cluster_size != 0) {
                 cluster_size = root_found.cluster_size;
@@ -335,6 +356,9 @@ void Recover()
         validate_input_size(to_validate, keep_cluster_size);
         if (keep_cluster_size && cluster_size == volume_cluster_size && cluster_size < 65536)
             cluster_bound = std::max(found_record.clusters, MOST_CARD_CLUSTERS) + 2;
+        // A foreign volume is read whole in its own clusters, however many.
+        if (foreign && cluster_size == volume_cluster_size && cluster_size < 65536)
+            cluster_bound = std::max<std::int64_t>(cluster_bound, (foreign.end - foreign.data_offset) / cluster_size + 2);
         if (input_size == 0) {
             reset_volume();
             input_size = to_validate;
@@ -375,8 +399,9 @@ void Recover()
     int root_entries = pbr.bpb.root_entries();
     int root_argument = 2;
     if (root_offset == -1) {
-        // Nothing of the volume is known: the data is the whole input.
-        cluster2 = 0;
+        // Nothing of the volume is known: the data is the whole input (a
+        // foreign volume's from its first cluster on).
+        cluster2 = foreign && foreign.data_offset < input_size ? foreign.data_offset : 0;
         root_entries = 0;
         root_argument = 2;
     } else if (fattype != FAT32) {

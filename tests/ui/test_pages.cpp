@@ -209,6 +209,10 @@ void PagesTest::drive_list_refuses_a_file_that_does_not_open_data()
     QTest::newRow("a file that is gone") << "gone.cib" << "Tidewhistle could not open \"gone.cib\".";
     // An empty file holds no card to recover from.
     QTest::newRow("an empty file") << "empty.img" << "\"empty.img\" is empty.";
+    // A virtual machine's disk would be read as if it were the card.
+    QTest::newRow("a dynamic VHD") << "card.vhd"
+                                   << "This file is a dynamic VHD disk image, not a raw card image. Convert it to a raw "
+                                      "image first, for example with qemu-img convert -O raw.";
 }
 
 void PagesTest::drive_list_refuses_a_file_that_does_not_open()
@@ -217,6 +221,15 @@ void PagesTest::drive_list_refuses_a_file_that_does_not_open()
     QFETCH(QString, why);
     QTemporaryDir dir;
     QVERIFY(QFile(dir.filePath(QStringLiteral("empty.img"))).open(QIODevice::WriteOnly));
+    {
+        // A dynamic VHD: its footer's copy at the start, the footer at the end.
+        QByteArray footer(512, '\0');
+        footer.replace(0, 8, "conectix");
+        footer[63] = 3;
+        QFile vhd(dir.filePath(QStringLiteral("card.vhd")));
+        QVERIFY(vhd.open(QIODevice::WriteOnly));
+        vhd.write(footer + QByteArray(1536, '\0') + QByteArray(65536, '\x11') + footer);
+    }
     Window window;
     DriveListPage page(true, false, false);
     Wizard wizard(window.stack);

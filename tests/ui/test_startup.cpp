@@ -389,7 +389,8 @@ void StartupTest::card_on_the_command_line_data()
 {
     // Names stand for paths made at test time: CARD a blank card image,
     // MISSING no file, FOLDER a folder, FIFO a named pipe nobody writes to,
-    // LOCKED a card image its user may not read, EMPTY a file of no bytes.
+    // LOCKED a card image its user may not read, EMPTY a file of no bytes,
+    // QCOW a virtual machine's disk image.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("first_page");
     QTest::addColumn<QStringList>("refused"); // "NAME: reason" lines of the box, none for no box
@@ -406,6 +407,9 @@ void StartupTest::card_on_the_command_line_data()
                                                  << L{"LOCKED: You are not allowed to read it."};
     QTest::newRow("an empty file") << L{"EMPTY"} << "DriveListPage" << L{"EMPTY: It is empty."};
     QTest::newRow("an empty file, then the card") << L{"EMPTY", "CARD"} << "RecoverPage" << L{};
+    QTest::newRow("a QCOW disk image") << L{"QCOW"} << "DriveListPage"
+                                       << L{"QCOW: This file is a QCOW disk image, not a raw card image. Convert it to a "
+                                            "raw image first, for example with qemu-img convert -O raw."};
     QTest::newRow("a drive name that names none") << L{"sdzz9"} << "DriveListPage" << L{"sdzz9: " + missing};
     QTest::newRow("two that do not load: both named")
         << L{"MISSING", "FIFO"} << "DriveListPage"
@@ -433,7 +437,14 @@ void StartupTest::card_on_the_command_line()
         QSKIP("The superuser may read any file");
     const QString empty = dir.filePath(QStringLiteral("empty.img"));
     QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+    const QString qcow = dir.filePath(QStringLiteral("card.qcow2"));
+    {
+        QFile f(qcow);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("QFI\xfb\0\0\0\x03", 8) + QByteArray(65536, '\0'));
+    }
     const QMap<QString, QString> paths{{"CARD", empty_image},
+                                       {"QCOW", qcow},
                                        {"EMPTY", empty},
                                        {"MISSING", dir.filePath(QStringLiteral("missing.img"))},
                                        {"FOLDER", folder},
