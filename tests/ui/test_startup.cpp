@@ -162,6 +162,8 @@ private slots:
     void program_quits_from_the_command_line_and_logs();
     void help_on_the_command_line_data();
     void help_on_the_command_line();
+    void message_log_is_bounded_data();
+    void message_log_is_bounded();
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -742,7 +744,70 @@ void StartupTest::help_on_the_command_line()
     QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
 }
 
+void StartupTest::message_log_is_bounded_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::newRow("20,000 identical messages") << "many-identical-messages";
+    QTest::newRow("20,000 alternating messages") << "many-alternating-messages";
+}
+
+// One recovery of a card full of undecodable pictures must not fill the
+// disk with its log: runs of one message are counted, and the file is
+// rotated by size, one earlier file kept.
+void StartupTest::message_log_is_bounded()
+{
+    QFETCH(QString, child);
+    QTemporaryDir state;
+    const ui_support::ChildResult result
+        = ui_support::run_child(child, {QStringLiteral("XDG_STATE_HOME=") + state.path()}, 120000);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exit_code, 0);
+    const QDir logs(state.path() + QStringLiteral("/tidewhistle"));
+    const QStringList files = logs.entryList(QDir::Files);
+    qint64 total = 0;
+    for (const QString& name : files) {
+        const qint64 size = QFileInfo(logs.filePath(name)).size();
+        QVERIFY2(size <= MESSAGE_LOG_LIMIT, qPrintable(name));
+        total += size;
+    }
+    QVERIFY2(total <= 2 * MESSAGE_LOG_LIMIT, qPrintable(files.join(QLatin1Char(' '))));
+    QFile log(logs.filePath(files.filter(QRegularExpression(QStringLiteral("qt\\.log$"))).value(0)));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (child == QLatin1String("many-identical-messages")) {
+        // Told once, with its count, then what came after it.
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(lines, (QStringList{"WARNING: Thumbnail of IMG_0001.JPG failed: not a JPEG picture",
+                                     "... repeated 19999 more times", "DEBUG: done"}));
+    } else {
+        QCOMPARE(files.size(), 2);
+        QVERIFY(lines.size() > 1000);
+        QCOMPARE(lines.last(), QStringLiteral("DEBUG: done"));
+        QVERIFY(!lines.contains(QStringLiteral("... repeated 1 more times")));
+    }
+}
+
 namespace {
+
+// Messages as a card of undecodable pictures gives them, one after another
+// or two taking turns.
+int many_messages(int argc, char** argv, bool alternating)
+{
+    install_message_handler();
+    QCoreApplication app(argc, argv);
+    for (int i = 0; i < 20000; ++i) {
+        if (alternating && i % 2 == 1)
+            qWarning("Thumbnail of DCIM/100TEST/IMG_%04d.JPG failed: the picture's data ends before its last "
+                     "scan; the file is cut or its clusters lie elsewhere",
+                     i);
+        else
+            qWarning(alternating ? "Thumbnail of IMG_0001.JPG failed: not a JPEG picture (its header names no known "
+                                   "picture type, the first bytes are zeros)"
+                                 : "Thumbnail of IMG_0001.JPG failed: not a JPEG picture");
+    }
+    qDebug("done");
+    return 0;
+}
 
 int out_of_memory(int argc, char** argv)
 {
@@ -804,6 +869,8 @@ const ui_support::ChildCases children{
     {QStringLiteral("fatal-before-application"), fatal_before_application},
     {QStringLiteral("fatal-in-fatal-box"), fatal_in_fatal_box},
     {QStringLiteral("library-fatal"), library_fatal},
+    {QStringLiteral("many-identical-messages"), [](int argc, char** argv) { return many_messages(argc, argv, false); }},
+    {QStringLiteral("many-alternating-messages"), [](int argc, char** argv) { return many_messages(argc, argv, true); }},
 };
 
 } // namespace
