@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/message_log.h"
+#include "app/usage.h"
 #include "app/tidewhistle_gui_ui.h"
 #include "card_image_builder.h"
 #include "library/drive_lists.h"
@@ -162,6 +163,10 @@ private slots:
     void program_quits_from_the_command_line_and_logs();
     void help_on_the_command_line_data();
     void help_on_the_command_line();
+    void command_line_mistakes_data();
+    void command_line_mistakes();
+    void mistyped_command_line_prints_the_usage_data();
+    void mistyped_command_line_prints_the_usage();
     void message_log_is_bounded_data();
     void message_log_is_bounded();
 
@@ -317,15 +322,10 @@ void StartupTest::buttons_pressed_from_the_command_line_data()
     QTest::newRow("-backup") << L{"-backup"} << "backupButton";
     QTest::newRow("-tool") << L{"-tool"} << "toolButton";
     QTest::newRow("-quit") << L{"-quit"} << "quitButton";
-    QTest::newRow("-q is Quick or Quit: none") << L{"-q"} << "";
     QTest::newRow("-adv is unique") << L{"-adv"} << "advancedButton";
     QTest::newRow("-maximize names no button") << L{"-maximize"} << "";
     QTest::newRow("-language: names no button") << L{"-language:fr"} << "";
     QTest::newRow("only the first counts") << L{"-backup", "-quick"} << "backupButton";
-    QTest::newRow("a word that names none is passed over") << L{"-zzz", "-quick"} << "quickButton";
-    // The backup reads no card from the command line (a recovery would tell that this one is missing).
-    QTest::newRow("after a plain argument") << L{"card.img", "-backup"} << "backupButton";
-    QTest::newRow("case counts") << L{"-Quick"} << "";
 }
 
 void StartupTest::buttons_pressed_from_the_command_line()
@@ -391,7 +391,8 @@ void StartupTest::card_on_the_command_line_data()
 {
     // Names stand for paths made at test time: CARD a blank card image,
     // MISSING no file, FOLDER a folder, FIFO a named pipe nobody writes to,
-    // LOCKED a card image its user may not read, EMPTY a file of no bytes.
+    // LOCKED a card image its user may not read, EMPTY a file of no bytes,
+    // TEXT a note of 100 KB ("notes.txt"), SMALL 8 KB of binary bytes.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("first_page");
     QTest::addColumn<QStringList>("refused"); // "NAME: reason" lines of the box, none for no box
@@ -408,6 +409,10 @@ void StartupTest::card_on_the_command_line_data()
                                                  << L{"LOCKED: You are not allowed to read it."};
     QTest::newRow("an empty file") << L{"EMPTY"} << "DriveListPage" << L{"EMPTY: It is empty."};
     QTest::newRow("an empty file, then the card") << L{"EMPTY", "CARD"} << "RecoverPage" << L{};
+    QTest::newRow("a text file") << L{"TEXT"} << "DriveListPage" << L{"TEXT: It is text, not a card image."};
+    QTest::newRow("a file too small for a card")
+        << L{"SMALL"} << "DriveListPage" << L{"SMALL: It is too small to be a card image."};
+    QTest::newRow("a text file, then the card") << L{"TEXT", "CARD"} << "RecoverPage" << L{};
     QTest::newRow("a drive name that names none") << L{"sdzz9"} << "DriveListPage" << L{"sdzz9: " + missing};
     QTest::newRow("two that do not load: both named")
         << L{"MISSING", "FIFO"} << "DriveListPage"
@@ -435,8 +440,26 @@ void StartupTest::card_on_the_command_line()
         QSKIP("The superuser may read any file");
     const QString empty = dir.filePath(QStringLiteral("empty.img"));
     QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile note(text);
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 2000; ++i)
+            note.write(QStringLiteral("Line %1 of the holiday notes: beach, boats, the café « Le Port ».\n").arg(i).toUtf8());
+    }
+    const QString small = dir.filePath(QStringLiteral("small.img"));
+    {
+        QFile bytes(small);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        QByteArray sector(8192, '\0');
+        sector[510] = char(0x55);
+        sector[511] = char(0xAA);
+        bytes.write(sector);
+    }
     const QMap<QString, QString> paths{{"CARD", empty_image},
                                        {"EMPTY", empty},
+                                       {"TEXT", text},
+                                       {"SMALL", small},
                                        {"MISSING", dir.filePath(QStringLiteral("missing.img"))},
                                        {"FOLDER", folder},
                                        {"FIFO", fifo},
@@ -741,6 +764,110 @@ void StartupTest::help_on_the_command_line()
     QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
     for (const char* option : {"-quick", "-advanced", "-backup", "-tool", "-language:CODE", "-widgets", "--help"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
+}
+
+void StartupTest::command_line_mistakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mistake"); // empty: the command line is right
+
+    using L = QStringList;
+    // Each option of the README's table.
+    QTest::newRow("-quick") << L{"-quick"} << "";
+    QTest::newRow("-advanced") << L{"-advanced"} << "";
+    QTest::newRow("-quick CARD") << L{"-quick", "card.img"} << "";
+    QTest::newRow("-advanced CARD") << L{"-advanced", "sdb1"} << "";
+    QTest::newRow("CARD -quick") << L{"card.img", "-quick"} << "";
+    QTest::newRow("CARD alone, for the first recovery") << L{"card.img"} << "";
+    QTest::newRow("-backup") << L{"-backup"} << "";
+    QTest::newRow("-tool") << L{"-tool"} << "";
+    QTest::newRow("-language:en") << L{"-language:en"} << "";
+    QTest::newRow("-language:de") << L{"-language:de"} << "";
+    QTest::newRow("-language:fr") << L{"-language:fr"} << "";
+    QTest::newRow("a language's code in capitals") << L{"-language:DE"} << "";
+    QTest::newRow("a language with its region") << L{"-language:fr_CA"} << "";
+    QTest::newRow("an empty language: no translation") << L{"-language:"} << "";
+    QTest::newRow("-physical") << L{"-physical"} << "";
+    QTest::newRow("-screen:N") << L{"-screen:1"} << "";
+    QTest::newRow("a screen that is no number: the first") << L{"-screen:left"} << "";
+    QTest::newRow("-maximize") << L{"-maximize"} << "";
+    QTest::newRow("-widgets") << L{"-widgets"} << "";
+    QTest::newRow("-h") << L{"-h"} << "";
+    QTest::newRow("--help") << L{"--help"} << "";
+    QTest::newRow("a button's word begun") << L{"-adv"} << "";
+    QTest::newRow("-quit") << L{"-quit"} << "";
+    QTest::newRow("Qt's own options") << L{"-platform", "offscreen", "-style=Fusion", "-reverse", "-quick"} << "";
+    QTest::newRow("an empty argument") << L{"", "-quick"} << "";
+    // Mistyped.
+    QTest::newRow("--quick") << L{"--quick"} << "Unknown option: --quick";
+    QTest::newRow("a word that names no option") << L{"-zzz", "-quick"} << "Unknown option: -zzz";
+    QTest::newRow("-q is Quick or Quit") << L{"-q"} << "Unknown option: -q";
+    QTest::newRow("case counts in an option") << L{"-Quick"} << "Unknown option: -Quick";
+    QTest::newRow("a lone dash") << L{"-"} << "Unknown option: -";
+    QTest::newRow("-physical misspelt") << L{"--physical"} << "Unknown option: --physical";
+    QTest::newRow("a language without an interface")
+        << L{"-language:es"} << "No interface in the language \"es\": the languages are en, de and fr.";
+    QTest::newRow("a language's name") << L{"-language:German"}
+                                       << "No interface in the language \"German\": the languages are en, de and fr.";
+    QTest::newRow("a card after -backup")
+        << L{"-backup", "card.img"}
+        << "Only a recovery (-quick, -advanced) takes a card from the command line, not -backup: \"card.img\".";
+    QTest::newRow("a card before -tool")
+        << L{"sdb1", "-tool"}
+        << "Only a recovery (-quick, -advanced) takes a card from the command line, not -tool: \"sdb1\".";
+}
+
+// A command line a user mistypes is answered, never half obeyed.
+void StartupTest::command_line_mistakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mistake);
+    QCOMPARE(Usage::mistake(QStringList{"tidewhistle"} + arguments), mistake);
+}
+
+void StartupTest::mistyped_command_line_prints_the_usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("first_line");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("display"); // false: a terminal with no display to open
+    QTest::newRow("--quick") << QStringList{"--quick"} << "tidewhistle: Unknown option: --quick"
+                             << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+    QTest::newRow("a card after -backup, without a display")
+        << QStringList{"-backup", "card.img"}
+        << "tidewhistle: Only a recovery (-quick, -advanced) takes a card from the command line, not -backup: "
+           "\"card.img\"."
+        << "Usage: tidewhistle [OPTION]... [CARD]" << false;
+    QTest::newRow("in German") << QStringList{"-language:DE", "-quick", "-zzz"} << "tidewhistle: Unbekannte Option: -zzz"
+                               << "Aufruf: tidewhistle [OPTION]... [KARTE]" << true;
+    QTest::newRow("a language unknown")
+        << QStringList{"-language:xx"}
+        << "tidewhistle: No interface in the language \"xx\": the languages are en, de and fr."
+        << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+}
+
+// The program says what was mistyped, prints its help on standard error
+// and ends with status 2 before any window opens.
+void StartupTest::mistyped_command_line_prints_the_usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, first_line);
+    QFETCH(QString, usage);
+    QFETCH(bool, display);
+    const QString program = qEnvironmentVariable("TW_APP");
+    QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
+    const QStringList environment = display ? QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+                                            : QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                                          QStringLiteral("WAYLAND_DISPLAY=")};
+    const ui_support::ChildResult result = ui_support::run_program(program, arguments, environment, 10000);
+    QVERIFY2(result.finished, "the window opened instead");
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.exit_code, 2);
+    QVERIFY2(result.out.isEmpty(), qPrintable(result.out));
+    const QStringList lines = result.err.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(first_line), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QLatin1Char('\n') + usage), qPrintable(result.err));
     QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
 }
 
