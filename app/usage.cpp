@@ -68,7 +68,7 @@ QString Usage::text()
         {"-backup", tr("start a backup of a card into a card image file")},
         {"-tool", tr("start erasing or testing a card")},
         {"-language:CODE", tr("show the interface in this language (en, de, fr)")},
-        {"-physical", tr("list whole drives beside the partitions they hold")},
+        {"-physical", tr("list a card's whole drive too where one partition fills it")},
         {"-screen:N", tr("open the window on screen N (0 is the first)")},
         {"-maximize", tr("open the window maximized")},
         {"-widgets", tr("take pictures and help texts from the folder ./widgets")},

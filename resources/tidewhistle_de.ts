@@ -1521,8 +1521,8 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
         <translation>die Oberfläche in dieser Sprache zeigen (en, de, fr)</translation>
     </message>
     <message>
-        <source>list whole drives beside the partitions they hold</source>
-        <translation>ganze Laufwerke neben ihren Partitionen auflisten</translation>
+        <source>list a card&apos;s whole drive too where one partition fills it</source>
+        <translation>das ganze Laufwerk einer Karte auch dann auflisten, wenn eine Partition es füllt</translation>
     </message>
     <message>
         <source>open the window on screen N (0 is the first)</source>

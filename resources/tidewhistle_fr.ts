@@ -1521,8 +1521,8 @@ Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numeru
         <translation>afficher l’interface dans cette langue (en, de, fr)</translation>
     </message>
     <message>
-        <source>list whole drives beside the partitions they hold</source>
-        <translation>lister les lecteurs entiers à côté de leurs partitions</translation>
+        <source>list a card&apos;s whole drive too where one partition fills it</source>
+        <translation>lister aussi le lecteur entier d’une carte qu’une seule partition remplit</translation>
     </message>
     <message>
         <source>open the window on screen N (0 is the first)</source>
