@@ -114,7 +114,6 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 LibTidewhistle::~LibTidewhistle()
 {
     close_drive();
-    set_cache_folder_refusal({});
     recoverer->terminate();
     thumbnailer->terminate();
     recoverer.reset();
@@ -136,6 +135,8 @@ LibTidewhistle::~LibTidewhistle()
     readwritetest_thread = nullptr;
     readtest_thread = nullptr;
     set_engine_sink(nullptr);
+    // The workers have ended: none judges a cache folder any more.
+    set_cache_folder_refusal({});
     unregister_thread();
     metadatas = nullptr;
     error_dispatcher = nullptr;
