@@ -876,6 +876,7 @@ void StartupTest::message_log_is_bounded_data()
     QTest::addColumn<QString>("child");
     QTest::newRow("20,000 identical messages") << "many-identical-messages";
     QTest::newRow("20,000 alternating messages") << "many-alternating-messages";
+    QTest::newRow("a run at the end, counted at exit") << "repeats-at-exit";
 }
 
 // One recovery of a card full of undecodable pictures must not fill the
@@ -906,6 +907,8 @@ void StartupTest::message_log_is_bounded()
         QCOMPARE(files.size(), 1);
         QCOMPARE(lines, (QStringList{"WARNING: Thumbnail of IMG_0001.JPG failed: not a JPEG picture",
                                      "... repeated 19999 more times", "DEBUG: done"}));
+    } else if (child == QLatin1String("repeats-at-exit")) {
+        QCOMPARE(lines, (QStringList{"DEBUG: first", "WARNING: Card removed", "... repeated 4 more times"}));
     } else {
         QCOMPARE(files.size(), 2);
         QVERIFY(lines.size() > 1000);
@@ -933,6 +936,16 @@ int many_messages(int argc, char** argv, bool alternating)
                                  : "Thumbnail of IMG_0001.JPG failed: not a JPEG picture");
     }
     qDebug("done");
+    return 0;
+}
+
+int repeats_at_exit(int argc, char** argv)
+{
+    install_message_handler();
+    QCoreApplication app(argc, argv);
+    qDebug("first");
+    for (int i = 0; i < 5; ++i)
+        qWarning("Card removed");
     return 0;
 }
 
@@ -996,6 +1009,7 @@ const ui_support::ChildCases children{
     {QStringLiteral("fatal-before-application"), fatal_before_application},
     {QStringLiteral("fatal-in-fatal-box"), fatal_in_fatal_box},
     {QStringLiteral("library-fatal"), library_fatal},
+    {QStringLiteral("repeats-at-exit"), repeats_at_exit},
     {QStringLiteral("many-identical-messages"), [](int argc, char** argv) { return many_messages(argc, argv, false); }},
     {QStringLiteral("many-alternating-messages"), [](int argc, char** argv) { return many_messages(argc, argv, true); }},
 };
