@@ -56,6 +56,13 @@ int print_usage(const QStringList& arguments)
     return 0;
 }
 
+int refuse_mistyped_command_line(const QStringList& arguments)
+{
+    const InterfaceLanguage language(InterfaceLanguage::wanted(arguments, init_internationalization()));
+    const QString mistake = Usage::mistake(arguments);
+    return mistake.isEmpty() ? 0 : Usage::refuse(mistake);
+}
+
 int run_tidewhistle(const QStringList& arguments)
 {
     set_command_line_arguments(arguments);
@@ -73,6 +80,8 @@ int run_tidewhistle(const QStringList& arguments)
         // Asked for in a terminal, the help goes there and no window opens.
         if (Usage::asked(arguments))
             QTextStream(stdout) << Usage::text();
+        else if (const QString mistake = Usage::mistake(arguments); !mistake.isEmpty())
+            result = Usage::refuse(mistake);
         else
             result = run_window(*library);
     }

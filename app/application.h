@@ -13,6 +13,10 @@ int run_tidewhistle(const QStringList& arguments);
 // The command line's help in the interface's language, on standard output;
 // needs no display, only a QCoreApplication. Returns the exit code.
 int print_usage(const QStringList& arguments);
+// What is wrong with the command line and the help, in the interface's
+// language, on standard error: returns the exit code 2; 0 when nothing is
+// wrong and nothing was printed.
+int refuse_mistyped_command_line(const QStringList& arguments);
 
 // The program's icon in the sizes the resources hold.
 class QIcon;

@@ -22,6 +22,11 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return print_usage(QCoreApplication::arguments());
     }
+    // A mistyped command line is answered before any window (or display) is needed.
+    if (!Usage::mistake(arguments).isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return refuse_mistyped_command_line(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     return run_tidewhistle(QCoreApplication::arguments());
 }

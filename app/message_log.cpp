@@ -17,6 +17,38 @@ namespace {
 
 QMutex log_mutex;
 std::atomic<bool> showing_fatal_box{false};
+// The last line written to the file and how often it came again since.
+// Guarded by log_mutex.
+QString last_line;
+qint64 repeats = 0;
+
+QByteArray repeats_line()
+{
+    return QByteArrayLiteral("... repeated ") + QByteArray::number(repeats) + QByteArrayLiteral(" more times\n");
+}
+
+// Appends to the log file, first moving a file that would grow past the
+// limit to the previous log's name. The caller holds log_mutex.
+void append_to_log(const QByteArray& bytes)
+{
+    const QString path = message_log_path();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    if (file.size() > 0 && file.size() + bytes.size() > MESSAGE_LOG_LIMIT) {
+        file.close();
+        // rename() replaces the previous log at once.
+        std::rename(QFile::encodeName(path).constData(), QFile::encodeName(previous_message_log_path()).constData());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return;
+    }
+    file.write(bytes);
+}
+
+// The count of the last run, once the program ends.
+struct RepeatsAtExit {
+    ~RepeatsAtExit() { flush_message_log(); }
+} repeats_at_exit;
 
 bool out_of_memory(QtMsgType type, const QString& message)
 {
@@ -38,6 +70,20 @@ bool can_show_fatal_box()
 QString message_log_path()
 {
     return debug_path_base() + QStringLiteral("qt.log");
+}
+
+QString previous_message_log_path()
+{
+    return message_log_path() + QStringLiteral(".1");
+}
+
+void flush_message_log()
+{
+    QMutexLocker lock(&log_mutex);
+    if (repeats > 0)
+        append_to_log(repeats_line());
+    repeats = 0;
+    last_line.clear();
 }
 
 QString message_line(QtMsgType type, const QString& message)
@@ -63,10 +109,18 @@ void message_handler(QtMsgType type, const QMessageLogContext&, const QString& m
         const QByteArray bytes = line.toLocal8Bit() + '\n';
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
         std::fflush(stderr);
-        QFile file(message_log_path());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            file.write(line.toUtf8() + '\n');
-            file.close();
+        // A run of one message (a card of a thousand undecodable pictures)
+        // is one line and a count; a fatal one is always written.
+        if (line == last_line && !fatal) {
+            ++repeats;
+        } else {
+            QByteArray out;
+            if (repeats > 0)
+                out = repeats_line();
+            out += line.toUtf8() + '\n';
+            append_to_log(out);
+            last_line = line;
+            repeats = 0;
         }
     }
     if (!fatal)

@@ -16,7 +16,8 @@ QStringList InterfaceLanguage::wanted(const QStringList& arguments, const QStrin
         if (arguments[i].startsWith(option)) {
             QString code = arguments[i];
             code.remove(option);
-            return {code};
+            // "-language:DE" is German too: the files' codes are lower case.
+            return {code.toLower()};
         }
     }
     return preferred;

@@ -5,7 +5,10 @@
 #include "engine/fat/cluster_geometry.h"
 #include "engine/io/device_io.h"
 #include "engine/io/drive.h"
+#include "engine/io/sector_reader.h"
+#include "library/card_source.h"
 #include "library/erase_thread.h"
+#include "library/folder_on_drive.h"
 #include "library/image_thread.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
@@ -24,6 +27,7 @@
 #include "library/thumbnailing_task.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QReadLocker>
@@ -40,6 +44,20 @@ bool any_running(std::initializer_list<QThread*> threads)
         if (is_thread_running(thread))
             return true;
     return false;
+}
+
+// The device cache is kept off the card as a copy is: judged by what
+// really stores the folder, for the card as it is read now.
+bool cache_folder_on_the_card(const std::string& folder)
+{
+    if (!LibTidewhistle::lib)
+        return false;
+    const VDrive drive = LibTidewhistle::lib->get_current_drive();
+    if (drive.kind == VDrive::NoDrive)
+        return false;
+    CardSource card(drive);
+    card.add_descriptor(input);
+    return folder_on_drive(QFile::decodeName(folder.c_str()), drive, card);
 }
 } // namespace
 
@@ -88,6 +106,9 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
     }
     set_engine_sink(this);
     lib = this;
+    set_cache_folder_refusal(cache_folder_on_the_card);
+    // A run ended by SIGKILL or a power cut could not remove its cache.
+    remove_stale_cache();
 }
 
 LibTidewhistle::~LibTidewhistle()
@@ -114,6 +135,8 @@ LibTidewhistle::~LibTidewhistle()
     readwritetest_thread = nullptr;
     readtest_thread = nullptr;
     set_engine_sink(nullptr);
+    // The workers have ended: none judges a cache folder any more.
+    set_cache_folder_refusal({});
     unregister_thread();
     metadatas = nullptr;
     error_dispatcher = nullptr;

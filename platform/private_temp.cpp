@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -33,21 +34,35 @@ QString private_folder(const QString& folder)
 
 } // namespace
 
-QString private_temp_folder()
+QString private_temp_folder_path()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return private_folder(runtime + QStringLiteral("/tidewhistle"));
-    return private_folder(QDir::tempPath() + QStringLiteral("/tidewhistle-") + QString::number(geteuid()));
+        return runtime + QStringLiteral("/tidewhistle");
+    return QDir::tempPath() + QStringLiteral("/tidewhistle-") + QString::number(geteuid());
+}
+
+QString private_temp_folder()
+{
+    return private_folder(private_temp_folder_path());
+}
+
+QString private_cache_folder_path()
+{
+    // Honours XDG_CACHE_HOME.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        return {};
+    return cache + QStringLiteral("/tidewhistle");
 }
 
 QString private_cache_folder()
 {
-    // Honours XDG_CACHE_HOME; the folder above ours may not exist yet.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache))
+    // The folder above ours may not exist yet.
+    const QString folder = private_cache_folder_path();
+    if (folder.isEmpty() || !QDir().mkpath(QFileInfo(folder).path()))
         return {};
-    return private_folder(cache + QStringLiteral("/tidewhistle"));
+    return private_folder(folder);
 }
 
 int create_exclusive_file(const QString& path)

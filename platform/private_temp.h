@@ -12,6 +12,10 @@ QString private_temp_folder();
 // the device cache go here: the runtime folder is usually held in memory.
 QString private_cache_folder();
 
+// Where those two folders are, without making anything.
+QString private_temp_folder_path();
+QString private_cache_folder_path();
+
 // Creates `path` exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600).
 // Returns the open descriptor, or -1 with errno set (EEXIST when it exists).
 int create_exclusive_file(const QString& path);

@@ -94,6 +94,14 @@
         <source>It is empty.</source>
         <translation>Die Datei ist leer.</translation>
     </message>
+    <message>
+        <source>It is too small to be a card image.</source>
+        <translation>Die Datei ist zu klein für ein Kartenabbild.</translation>
+    </message>
+    <message>
+        <source>It is text, not a card image.</source>
+        <translation>Das ist eine Textdatei, kein Kartenabbild.</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -1549,8 +1557,8 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
         <translation>die Oberfläche in dieser Sprache zeigen (en, de, fr)</translation>
     </message>
     <message>
-        <source>list whole drives beside the partitions they hold</source>
-        <translation>ganze Laufwerke neben ihren Partitionen auflisten</translation>
+        <source>list a card&apos;s whole drive too where one partition fills it</source>
+        <translation>das ganze Laufwerk einer Karte auch dann auflisten, wenn eine Partition es füllt</translation>
     </message>
     <message>
         <source>open the window on screen N (0 is the first)</source>
@@ -1579,6 +1587,18 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
     <message>
         <source>CARD is a card image file or a drive of this computer (for example sdb1).</source>
         <translation>KARTE ist eine Kartenabbilddatei oder ein Laufwerk dieses Computers (zum Beispiel sdb1).</translation>
+    </message>
+    <message>
+        <source>No interface in the language &quot;%1&quot;: the languages are en, de and fr.</source>
+        <translation>Keine Oberfläche in der Sprache „%1“: Die Sprachen sind en, de und fr.</translation>
+    </message>
+    <message>
+        <source>Unknown option: %1</source>
+        <translation>Unbekannte Option: %1</translation>
+    </message>
+    <message>
+        <source>Only a recovery (-quick, -advanced) takes a card from the command line, not -%1: &quot;%2&quot;.</source>
+        <translation>Nur eine Wiederherstellung (-quick, -advanced) nimmt eine Karte von der Befehlszeile, nicht -%1: „%2“.</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,14 @@
         <source>It is empty.</source>
         <translation>Le fichier est vide.</translation>
     </message>
+    <message>
+        <source>It is too small to be a card image.</source>
+        <translation>Le fichier est trop petit pour être une image de carte.</translation>
+    </message>
+    <message>
+        <source>It is text, not a card image.</source>
+        <translation>C’est un fichier texte, pas une image de carte.</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -1549,8 +1557,8 @@ Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numeru
         <translation>afficher l’interface dans cette langue (en, de, fr)</translation>
     </message>
     <message>
-        <source>list whole drives beside the partitions they hold</source>
-        <translation>lister les lecteurs entiers à côté de leurs partitions</translation>
+        <source>list a card&apos;s whole drive too where one partition fills it</source>
+        <translation>lister aussi le lecteur entier d’une carte qu’une seule partition remplit</translation>
     </message>
     <message>
         <source>open the window on screen N (0 is the first)</source>
@@ -1579,6 +1587,18 @@ Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numeru
     <message>
         <source>CARD is a card image file or a drive of this computer (for example sdb1).</source>
         <translation>CARTE est un fichier image de carte ou un lecteur de cet ordinateur (par exemple sdb1).</translation>
+    </message>
+    <message>
+        <source>No interface in the language &quot;%1&quot;: the languages are en, de and fr.</source>
+        <translation>Pas d’interface dans la langue «&#xa0;%1&#xa0;»&#xa0;: les langues sont en, de et fr.</translation>
+    </message>
+    <message>
+        <source>Unknown option: %1</source>
+        <translation>Option inconnue&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Only a recovery (-quick, -advanced) takes a card from the command line, not -%1: &quot;%2&quot;.</source>
+        <translation>Seule une récupération (-quick, -advanced) prend une carte sur la ligne de commande, pas -%1&#xa0;: «&#xa0;%2&#xa0;».</translation>
     </message>
 </context>
 <context>

@@ -12,10 +12,12 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QMap>
 #include <QStyle>
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 QString resource_language;
 
@@ -59,10 +61,49 @@ bool decoration_for(const QFileInfo& file, const QString& class_name, Decoration
 
 } // namespace
 
+namespace {
+
+const QString EMBEDDED_ROOT = QStringLiteral(":/widgets");
+
+// The files that decorate: the embedded pictures, and with "-widgets" the
+// files of the folder in place of the embedded ones of the same name and
+// beside them. Without that folder the embedded pictures stay.
+QFileInfoList decoration_files()
+{
+    const QDir embedded(EMBEDDED_ROOT);
+    QMap<QString, QFileInfo> by_name;
+    for (const QFileInfo& file : embedded.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        by_name.insert(file.fileName(), file);
+    const QDir root = resource_root();
+    if (root.path() != embedded.path()) {
+        if (!root.exists()) {
+            static bool told = false;
+            if (!std::exchange(told, true))
+                qWarning("-widgets: there is no folder %s; the built-in pictures are shown",
+                         qPrintable(root.absolutePath()));
+        }
+        for (const QFileInfo& file : root.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+            by_name.insert(file.fileName(), file);
+    }
+    return by_name.values();
+}
+
+// The picture of a decoration file; a file of the folder that does not load
+// as a picture leaves the embedded one of its name.
+QPixmap decoration_pixmap(const QFileInfo& file)
+{
+    QPixmap pixmap = resource_pixmap(file.absoluteFilePath());
+    if (pixmap.isNull() && !file.filePath().startsWith(QLatin1Char(':')))
+        pixmap = resource_pixmap(EMBEDDED_ROOT + QLatin1Char('/') + file.fileName());
+    return pixmap;
+}
+
+} // namespace
+
 void init_widgets_from_resources(QWidget* widget)
 {
     const QString class_name = QString::fromLatin1(widget->metaObject()->className());
-    const QFileInfoList files = resource_root().entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList files = decoration_files();
     std::vector<Decoration> decorations;
     for (const QFileInfo& file : files) {
         Decoration decoration;
@@ -79,8 +120,8 @@ void init_widgets_from_resources(QWidget* widget)
             continue;
         if (decoration.file.suffix() == QLatin1String("html"))
             set_html(child, decoration.file.absoluteFilePath());
-        else
-            set_pixmap(child, resource_pixmap(decoration.file.absoluteFilePath()));
+        else if (const QPixmap pixmap = decoration_pixmap(decoration.file); !pixmap.isNull())
+            set_pixmap(child, pixmap);
     }
 }
 

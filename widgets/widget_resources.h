@@ -22,6 +22,8 @@ class QWidget;
 extern QString resource_language;
 
 // ":/widgets", or "widgets" in the working folder with the option "-widgets".
+// Its files decorate in place of the embedded ones of the same name; the
+// embedded pictures decorate where it has none (or none that loads).
 QDir resource_root();
 void init_widgets_from_resources(QWidget* widget);
 // Sets the widget's "text" property to the UTF-8 rich text of the file, with

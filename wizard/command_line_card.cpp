@@ -5,6 +5,7 @@
 #include "widgets/message_boxes.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -20,7 +21,50 @@ bool is_block_device(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
+// Far smaller than any card a camera takes: a FAT file system's own
+// structures barely fit.
+constexpr qint64 SMALLEST_CARD_IMAGE = 64 * 1024;
+// The bytes looked at for text.
+constexpr qint64 TEXT_PROBE = 4096;
+
+// Whether the file begins as a text does (a note, a list of names): no
+// card's first sectors are all printable characters (a boot record or a
+// partition table holds binary numbers and ends in 55 AA, a blank card
+// zeros). False when it cannot be read.
+bool begins_as_text(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QByteArray head(TEXT_PROBE, '\0');
+    const ssize_t got = ::read(fd, head.data(), static_cast<size_t>(head.size()));
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    head.truncate(got);
+    for (const char byte : head) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 && value != '\t' && value != '\n' && value != '\r' && value != '\f')
+            return false;
+        if (value == 0x7F)
+            return false;
+    }
+    // Stateful: a character cut at the end of the probe is no error.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(head);
+    return !utf8.hasError();
+}
+
 } // namespace
+
+QString CommandLineCard::why_not_an_image(const QString& path, qint64 size)
+{
+    if (size < SMALLEST_CARD_IMAGE)
+        return tr("It is too small to be a card image.");
+    if (begins_as_text(QFile::encodeName(path)))
+        return tr("It is text, not a card image.");
+    return {};
+}
 
 VDrive CommandLineCard::take()
 {
@@ -28,8 +72,10 @@ VDrive CommandLineCard::take()
     QStringList refused;
     for (const QString& argument : arguments) {
         VDrive drive;
-        // An empty file holds no card to recover from.
-        if (drive.load_from(argument) && drive.size > 0)
+        // An empty file holds no card to recover from, nor a note or any
+        // other file that cannot be a card's image.
+        if (drive.load_from(argument) && drive.size > 0
+            && (drive.kind != VDrive::ImageDrive || why_not_an_image(argument, drive.size).isEmpty()))
             return drive;
         // Spelled out: a direction control or a line break in a name would
         // turn or split this line and those after it.
@@ -78,7 +124,11 @@ QString CommandLineCard::why_not_a_card(const QString& argument)
     const bool loaded = drive.load_from(argument);
     if (!drive.refused.isEmpty())
         return drive.refused;
-    if (loaded && drive.size <= 0)
-        return tr("It is empty.");
+    if (loaded) {
+        if (drive.size <= 0)
+            return tr("It is empty.");
+        if (const QString why = why_not_an_image(argument, drive.size); !why.isEmpty())
+            return why;
+    }
     return tr("Its size cannot be read.");
 }

@@ -21,4 +21,7 @@ public:
     // Why `argument` cannot be read as a card. Only a regular file is ever
     // opened, so a FIFO or a terminal named here cannot block the program.
     static QString why_not_a_card(const QString& argument);
+    // Why a file of `size` bytes cannot be a card's image (too small for any
+    // card, or text from its first byte); empty when it may be one.
+    static QString why_not_an_image(const QString& path, qint64 size);
 };

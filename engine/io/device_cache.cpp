@@ -7,6 +7,7 @@
 #include "engine/core/shared_state.h"
 #include "platform/pause_gate.h"
 #include "platform/private_temp.h"
+#include "platform/termination_cleanup.h"
 
 #include <QFile>
 #include <QtDebug>
@@ -20,6 +21,8 @@
 #include <thread>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +218,8 @@ cache_writer_t cache_writer;
 int cache_owner = -1;
 std::vector<unsigned char> cache_scratch;
 CacheSpaceProbe space_probe;
+CacheFolderRefusal folder_refusal;
+const QString CACHE_FILE_NAME = QStringLiteral("photocache.tmp");
 // The cache was given up since it was made because its file could not be
 // written: told to the user when the fill ends.
 bool writing_failed = false;
@@ -229,6 +234,7 @@ void close_cache_file(bool unlink_file)
         if (unlink_file && !cache_fname.empty())
             ::unlink(cache_fname.c_str());
     }
+    keep_on_termination();
     cache_fd = -1;
     cache_owner = -1;
     cache_size = 0;
@@ -300,6 +306,55 @@ void hand_to_writer(std::uint64_t first, std::uint64_t count, const unsigned cha
     }
 }
 
+bool refused(const QString& folder)
+{
+    return folder_refusal && !folder.isEmpty() && folder_refusal(QFile::encodeName(folder).toStdString());
+}
+
+// The folder for the cache: our cache folder, or our temporary folder when
+// the cache folder lies on the card (nothing is made there); empty when both
+// do. Said in the log.
+QString cache_folder()
+{
+    const QString wanted = private_cache_folder_path();
+    if (!refused(wanted))
+        return private_cache_folder();
+    const QString temporary = private_temp_folder_path();
+    if (!refused(temporary)) {
+        qWarning("The cache folder %s is on the card being read: the device cache goes to %s instead",
+                 qPrintable(wanted), qPrintable(temporary));
+        return private_temp_folder();
+    }
+    qWarning("The cache folder %s and the temporary folder %s are on the card being read: the card is not cached",
+             qPrintable(wanted), qPrintable(temporary));
+    return {};
+}
+
+// Removes `path` when it is a cache no running program holds (a running one
+// keeps its file locked).
+void remove_if_stale(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named;
+    if (::lstat(native.constData(), &named) != 0)
+        return;
+    if (!S_ISREG(named.st_mode)) {
+        // Never ours: a leftover link or anything planted there.
+        ::unlink(native.constData());
+        return;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(native.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        ::unlink(native.constData());
+        qInfo("Cache file %s of an earlier run removed", native.constData());
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 void create_cache(std::int64_t size, bool force)
@@ -315,13 +370,13 @@ void create_cache(std::int64_t size, bool force)
         return;
     claim_read_state(input);
 
-    const QString folder = private_cache_folder();
+    const QString folder = cache_folder();
     if (folder.isEmpty()) {
         if (force)
             report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
     }
-    cache_fname = QFile::encodeName(folder + QStringLiteral("/photocache.tmp")).toStdString();
+    cache_fname = QFile::encodeName(folder + QLatin1Char('/') + CACHE_FILE_NAME).toStdString();
 
     const QByteArray native_folder = QFile::encodeName(folder);
     const std::int64_t free_space =
@@ -338,9 +393,13 @@ void create_cache(std::int64_t size, bool force)
     struct stat info;
     if (::lstat(cache_fname.c_str(), &info) == 0)
         ::unlink(cache_fname.c_str());
+    // Armed before the file is there: a signal in between removes nothing of
+    // anyone else's.
+    remove_on_termination(cache_fname);
     const int fd = create_exclusive_file(QFile::decodeName(cache_fname.c_str()));
     if (fd < 0) {
         SetLastError(errno);
+        keep_on_termination();
         if (force)
             report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
@@ -351,10 +410,14 @@ void create_cache(std::int64_t size, bool force)
     if (!write_all(fd, size - 1, &zero, 1) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         ::unlink(cache_fname.c_str());
+        keep_on_termination();
         if (force)
             report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "Could not create the cache file, disabling caching..."));
         return;
     }
+    // Held while the file is in use: the start of another run removes only
+    // a file nobody holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     msg("Cache file %s created", cache_fname.c_str());
     cache_fd = fd;
     cache_owner = input;
@@ -563,6 +626,20 @@ void close_cache(bool unlink_file)
 void term()
 {
     close_cache(true);
+}
+
+void set_cache_folder_refusal(CacheFolderRefusal refusal)
+{
+    folder_refusal = std::move(refusal);
+}
+
+void remove_stale_cache()
+{
+    // Where a run may have left it: nothing is made to look.
+    for (const QString& folder : {private_cache_folder_path(), private_temp_folder_path()}) {
+        if (!folder.isEmpty())
+            remove_if_stale(folder + QLatin1Char('/') + CACHE_FILE_NAME);
+    }
 }
 
 void set_cache_space_probe(CacheSpaceProbe probe)

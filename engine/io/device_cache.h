@@ -5,8 +5,8 @@
 // reading never waits for the cache file (only when the writer is behind by
 // CACHE_WRITER_BOUND bytes, which bounds the memory between them); the bytes
 // are served from the writer's hands until they are in the file. The cache
-// belongs to the input it was made for and is deleted when that input closes
-// and at exit.
+// belongs to the input it was made for and is deleted when that input closes,
+// at exit, and when SIGTERM, SIGINT or SIGHUP ends the process.
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +75,17 @@ void term();
 // The device's bytes at [offset, offset + length) of `fd` changed: the cache
 // no longer holds them. The caller holds cache_section.
 void forget_cached(int fd, std::int64_t offset, std::uint32_t length);
+
+// Whether nothing may be written into `folder` (a path that may not exist
+// yet): it lies on the card being read or on what stores its image. The
+// library judges the cache's folder as it judges a copy's destination; the
+// cache then goes to our private temporary folder, or is not kept. An empty
+// function refuses no folder.
+using CacheFolderRefusal = std::function<bool(const std::string& folder)>;
+void set_cache_folder_refusal(CacheFolderRefusal refusal);
+// Removes a cache file that a killed run left behind; one that a running
+// program holds is left to it.
+void remove_stale_cache();
 
 // Tests replace the free-space question of the cache's folder; an empty
 // function restores the real one.

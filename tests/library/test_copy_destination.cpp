@@ -5,6 +5,7 @@
 
 #include "card_image_builder.h"
 #include "loop_mount.h"
+#include "sample_drives.h"
 #include "test_support.h"
 
 #include "engine/io/drive.h"
@@ -78,6 +79,27 @@ void sync_folder(const QString& folder)
     }
 }
 
+// Sets an environment variable until it goes.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name_, const QString& value) : name(name_), before(qgetenv(name_)), was_set(qEnvironmentVariableIsSet(name_))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentValue()
+    {
+        if (was_set)
+            qputenv(name, before);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    QByteArray before;
+    bool was_set;
+};
+
 } // namespace
 
 class CopyDestinationTest : public QObject {
@@ -92,9 +114,12 @@ private slots:
     void destination_through_links();
     void no_folder_on_the_card_data();
     void no_folder_on_the_card();
+    void no_cache_on_the_card_data();
+    void no_cache_on_the_card();
 
 private:
     bool recover(const QString& image);
+    bool recover(const VDrive& drive, LibTidewhistle::RecoveryOptions options);
     // Copies every recovered file into `destination` as the copy page does.
     bool copy_to(const QString& destination, bool create_folders);
 
@@ -144,10 +169,13 @@ void CopyDestinationTest::cleanup()
 bool CopyDestinationTest::recover(const QString& image)
 {
     VDrive drive;
-    if (!drive.load_from(image))
-        return false;
+    return drive.load_from(image) && recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat);
+}
+
+bool CopyDestinationTest::recover(const VDrive& drive, LibTidewhistle::RecoveryOptions options)
+{
     QSignalSpy ends(lib, &LibTidewhistle::recovery_end);
-    if (!lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat))
+    if (!lib->recover(drive, options))
         return false;
     QDeadlineTimer deadline(120000);
     while (ends.isEmpty() && !deadline.hasExpired())
@@ -286,6 +314,55 @@ void CopyDestinationTest::no_folder_on_the_card()
         QCOMPARE(test_support::read_all(destination + QStringLiteral("/NOTES.TXT")),
                  QByteArray("a note on the card\n"));
     lib->close_drive();
+}
+
+void CopyDestinationTest::no_cache_on_the_card_data()
+{
+    QTest::addColumn<QString>("type");   // of the partition mounted
+    QTest::addColumn<int>("partition");
+    QTest::newRow("the card's own FAT partition") << "vfat" << 1;
+    QTest::newRow("another partition of the card") << "ext4" << 2;
+}
+
+// XDG_CACHE_HOME inside a mount of the card being recovered (a card, not an
+// image: images are not cached): the recovery caches the card in our
+// temporary folder and creates nothing on the card.
+void CopyDestinationTest::no_cache_on_the_card()
+{
+    QFETCH(QString, type);
+    QFETCH(int, partition);
+    QTemporaryDir work;
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    if (partition == 2) {
+        const QString added = add_ext4_partition(image, 8 << 20);
+        if (!added.isEmpty())
+            QSKIP(qPrintable(added));
+    }
+    const QString mount_point = work.filePath(QStringLiteral("mnt"));
+    const QString runtime = work.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(mount_point));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    LoopMount mount(image, mount_point, LoopMount::Layout::Partitioned, type, partition);
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.skip_reason()));
+    const QStringList before = tree_of(mount_point);
+    const EnvironmentValue cache_home("XDG_CACHE_HOME", mount_point + QStringLiteral("/.cache"));
+    const EnvironmentValue runtime_dir("XDG_RUNTIME_DIR", runtime);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The cache folder .* is on the card being read")));
+
+    const VDrive drive = test_support::make_drive(mount.loop_device().mid(5), VDrive::PhysicalDrive, true, {}, {},
+                                    QFileInfo(image).size());
+    QVERIFY(recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat | LibTidewhistle::CacheInput));
+    QCOMPARE(lib->get_total_file_count(), pictures.size() + 1);
+    sync_folder(mount_point);
+    QCOMPARE(tree_of(mount_point), before);
+    const QString cache = runtime + QStringLiteral("/tidewhistle/photocache.tmp");
+    QVERIFY(QFileInfo::exists(cache));
+    lib->close_drive();
+    QTRY_VERIFY(!QFileInfo::exists(cache));
 }
 
 QTEST_GUILESS_MAIN(CopyDestinationTest)

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/message_log.h"
+#include "app/usage.h"
 #include "app/tidewhistle_gui_ui.h"
 #include "card_image_builder.h"
 #include "library/drive_lists.h"
@@ -162,6 +163,12 @@ private slots:
     void program_quits_from_the_command_line_and_logs();
     void help_on_the_command_line_data();
     void help_on_the_command_line();
+    void command_line_mistakes_data();
+    void command_line_mistakes();
+    void mistyped_command_line_prints_the_usage_data();
+    void mistyped_command_line_prints_the_usage();
+    void message_log_is_bounded_data();
+    void message_log_is_bounded();
 
 private:
     std::unique_ptr<ui_support::UiTestScope> scope;
@@ -315,15 +322,10 @@ void StartupTest::buttons_pressed_from_the_command_line_data()
     QTest::newRow("-backup") << L{"-backup"} << "backupButton";
     QTest::newRow("-tool") << L{"-tool"} << "toolButton";
     QTest::newRow("-quit") << L{"-quit"} << "quitButton";
-    QTest::newRow("-q is Quick or Quit: none") << L{"-q"} << "";
     QTest::newRow("-adv is unique") << L{"-adv"} << "advancedButton";
     QTest::newRow("-maximize names no button") << L{"-maximize"} << "";
     QTest::newRow("-language: names no button") << L{"-language:fr"} << "";
     QTest::newRow("only the first counts") << L{"-backup", "-quick"} << "backupButton";
-    QTest::newRow("a word that names none is passed over") << L{"-zzz", "-quick"} << "quickButton";
-    // The backup reads no card from the command line (a recovery would tell that this one is missing).
-    QTest::newRow("after a plain argument") << L{"card.img", "-backup"} << "backupButton";
-    QTest::newRow("case counts") << L{"-Quick"} << "";
 }
 
 void StartupTest::buttons_pressed_from_the_command_line()
@@ -391,6 +393,7 @@ void StartupTest::card_on_the_command_line_data()
     // MISSING no file, FOLDER a folder, FIFO a named pipe nobody writes to,
     // LOCKED a card image its user may not read, EMPTY a file of no bytes,
     // QCOW a virtual machine's disk image.
+    // TEXT a note of 100 KB ("notes.txt"), SMALL 8 KB of binary bytes.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("first_page");
     QTest::addColumn<QStringList>("refused"); // "NAME: reason" lines of the box, none for no box
@@ -410,6 +413,10 @@ void StartupTest::card_on_the_command_line_data()
     QTest::newRow("a QCOW disk image") << L{"QCOW"} << "DriveListPage"
                                        << L{"QCOW: This file is a QCOW disk image, not a raw card image. Convert it to a "
                                             "raw image first, for example with qemu-img convert -O raw."};
+    QTest::newRow("a text file") << L{"TEXT"} << "DriveListPage" << L{"TEXT: It is text, not a card image."};
+    QTest::newRow("a file too small for a card")
+        << L{"SMALL"} << "DriveListPage" << L{"SMALL: It is too small to be a card image."};
+    QTest::newRow("a text file, then the card") << L{"TEXT", "CARD"} << "RecoverPage" << L{};
     QTest::newRow("a drive name that names none") << L{"sdzz9"} << "DriveListPage" << L{"sdzz9: " + missing};
     QTest::newRow("two that do not load: both named")
         << L{"MISSING", "FIFO"} << "DriveListPage"
@@ -443,9 +450,27 @@ void StartupTest::card_on_the_command_line()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("QFI\xfb\0\0\0\x03", 8) + QByteArray(65536, '\0'));
     }
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile note(text);
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 2000; ++i)
+            note.write(QStringLiteral("Line %1 of the holiday notes: beach, boats, the café « Le Port ».\n").arg(i).toUtf8());
+    }
+    const QString small = dir.filePath(QStringLiteral("small.img"));
+    {
+        QFile bytes(small);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        QByteArray sector(8192, '\0');
+        sector[510] = char(0x55);
+        sector[511] = char(0xAA);
+        bytes.write(sector);
+    }
     const QMap<QString, QString> paths{{"CARD", empty_image},
                                        {"QCOW", qcow},
                                        {"EMPTY", empty},
+                                       {"TEXT", text},
+                                       {"SMALL", small},
                                        {"MISSING", dir.filePath(QStringLiteral("missing.img"))},
                                        {"FOLDER", folder},
                                        {"FIFO", fifo},
@@ -753,7 +778,187 @@ void StartupTest::help_on_the_command_line()
     QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
 }
 
+void StartupTest::command_line_mistakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mistake"); // empty: the command line is right
+
+    using L = QStringList;
+    // Each option of the README's table.
+    QTest::newRow("-quick") << L{"-quick"} << "";
+    QTest::newRow("-advanced") << L{"-advanced"} << "";
+    QTest::newRow("-quick CARD") << L{"-quick", "card.img"} << "";
+    QTest::newRow("-advanced CARD") << L{"-advanced", "sdb1"} << "";
+    QTest::newRow("CARD -quick") << L{"card.img", "-quick"} << "";
+    QTest::newRow("CARD alone, for the first recovery") << L{"card.img"} << "";
+    QTest::newRow("-backup") << L{"-backup"} << "";
+    QTest::newRow("-tool") << L{"-tool"} << "";
+    QTest::newRow("-language:en") << L{"-language:en"} << "";
+    QTest::newRow("-language:de") << L{"-language:de"} << "";
+    QTest::newRow("-language:fr") << L{"-language:fr"} << "";
+    QTest::newRow("a language's code in capitals") << L{"-language:DE"} << "";
+    QTest::newRow("a language with its region") << L{"-language:fr_CA"} << "";
+    QTest::newRow("an empty language: no translation") << L{"-language:"} << "";
+    QTest::newRow("-physical") << L{"-physical"} << "";
+    QTest::newRow("-screen:N") << L{"-screen:1"} << "";
+    QTest::newRow("a screen that is no number: the first") << L{"-screen:left"} << "";
+    QTest::newRow("-maximize") << L{"-maximize"} << "";
+    QTest::newRow("-widgets") << L{"-widgets"} << "";
+    QTest::newRow("-h") << L{"-h"} << "";
+    QTest::newRow("--help") << L{"--help"} << "";
+    QTest::newRow("a button's word begun") << L{"-adv"} << "";
+    QTest::newRow("-quit") << L{"-quit"} << "";
+    QTest::newRow("Qt's own options") << L{"-platform", "offscreen", "-style=Fusion", "-reverse", "-quick"} << "";
+    QTest::newRow("an empty argument") << L{"", "-quick"} << "";
+    // Mistyped.
+    QTest::newRow("--quick") << L{"--quick"} << "Unknown option: --quick";
+    QTest::newRow("a word that names no option") << L{"-zzz", "-quick"} << "Unknown option: -zzz";
+    QTest::newRow("-q is Quick or Quit") << L{"-q"} << "Unknown option: -q";
+    QTest::newRow("case counts in an option") << L{"-Quick"} << "Unknown option: -Quick";
+    QTest::newRow("a lone dash") << L{"-"} << "Unknown option: -";
+    QTest::newRow("-physical misspelt") << L{"--physical"} << "Unknown option: --physical";
+    QTest::newRow("a language without an interface")
+        << L{"-language:es"} << "No interface in the language \"es\": the languages are en, de and fr.";
+    QTest::newRow("a language's name") << L{"-language:German"}
+                                       << "No interface in the language \"German\": the languages are en, de and fr.";
+    QTest::newRow("a card after -backup")
+        << L{"-backup", "card.img"}
+        << "Only a recovery (-quick, -advanced) takes a card from the command line, not -backup: \"card.img\".";
+    QTest::newRow("a card before -tool")
+        << L{"sdb1", "-tool"}
+        << "Only a recovery (-quick, -advanced) takes a card from the command line, not -tool: \"sdb1\".";
+}
+
+// A command line a user mistypes is answered, never half obeyed.
+void StartupTest::command_line_mistakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mistake);
+    QCOMPARE(Usage::mistake(QStringList{"tidewhistle"} + arguments), mistake);
+}
+
+void StartupTest::mistyped_command_line_prints_the_usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("first_line");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("display"); // false: a terminal with no display to open
+    QTest::newRow("--quick") << QStringList{"--quick"} << "tidewhistle: Unknown option: --quick"
+                             << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+    QTest::newRow("a card after -backup, without a display")
+        << QStringList{"-backup", "card.img"}
+        << "tidewhistle: Only a recovery (-quick, -advanced) takes a card from the command line, not -backup: "
+           "\"card.img\"."
+        << "Usage: tidewhistle [OPTION]... [CARD]" << false;
+    QTest::newRow("in German") << QStringList{"-language:DE", "-quick", "-zzz"} << "tidewhistle: Unbekannte Option: -zzz"
+                               << "Aufruf: tidewhistle [OPTION]... [KARTE]" << true;
+    QTest::newRow("a language unknown")
+        << QStringList{"-language:xx"}
+        << "tidewhistle: No interface in the language \"xx\": the languages are en, de and fr."
+        << "Usage: tidewhistle [OPTION]... [CARD]" << true;
+}
+
+// The program says what was mistyped, prints its help on standard error
+// and ends with status 2 before any window opens.
+void StartupTest::mistyped_command_line_prints_the_usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, first_line);
+    QFETCH(QString, usage);
+    QFETCH(bool, display);
+    const QString program = qEnvironmentVariable("TW_APP");
+    QVERIFY2(QFileInfo::exists(program), "TW_APP names the built program");
+    const QStringList environment = display ? QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+                                            : QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                                          QStringLiteral("WAYLAND_DISPLAY=")};
+    const ui_support::ChildResult result = ui_support::run_program(program, arguments, environment, 10000);
+    QVERIFY2(result.finished, "the window opened instead");
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.exit_code, 2);
+    QVERIFY2(result.out.isEmpty(), qPrintable(result.out));
+    const QStringList lines = result.err.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(first_line), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QLatin1Char('\n') + usage), qPrintable(result.err));
+    QVERIFY2(!result.log.contains(QStringLiteral(" starts; ")), qPrintable(result.log));
+}
+
+void StartupTest::message_log_is_bounded_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::newRow("20,000 identical messages") << "many-identical-messages";
+    QTest::newRow("20,000 alternating messages") << "many-alternating-messages";
+    QTest::newRow("a run at the end, counted at exit") << "repeats-at-exit";
+}
+
+// One recovery of a card full of undecodable pictures must not fill the
+// disk with its log: runs of one message are counted, and the file is
+// rotated by size, one earlier file kept.
+void StartupTest::message_log_is_bounded()
+{
+    QFETCH(QString, child);
+    QTemporaryDir state;
+    const ui_support::ChildResult result
+        = ui_support::run_child(child, {QStringLiteral("XDG_STATE_HOME=") + state.path()}, 120000);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exit_code, 0);
+    const QDir logs(state.path() + QStringLiteral("/tidewhistle"));
+    const QStringList files = logs.entryList(QDir::Files);
+    qint64 total = 0;
+    for (const QString& name : files) {
+        const qint64 size = QFileInfo(logs.filePath(name)).size();
+        QVERIFY2(size <= MESSAGE_LOG_LIMIT, qPrintable(name));
+        total += size;
+    }
+    QVERIFY2(total <= 2 * MESSAGE_LOG_LIMIT, qPrintable(files.join(QLatin1Char(' '))));
+    QFile log(logs.filePath(files.filter(QRegularExpression(QStringLiteral("qt\\.log$"))).value(0)));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (child == QLatin1String("many-identical-messages")) {
+        // Told once, with its count, then what came after it.
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(lines, (QStringList{"WARNING: Thumbnail of IMG_0001.JPG failed: not a JPEG picture",
+                                     "... repeated 19999 more times", "DEBUG: done"}));
+    } else if (child == QLatin1String("repeats-at-exit")) {
+        QCOMPARE(lines, (QStringList{"DEBUG: first", "WARNING: Card removed", "... repeated 4 more times"}));
+    } else {
+        QCOMPARE(files.size(), 2);
+        QVERIFY(lines.size() > 1000);
+        QCOMPARE(lines.last(), QStringLiteral("DEBUG: done"));
+        QVERIFY(!lines.contains(QStringLiteral("... repeated 1 more times")));
+    }
+}
+
 namespace {
+
+// Messages as a card of undecodable pictures gives them, one after another
+// or two taking turns.
+int many_messages(int argc, char** argv, bool alternating)
+{
+    install_message_handler();
+    QCoreApplication app(argc, argv);
+    for (int i = 0; i < 20000; ++i) {
+        if (alternating && i % 2 == 1)
+            qWarning("Thumbnail of DCIM/100TEST/IMG_%04d.JPG failed: the picture's data ends before its last "
+                     "scan; the file is cut or its clusters lie elsewhere",
+                     i);
+        else
+            qWarning(alternating ? "Thumbnail of IMG_0001.JPG failed: not a JPEG picture (its header names no known "
+                                   "picture type, the first bytes are zeros)"
+                                 : "Thumbnail of IMG_0001.JPG failed: not a JPEG picture");
+    }
+    qDebug("done");
+    return 0;
+}
+
+int repeats_at_exit(int argc, char** argv)
+{
+    install_message_handler();
+    QCoreApplication app(argc, argv);
+    qDebug("first");
+    for (int i = 0; i < 5; ++i)
+        qWarning("Card removed");
+    return 0;
+}
 
 int out_of_memory(int argc, char** argv)
 {
@@ -815,6 +1020,9 @@ const ui_support::ChildCases children{
     {QStringLiteral("fatal-before-application"), fatal_before_application},
     {QStringLiteral("fatal-in-fatal-box"), fatal_in_fatal_box},
     {QStringLiteral("library-fatal"), library_fatal},
+    {QStringLiteral("repeats-at-exit"), repeats_at_exit},
+    {QStringLiteral("many-identical-messages"), [](int argc, char** argv) { return many_messages(argc, argv, false); }},
+    {QStringLiteral("many-alternating-messages"), [](int argc, char** argv) { return many_messages(argc, argv, true); }},
 };
 
 } // namespace

@@ -71,6 +71,8 @@ private slots:
     void precedence();
     void widgets_option_data();
     void widgets_option();
+    void widgets_folder_replaces_pictures_by_name_data();
+    void widgets_folder_replaces_pictures_by_name();
     void rich_text_is_utf8_with_absolute_image_names();
     void relative_names_elsewhere_are_not_redirected();
     void missing_rich_text_clears_the_text();
@@ -170,6 +172,45 @@ void WidgetResourcesTest::widgets_option()
     QFETCH(QString, root);
     set_command_line_arguments(arguments);
     QCOMPARE(resource_root().path(), root);
+}
+
+void WidgetResourcesTest::widgets_folder_replaces_pictures_by_name_data()
+{
+    QTest::addColumn<QString>("folder"); // what ./widgets holds
+    QTest::addColumn<bool>("replaced");  // the quick button shows the folder's picture
+    QTest::newRow("no folder: the built-in pictures") << "none" << false;
+    QTest::newRow("an empty folder: the built-in pictures") << "empty" << false;
+    QTest::newRow("a folder with one picture: that one replaced") << "one picture" << true;
+    QTest::newRow("a picture that does not load: the built-in one") << "broken picture" << false;
+}
+
+// "-widgets" started elsewhere than from the artwork folder, or with a
+// folder of a few pictures, never blanks the others.
+void WidgetResourcesTest::widgets_folder_replaces_pictures_by_name()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, replaced);
+    const QDir widgets(work->filePath(QStringLiteral("widgets")));
+    if (folder == QLatin1String("none")) {
+        QVERIFY(QDir(work->path()).rmdir(QStringLiteral("widgets")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^-widgets: there is no folder ")));
+    } else if (folder == QLatin1String("one picture")) {
+        write_picture(widgets, QStringLiteral("quickButton"), QSize(8, 8), Qt::red);
+    } else if (folder == QLatin1String("broken picture")) {
+        write_text(widgets.filePath(QStringLiteral("quickButton.png")), "not a picture");
+    }
+    QWidget window;
+    auto* quick = new QPushButton(&window);
+    quick->setObjectName(QStringLiteral("quickButton"));
+    auto* backup = new QPushButton(&window);
+    backup->setObjectName(QStringLiteral("backupButton"));
+    init_widgets_from_resources(&window);
+    for (QPushButton* button : {quick, backup}) {
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        const QImage shown = button->icon().pixmap(QSize(64, 64)).toImage();
+        const bool red = ui_support::is_uniform(shown) && shown.pixelColor(0, 0) == QColor(Qt::red);
+        QCOMPARE(red, replaced && button == quick);
+    }
 }
 
 void WidgetResourcesTest::rich_text_is_utf8_with_absolute_image_names()

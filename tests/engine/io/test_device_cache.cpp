@@ -17,6 +17,9 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +55,11 @@ private slots:
     void failed_fill_closes_the_cache();
     void closing_the_input_deletes_the_cache();
     void exit_deletes_the_cache();
+    void ending_signal_deletes_the_cache_data();
+    void ending_signal_deletes_the_cache();
+    void stale_cache_is_removed_at_start();
+    void cache_folder_on_the_card_data();
+    void cache_folder_on_the_card();
     void another_input_read_while_the_first_is_open();
     void written_bytes_are_not_served_from_the_cache();
 
@@ -493,6 +501,143 @@ void DeviceCacheTest::exit_deletes_the_cache()
     QVERIFY(WIFEXITED(status));
     QVERIFY(QFile::exists(marker));
     QVERIFY(!QFile::exists(path));
+}
+
+void DeviceCacheTest::ending_signal_deletes_the_cache_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM (logout, shutdown, kill)") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGHUP (the terminal closed)") << int(SIGHUP);
+}
+
+// A whole copy of the card must not outlive a program killed during a
+// recovery: the signal ends it with the cache open, no destructor runs.
+void DeviceCacheTest::ending_signal_deletes_the_cache()
+{
+    QFETCH(int, signal_number);
+    open_input(256 * 1024, 9);
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
+    const QString marker = dir.filePath(QStringLiteral("child_made_the_cache"));
+    QFile::remove(path);
+    QFile::remove(marker);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // As in the program, where nothing else handles these signals (the
+        // test's own handler reports them).
+        for (const int each : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(each, SIG_DFL);
+        create_cache(input_size, true);
+        reserve_cache();
+        if (cache_fd != -1 && QFile::exists(path)) {
+            QFile seen(marker);
+            if (seen.open(QIODevice::WriteOnly))
+                seen.write("yes");
+        }
+        // Still reading the card, as far as the signal can tell.
+        for (;;)
+            ::pause();
+    }
+    auto reap = qScopeGuard([child] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(::kill(child, signal_number), 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    reap.dismiss();
+    // Ended by the signal itself, as before: its parent sees a killed process.
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal_number);
+    QVERIFY(!QFile::exists(path));
+}
+
+// A run ended by SIGKILL or a power cut leaves its cache; the next start
+// removes it, but never the cache of a program still running.
+void DeviceCacheTest::stale_cache_is_removed_at_start()
+{
+    const QString path = private_cache_folder() + QStringLiteral("/photocache.tmp");
+    const QByteArray native = QFile::encodeName(path);
+    {
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(4096, 'c'));
+    }
+    // A running program holds its cache locked.
+    const int held = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    remove_stale_cache();
+    QVERIFY(QFile::exists(path));
+    ::close(held);
+    remove_stale_cache();
+    QVERIFY(!QFile::exists(path));
+
+    // The cache of this run is held as well.
+    open_input(64 * 1024, 10);
+    create_cache(input_size, true);
+    QVERIFY(cache_fd != -1);
+    remove_stale_cache();
+    QVERIFY(QFile::exists(QString::fromStdString(cache_fname)));
+}
+
+void DeviceCacheTest::cache_folder_on_the_card_data()
+{
+    QTest::addColumn<bool>("temporary_on_the_card");
+    QTest::newRow("the cache folder is on the card") << false;
+    QTest::newRow("the cache and temporary folders are on the card") << true;
+}
+
+// XDG_CACHE_HOME on the card's own mount: nothing is made there; the cache
+// goes to our temporary folder, or the card is read without one, and the
+// log says so.
+void DeviceCacheTest::cache_folder_on_the_card()
+{
+    QFETCH(bool, temporary_on_the_card);
+    const QByteArray runtime_before = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache_before = qgetenv("XDG_CACHE_HOME");
+    const QString card = dir.filePath(QStringLiteral("card_mount"));
+    const QString runtime = dir.filePath(temporary_on_the_card ? QStringLiteral("card_mount/run")
+                                                               : QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(card));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(card + QStringLiteral("/.cache")));
+    QStringList judged;
+    set_cache_folder_refusal([&](const std::string& folder) {
+        const QString path = QFile::decodeName(folder.c_str());
+        judged << path;
+        return path == card || path.startsWith(card + QLatin1Char('/'));
+    });
+    const auto restore = qScopeGuard([&] {
+        set_cache_folder_refusal({});
+        qputenv("XDG_RUNTIME_DIR", runtime_before);
+        qputenv("XDG_CACHE_HOME", cache_before);
+    });
+    const QStringList card_before = QDir(card).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    open_input(64 * 1024, 11);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^The cache folder .*/card_mount/.cache/tidewhistle ")));
+    create_cache(input_size, true);
+    QVERIFY(judged.contains(card + QStringLiteral("/.cache/tidewhistle")));
+    QCOMPARE(QDir(card).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), card_before);
+    if (temporary_on_the_card) {
+        QCOMPARE(cache_fd, -1);
+        QVERIFY(!QFileInfo::exists(runtime + QStringLiteral("/tidewhistle")));
+        QVERIFY(sink->warnings().contains(QStringLiteral("Could not create the cache file, disabling caching...")));
+    } else {
+        QVERIFY(cache_fd != -1);
+        QCOMPARE(QString::fromStdString(cache_fname), runtime + QStringLiteral("/tidewhistle/photocache.tmp"));
+        reserve_cache();
+        QByteArray buffer(4096, '\0');
+        QCOMPARE(wio_read(input, 8192, buffer.data(), 4096), 4096LL);
+        QCOMPARE(buffer, pattern_bytes(8192, 4096, 11));
+    }
+    close_cache(true);
 }
 
 void DeviceCacheTest::another_input_read_while_the_first_is_open()
