@@ -1,5 +1,6 @@
 #include "library/copy_destinations.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -19,10 +20,10 @@ std::optional<std::pair<dev_t, ino_t>> identity(const QString& folder)
 
 } // namespace
 
-void CopyDestinations::note_copied(const QString& file, qint64 unreadable_sectors)
+void CopyDestinations::note_copied(const QString& file, const QString& written, qint64 unreadable_sectors)
 {
     QMutexLocker lock(&notes_mutex);
-    notes.insert(file, unreadable_sectors);
+    notes.insert(file, Copy{written, unreadable_sectors});
 }
 
 void CopyDestinations::clear_notes()
@@ -33,13 +34,19 @@ void CopyDestinations::clear_notes()
 
 void CopyDestinations::remember(const QString& folder)
 {
-    CopiedFiles written;
+    Copies written;
     {
         QMutexLocker lock(&notes_mutex);
         written.swap(notes);
     }
-    if (const auto id = identity(folder))
-        folders[*id].insert(written);
+    const auto id = identity(folder);
+    if (!id)
+        return;
+    // Relative to the folder, so that any name leading to it finds them.
+    const QDir top(folder);
+    for (Copy& copy : written)
+        copy.written = top.relativeFilePath(copy.written);
+    folders[*id].insert(written);
 }
 
 bool CopyDestinations::holds(const QString& folder) const
@@ -52,7 +59,17 @@ CopiedFiles CopyDestinations::files_in(const QString& folder) const
 {
     const auto id = identity(folder);
     const auto found = id ? folders.find(*id) : folders.end();
-    return found == folders.end() ? CopiedFiles() : found->second;
+    CopiedFiles there;
+    if (found == folders.end())
+        return there;
+    const QDir top(folder);
+    for (auto copy = found->second.cbegin(); copy != found->second.cend(); ++copy) {
+        struct stat info;
+        const QByteArray path = QFile::encodeName(top.filePath(copy->written));
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            there.insert(copy.key(), copy->unreadable_sectors);
+    }
+    return there;
 }
 
 void CopyDestinations::forget()

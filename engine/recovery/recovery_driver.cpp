@@ -269,6 +269,7 @@ void Recover()
 
     // Step 2: the input's structure.
     msg(INTS("Analyzing %s ..."), input_name.c_str());
+    set_progress_span(0, 100);
     report_progress(0);
     const std::int64_t measured = wio_getsize(input, true, 0);
     if (measured > 0)
@@ -281,6 +282,9 @@ void Recover()
     // Looked for once the cache is there, which then keeps what it reads.
     const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
+    // One bar for the whole card: each volume fills its own stretch of it.
+    if (volumes.size() > 1)
+        set_volume_progress_span(volumes, 0);
     size_from_pbr = get_size_from_pbr();
     if (cancelled()) {
         finish(true);
@@ -502,5 +506,6 @@ void Recover()
     if (volumes.size() > 1 && !cancelled())
         recover_further_volumes(volumes);
     report_progress(100);
+    set_progress_span(0, 100);
     finish(cancelled());
 }
