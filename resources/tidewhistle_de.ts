@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Copy &amp;all again</source>
-        <translation>&amp;Alle erneut kopieren</translation>
+        <translation>Alle &amp;erneut kopieren</translation>
     </message>
     <message numerus="yes">
         <source>Do you want to copy only the %Ln chosen file(s) not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>

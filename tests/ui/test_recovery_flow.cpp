@@ -1196,7 +1196,7 @@ void RecoveryFlowTest::return_walks_the_recovery_data()
         << "-advanced" << true << false << QStringList{"DriveListPage:drivelistView", "OptionPage:nextButton"} + shared;
     QTest::newRow("quick, raw pictures")
         << "-quick" << false << true
-        << QStringList{"ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
+        << QStringList{"ResultPage:iconView", "ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
                        "RecoveryFinalPage:nextButton"};
 }
 
@@ -1234,6 +1234,11 @@ void RecoveryFlowTest::return_walks_the_recovery()
         driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
                     [&] {
                         DialogScript::answer_box_with_key(Qt::Key_Return); // satisfied
+                        // The raw card's results open on its DCIM folder:
+                        // Return opens it, and Return on its first picture
+                        // goes on.
+                        if (raw)
+                            press_return(focus_log, "ResultPage");
                         press_return(focus_log, "ResultPage");
                     });
         driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
