@@ -999,6 +999,7 @@ void ScreenshotTest::pages()
             outcome.zeroed = 29;
             outcome.unreadable_sectors = 58;
             outcome.failed = 271;
+            outcome.cut = 3;
             outcome.thumbnails_failed = 8;
             shoot(recovery_final, QStringLiteral("page_recovery_final_damaged"),
                   [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
