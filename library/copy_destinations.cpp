@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ std::optional<std::pair<dev_t, ino_t>> identity(const QString& folder)
 void CopyDestinations::note_copied(const QString& file, const QString& written, qint64 unreadable_sectors)
 {
     QMutexLocker lock(&notes_mutex);
-    notes.insert(file, Copy{written, unreadable_sectors});
+    notes.insert(file, Copy{{written}, unreadable_sectors});
 }
 
 void CopyDestinations::clear_notes()
@@ -44,9 +45,13 @@ void CopyDestinations::remember(const QString& folder)
         return;
     // Relative to the folder, so that any name leading to it finds them.
     const QDir top(folder);
-    for (Copy& copy : written)
-        copy.written = top.relativeFilePath(copy.written);
-    folders[*id].insert(written);
+    Copies& kept = folders[*id];
+    for (auto copy = written.cbegin(); copy != written.cend(); ++copy) {
+        Copy& held = kept[copy.key()];
+        for (const QString& path : copy->written)
+            held.written.append(top.relativeFilePath(path));
+        held.unreadable_sectors = copy->unreadable_sectors;
+    }
 }
 
 bool CopyDestinations::holds(const QString& folder) const
@@ -63,10 +68,13 @@ CopiedFiles CopyDestinations::files_in(const QString& folder) const
     if (found == folders.end())
         return there;
     const QDir top(folder);
-    for (auto copy = found->second.cbegin(); copy != found->second.cend(); ++copy) {
+    const auto still_there = [&top](const QString& written) {
         struct stat info;
-        const QByteArray path = QFile::encodeName(top.filePath(copy->written));
-        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        const QByteArray path = QFile::encodeName(top.filePath(written));
+        return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    };
+    for (auto copy = found->second.cbegin(); copy != found->second.cend(); ++copy) {
+        if (std::any_of(copy->written.cbegin(), copy->written.cend(), still_there))
             there.insert(copy.key(), copy->unreadable_sectors);
     }
     return there;

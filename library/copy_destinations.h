@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <utility>
@@ -41,7 +42,9 @@ public:
 
 private:
     struct Copy {
-        QString written; // full path while noted, then relative to its folder
+        // Where it was written: a full path while noted, then relative to
+        // its folder; a file copied again adds the name of its new copy.
+        QStringList written;
         qint64 unreadable_sectors = 0;
     };
     using Copies = QHash<QString, Copy>;
