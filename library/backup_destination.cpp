@@ -149,6 +149,33 @@ int open_backup_file(const QString& path, const VDrive& drive, const CardSource&
     return fd;
 }
 
+namespace {
+
+// Tried, so that a folder where the system refuses files (read-only, no
+// right) is told before the backup starts, in the system's words.
+int creation_error(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat there;
+    if (::lstat(name.constData(), &there) == 0) {
+        if (!S_ISREG(there.st_mode))
+            return 0; // refused for what it is, elsewhere
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? 0 : errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return 0;
+}
+
+} // namespace
+
 BackupRoom examine_backup_room(const QString& path)
 {
     BackupRoom room;
@@ -163,8 +190,11 @@ BackupRoom examine_backup_room(const QString& path)
     const QByteArray native = QFile::encodeName(folder);
     room.free = free_disk_space(native.constData());
     room.fat = on_fat_volume(native.constData());
+    room.stores_files = volume_stores_files(native.constData());
     if (target.isFile())
         room.existing = target.size();
+    if (room.stores_files)
+        room.create_error = creation_error(path);
     return room;
 }
 
@@ -179,6 +209,8 @@ BackupSpace judge_backup_space(const BackupRoom& room, qint64 file_size)
         return BackupSpace::NotAbsolute;
     if (!room.folder_exists)
         return BackupSpace::NoFolder;
+    if (!room.stores_files || room.create_error != 0)
+        return BackupSpace::CannotCreate;
     if (room.fat && file_size > fat_file_limit)
         return BackupSpace::TooLargeForFat;
     if (room.free < 0)

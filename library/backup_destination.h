@@ -48,7 +48,11 @@ struct BackupRoom {
     qint64 free = -1;           // bytes free on the folder's volume; -1 when unknown
     qint64 existing = 0;        // bytes of the file the backup would replace
     bool fat = false;           // a FAT volume: no file may reach 4 GiB
+    bool stores_files = true;   // false for a kernel view such as /proc
+    int create_error = 0;       // why no file can be made or written there (errno); 0 when it can
 };
+// Whether the file can be made is tried: a file that is not there yet is
+// made and removed again, one that is there is opened for writing, unchanged.
 BackupRoom examine_backup_room(const QString& path);
 
 // The bytes the backup file of a drive of `drive_size` bytes takes at `path`.
@@ -59,7 +63,7 @@ constexpr qint64 backup_space_margin = 102'400'000;
 // The largest file a FAT volume holds.
 constexpr qint64 fat_file_limit = 0xFFFFFFFFLL;
 
-enum class BackupSpace { Enough, NotAbsolute, NoFolder, TooLargeForFat, Unknown, TooLittle };
+enum class BackupSpace { Enough, NotAbsolute, NoFolder, CannotCreate, TooLargeForFat, Unknown, TooLittle };
 // Whether a file of `file_size` bytes fits: the free bytes, plus those of
 // the file it replaces, must reach the size and the margin.
 BackupSpace judge_backup_space(const BackupRoom& room, qint64 file_size);

@@ -397,9 +397,9 @@ bool LibTidewhistle::holds_copy(const QString& folder) const
     return copy_destinations.holds(folder);
 }
 
-void LibTidewhistle::note_copied_file(const QString& file, qint64 unreadable_sectors)
+void LibTidewhistle::note_copied_file(const QString& file, const QString& written, qint64 unreadable_sectors)
 {
-    copy_destinations.note_copied(file, unreadable_sectors);
+    copy_destinations.note_copied(file, written, unreadable_sectors);
 }
 
 CopiedFiles LibTidewhistle::chosen_files_in(const QString& folder) const
@@ -537,7 +537,7 @@ bool LibTidewhistle::start_after_close(Waiting kind, std::function<void()> start
         return false;
     waiting = kind;
     waiting_start = std::move(start);
-    emit information(tr("Waiting for the card: it is still answering the task that was stopped..."));
+    emit information(tr("Waiting for the card: it is still busy with the stopped task..."));
     return true;
 }
 

@@ -187,10 +187,11 @@ public:
     // again would put a second copy of each file beside the first.
     void remember_copy_destination(const QString& folder);
     bool holds_copy(const QString& folder) const;
-    // The copy's thread: a file it wrote into its destination (whole when
+    // The copy's thread: a file it wrote at `written` (whole when
     // `unreadable_sectors` is 0), which the destination remembered next holds.
-    void note_copied_file(const QString& file, qint64 unreadable_sectors);
-    // The files ticked now that this recovery has copied into `folder`.
+    void note_copied_file(const QString& file, const QString& written, qint64 unreadable_sectors);
+    // The files ticked now that this recovery has copied into `folder` and
+    // that are still there.
     CopiedFiles chosen_files_in(const QString& folder) const;
 
     // When the current drive visit began and the last one ended; null until set.

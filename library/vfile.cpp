@@ -230,11 +230,11 @@ int VFile::thumbnailize(const QVariant&)
     case scanned_thumbnail::none:
         break;
     }
-    SIZE used;
     QImage image;
     {
         const file_place place(*entry);
-        image = render_file_image(*entry, place.fat_copy, static_cast<unsigned long>(place.shift), SIZE{400, 400}, &used);
+        image = render_file_image(*entry, place.fat_copy, static_cast<unsigned long>(place.shift), SIZE{400, 400},
+                                  nullptr);
     }
     QImage reported;
     if (image.isNull()) {
@@ -245,10 +245,10 @@ int VFile::thumbnailize(const QVariant&)
             hide_failed_node(entry.get());
         if (metadatas)
             metadatas->add_thumbtype(entry.get(), RenderFailed);
-    } else if (used.width >= 1 && used.width <= 200) {
-        if (metadatas)
-            metadatas->add_thumbtype(entry.get(), EmbeddedIgnored);
     } else {
+        // The renderer hides a file's embedded thumbnail and decodes the
+        // picture itself, so the size it reports is the picture's own: a
+        // small picture is its own thumbnail, scaled like any other.
         reported = metadatas ? metadatas->add_thumbnail(entry.get(), image) : image;
     }
     if (LibTidewhistle::lib)
@@ -264,17 +264,11 @@ void thumbnailize_scanned_picture(const dir_t& node, std::vector<unsigned char>&
         note_scanned_thumbnail(node);
         return;
     }
-    SIZE used;
-    const QImage image = render_file_data(node, bytes, SIZE{400, 400}, &used);
+    const QImage image = render_file_data(node, bytes, SIZE{400, 400}, nullptr);
     if (image.isNull())
         return;
-    QImage reported;
-    if (used.width >= 1 && used.width <= 200) {
-        if (metadatas)
-            metadatas->add_thumbtype(&node, EmbeddedIgnored);
-    } else {
-        reported = metadatas ? metadatas->add_thumbnail(&node, image) : image;
-    }
+    // The picture itself, however small (see thumbnailize).
+    const QImage reported = metadatas ? metadatas->add_thumbnail(&node, image) : image;
     note_scanned_thumbnail(node);
     if (LibTidewhistle::lib)
         LibTidewhistle::lib->_file_thumbnailed(QString(), reported);
@@ -310,7 +304,7 @@ int VFile::save(const QVariant& args)
         return report_save_error(system_error_text(copy_error ? copy_error : EIO), name);
     }
     if (LibTidewhistle::lib)
-        LibTidewhistle::lib->note_copied_file(fileName(), unreadable);
+        LibTidewhistle::lib->note_copied_file(fileName(), target.filePath(name), unreadable);
     if (entry->cut && LibTidewhistle::lib)
         ++LibTidewhistle::lib->cut_files;
     // The copy holds every byte that could be read; the rest are zeros, and

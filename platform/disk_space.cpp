@@ -27,3 +27,11 @@ bool on_fat_volume(const char* path)
         return false;
     return static_cast<unsigned long>(info.f_type) == fat_magic;
 }
+
+bool volume_stores_files(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    struct statvfs info;
+    return statvfs(path, &info) == 0 && info.f_blocks > 0;
+}

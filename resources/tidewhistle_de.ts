@@ -309,15 +309,8 @@
     <message numerus="yes">
         <source>This folder already holds %L1 of the %Ln chosen files, copied from this recovery.</source>
         <translation>
-            <numerusform>Dieser Ordner enthält bereits %L1 der %Ln ausgewählten Datei, die bei dieser Wiederherstellung kopiert wurde.</numerusform>
-            <numerusform>Dieser Ordner enthält bereits %L1 der %Ln ausgewählten Dateien, die bei dieser Wiederherstellung kopiert wurden.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
-        <translation>
-            <numerusform>Tidewhistle kann die %Ln ausgewählte Datei kopieren, die noch nicht kopiert wurde. Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
-            <numerusform>Tidewhistle kann die %Ln ausgewählten Dateien kopieren, die noch nicht kopiert wurden. Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
+            <numerusform>Diese Wiederherstellung hat bereits %L1 der %Ln ausgewählten Datei in diesen Ordner kopiert.</numerusform>
+            <numerusform>Diese Wiederherstellung hat bereits %L1 der %Ln ausgewählten Dateien in diesen Ordner kopiert.</numerusform>
         </translation>
     </message>
     <message>
@@ -326,7 +319,14 @@
     </message>
     <message>
         <source>Copy &amp;all again</source>
-        <translation>&amp;Alle erneut kopieren</translation>
+        <translation>Alle &amp;erneut kopieren</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to copy only the %Ln chosen file(s) not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Möchten Sie nur die %Ln ausgewählte Datei kopieren, die noch nicht dort ist? Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
+            <numerusform>Möchten Sie nur die %Ln ausgewählten Dateien kopieren, die noch nicht dort sind? Wenn Sie alle erneut kopieren, wird jede bereits vorhandene Datei ein zweites Mal unter einem neuen Namen neben der ersten Kopie abgelegt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -779,11 +779,11 @@
         <translation>Die Dateien der nächsten Partition der Karte werden wiederhergestellt...</translation>
     </message>
     <message>
-        <source>Cut at %1: nothing on the card tells where this file ends.</source>
-        <translation>Bei %1 abgeschnitten: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
+        <source>Truncated at %1: nothing on the card tells where this file ends.</source>
+        <translation>Bei %1 gekürzt: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
     </message>
     <message>
-        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <source>Waiting for the card: it is still busy with the stopped task...</source>
         <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
     </message>
     <message>
@@ -1073,10 +1073,10 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <source>%Ln file(s) were truncated at a size limit: nothing on the card told where they ended.</source>
         <translation>
-            <numerusform>%Ln Datei wurde bei einer Größengrenze abgeschnitten: Auf der Karte war nicht zu erkennen, wo sie endet.</numerusform>
-            <numerusform>%Ln Dateien wurden bei einer Größengrenze abgeschnitten: Auf der Karte war nicht zu erkennen, wo sie enden.</numerusform>
+            <numerusform>%Ln Datei wurde bei einer Größengrenze gekürzt: Auf der Karte war nicht zu erkennen, wo sie endete.</numerusform>
+            <numerusform>%Ln Dateien wurden bei einer Größengrenze gekürzt: Auf der Karte war nicht zu erkennen, wo sie endeten.</numerusform>
         </translation>
     </message>
 </context>
@@ -1248,6 +1248,14 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
     <message>
         <source>Tidewhistle couldn&apos;t create card image backup %1.</source>
         <translation>Tidewhistle konnte die Kartensicherung %1 nicht anlegen.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not on a disk: no file can be made there.</source>
+        <translation>Der Ordner %1 liegt auf keinem Datenträger: Dort kann keine Datei angelegt werden.</translation>
+    </message>
+    <message>
+        <source>No file can be made in the folder %1: %2</source>
+        <translation>Im Ordner %1 kann keine Datei angelegt werden: %2</translation>
     </message>
 </context>
 <context>

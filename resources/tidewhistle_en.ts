@@ -11,10 +11,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <source>Do you want to copy only the %Ln chosen file(s) not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
         <translation>
-            <numerusform>Tidewhistle can copy the %Ln chosen file not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
-            <numerusform>Tidewhistle can copy the %Ln chosen files not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
+            <numerusform>Do you want to copy only the %Ln chosen file not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
+            <numerusform>Do you want to copy only the %Ln chosen files not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</numerusform>
         </translation>
     </message>
 </context>
@@ -108,10 +108,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <source>%Ln file(s) were truncated at a size limit: nothing on the card told where they ended.</source>
         <translation>
-            <numerusform>%Ln file was cut at a size limit: nothing on the card told where it ends.</numerusform>
-            <numerusform>%Ln files were cut at a size limit: nothing on the card told where they end.</numerusform>
+            <numerusform>%Ln file was truncated at a size limit: nothing on the card told where it ended.</numerusform>
+            <numerusform>%Ln files were truncated at a size limit: nothing on the card told where they ended.</numerusform>
         </translation>
     </message>
 </context>

@@ -313,13 +313,6 @@
             <numerusform>Ce dossier contient déjà %L1 des %Ln fichiers choisis, copiés lors de cette récupération.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
-        <translation>
-            <numerusform>Tidewhistle peut copier le %Ln fichier choisi qui n’a pas encore été copié. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
-            <numerusform>Tidewhistle peut copier les %Ln fichiers choisis qui n’ont pas encore été copiés. Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Copy the &amp;rest</source>
         <translation>Copier le &amp;reste</translation>
@@ -327,6 +320,13 @@
     <message>
         <source>Copy &amp;all again</source>
         <translation>Tout re&amp;copier</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to copy only the %Ln chosen file(s) not there yet? Copying all of them again puts a second copy of each file already there beside the first, under a new name.</source>
+        <translation>
+            <numerusform>Voulez-vous copier seulement le %Ln fichier choisi qui n’y est pas encore&#xa0;? Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+            <numerusform>Voulez-vous copier seulement les %Ln fichiers choisis qui n’y sont pas encore&#xa0;? Tout recopier placera une seconde copie de chaque fichier déjà présent à côté de la première, sous un nouveau nom.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -779,12 +779,12 @@
         <translation>Récupération des fichiers de la partition suivante de la carte...</translation>
     </message>
     <message>
-        <source>Cut at %1: nothing on the card tells where this file ends.</source>
-        <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
+        <source>Truncated at %1: nothing on the card tells where this file ends.</source>
+        <translation>Tronqué à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
     </message>
     <message>
-        <source>Waiting for the card: it is still answering the task that was stopped...</source>
-        <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
+        <source>Waiting for the card: it is still busy with the stopped task...</source>
+        <translation>En attente de la carte&#xa0;: elle est encore occupée par la tâche interrompue...</translation>
     </message>
     <message>
         <source>This card holds an exFAT file system. Tidewhistle reads FAT cards; it recovers the files of this card by their contents, without their names and folders.</source>
@@ -1073,10 +1073,10 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln file(s) were cut at a size limit: nothing on the card told where they end.</source>
+        <source>%Ln file(s) were truncated at a size limit: nothing on the card told where they ended.</source>
         <translation>
-            <numerusform>%Ln fichier a été coupé à une taille limite&#xa0;: rien sur la carte n’indiquait où il se termine.</numerusform>
-            <numerusform>%Ln fichiers ont été coupés à une taille limite&#xa0;: rien sur la carte n’indiquait où ils se terminent.</numerusform>
+            <numerusform>%Ln fichier a été tronqué à une taille limite&#xa0;: rien sur la carte n’indiquait où il se terminait.</numerusform>
+            <numerusform>%Ln fichiers ont été tronqués à une taille limite&#xa0;: rien sur la carte n’indiquait où ils se terminaient.</numerusform>
         </translation>
     </message>
 </context>
@@ -1248,6 +1248,14 @@ Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numeru
     <message>
         <source>Tidewhistle couldn&apos;t create card image backup %1.</source>
         <translation>Tidewhistle n’a pas pu créer la sauvegarde de carte %1.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not on a disk: no file can be made there.</source>
+        <translation>Le dossier %1 n’est sur aucun disque&#xa0;: aucun fichier ne peut y être créé.</translation>
+    </message>
+    <message>
+        <source>No file can be made in the folder %1: %2</source>
+        <translation>Aucun fichier ne peut être créé dans le dossier %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>

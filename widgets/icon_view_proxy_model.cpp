@@ -100,7 +100,7 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
     }
     if (file.is_cut())
         text += QStringLiteral("<tr><td colspan=\"2\"><i>%1</i></td></tr>")
-                    .arg(QCoreApplication::translate("LibTidewhistle", "Cut at %1: nothing on the card tells where this file ends.")
+                    .arg(QCoreApplication::translate("LibTidewhistle", "Truncated at %1: nothing on the card tells where this file ends.")
                              .arg(LibTidewhistle::str_size(qint64(file.size())).toHtmlEscaped()));
     text += QStringLiteral("</table>");
     tooltips.insert(source.internalPointer(), text);

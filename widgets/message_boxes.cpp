@@ -138,8 +138,8 @@ bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& inf
 int choice_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& first,
                const QString& second)
 {
-    return show_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No,
-                    QMessageBox::Yes, QMessageBox::No, first, second);
+    return show_box(icon, text, informativeText, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel,
+                    QMessageBox::Yes, QMessageBox::Cancel, first, second);
 }
 
 QString standard_button_text(QMessageBox::StandardButton button)

@@ -26,7 +26,7 @@ bool yes_no_box(QMessageBox::Icon icon, const QString& text, const QString& info
 bool confirm_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& action);
 
 // A choice between two actions: `first` names what Yes does (the default),
-// `second` what YesToAll does; No keeps everything as it is and is the
+// `second` what YesToAll does; Cancel keeps everything as it is and is the
 // escape. The standard button chosen.
 int choice_box(QMessageBox::Icon icon, const QString& text, const QString& informativeText, const QString& first,
                const QString& second);

@@ -21,7 +21,10 @@ TextDialog::TextDialog(QWidget* parent)
     textEdit->setObjectName(QStringLiteral("textEdit"));
     textEdit->setReadOnly(true);
     textEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A line longer than the window (the note on how many errors are
+    // listed) wraps rather than running out of sight past the right edge.
+    textEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));

@@ -1,8 +1,9 @@
 #pragma once
 // A modal window that shows a long read-only text with one OK button, such as
 // the list of a card test's read and write errors. The text is shown as
-// written (plain text: an error line with markup shows its characters), in a
-// view made for many thousands of lines.
+// written (plain text: an error line with markup shows its characters),
+// long lines wrapped to the window, in a view made for many thousands of
+// lines.
 
 #include <QDialog>
 

@@ -150,6 +150,9 @@ int test_wizard(QStackedWidget* stack)
                 // test's tells how far it wrote, which a closed window must
                 // not skip.
                 wizard.select(final_page, read_write && visit.record().outcome != VisitRecord::Declined);
+                // Previous from the summary leads to the test's options,
+                // after a finished, a stopped or a refused test alike.
+                wizard.set_way_back({&drives, &option});
             } else if (page == &final_page) {
                 const FinalTexts texts = test_report(visit.record(), drive, read_write);
                 for (QWidget* thanks : {static_cast<QWidget*>(final_page.leftPanel),

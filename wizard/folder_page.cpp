@@ -105,8 +105,8 @@ FolderPage::Copy FolderPage::ask_about_earlier_copy(int there, int chosen)
         QMessageBox::Question,
         tr("This folder already holds %L1 of the %Ln chosen files, copied from this recovery.", nullptr, chosen)
             .arg(there),
-        tr("Tidewhistle can copy the %Ln chosen file(s) not copied yet. Copying all of them again puts a second "
-           "copy of each file already there beside the first, under a new name.",
+        tr("Do you want to copy only the %Ln chosen file(s) not there yet? Copying all of them again puts a "
+           "second copy of each file already there beside the first, under a new name.",
            nullptr, chosen - there),
         tr("Copy the &rest"), tr("Copy &all again"))) {
     case QMessageBox::Yes:

@@ -49,6 +49,10 @@ QString ImagePage::exec(const VDrive& drive_)
         // The name in the user's language; the suffix is what marks a card image.
         const QString name = tr("card_image", "the suggested name of a card image backup file, without its .cib");
         imageEdit->setText(QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".cib")));
+    } else {
+        // Back after a refusal: the name is what to change.
+        show();
+        imageEdit->setFocus(Qt::OtherFocusReason);
     }
     if (WizardPage::exec() != 2)
         return QString();

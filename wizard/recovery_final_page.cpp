@@ -31,7 +31,7 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     if (outcome.failed > 0)
         line(tr("%Ln file(s) could not be created.", nullptr, outcome.failed));
     if (outcome.cut > 0)
-        line(tr("%Ln file(s) were cut at a size limit: nothing on the card told where they end.", nullptr, outcome.cut));
+        line(tr("%Ln file(s) were truncated at a size limit: nothing on the card told where they ended.", nullptr, outcome.cut));
     if (outcome.stopped) {
         // The chosen files the copy never reached: neither in the folder nor
         // among those it could not create.

@@ -9,8 +9,10 @@
 #include "widgets/message_boxes.h"
 #include "widgets/scroll_bar_style.h"
 #include "widgets/tree_model.h"
+#include "wizard/return_key.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -43,6 +45,7 @@ ResultPage::ResultPage()
     make_scroll_handles_stand_out(ui.iconView);
     make_scroll_handles_stand_out(ui.folderView);
     ui.iconView->setItemDelegate(new VFocusFrameDelegate(ui.iconView));
+    ui.iconView->installEventFilter(this);
     folder_settle.setSingleShot(true);
     folder_settle.setInterval(folder_settle_ms);
     connect(&folder_settle, &QTimer::timeout, this, &ResultPage::walk_settled_folder);
@@ -248,6 +251,20 @@ void ResultPage::on_iconView_doubleClicked(QModelIndex index)
     if (!treemodel->is_folder(source))
         return;
     on_folderView_clicked(folder_model->mapFromSource(source));
+}
+
+bool ResultPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.iconView && event->type() == QEvent::KeyPress && icon_model && treemodel && result == 0
+        && is_return_key(static_cast<QKeyEvent*>(event))) {
+        const QModelIndex current = ui.iconView->currentIndex();
+        if (current.isValid() && current.parent() == ui.iconView->rootIndex()
+            && treemodel->is_folder(icon_model->mapToSource(current))) {
+            on_iconView_doubleClicked(current);
+            return true;
+        }
+    }
+    return TidewhistlePage::eventFilter(watched, event);
 }
 
 void ResultPage::visit_pending_folder()

@@ -64,6 +64,13 @@ public slots:
     void on_thumbnailSlider_valueChanged(int value);
     void on_folderView_clicked(QModelIndex index);
     void on_iconView_doubleClicked(QModelIndex index);
+
+protected:
+    // Return on a folder of the icon view opens it, as a double click does,
+    // rather than pressing Next.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
     void treemodel_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void on_LibTidewhistle_tree_end();
 

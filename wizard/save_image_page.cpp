@@ -27,6 +27,10 @@ QString SaveImagePage::space_problem(const QString& path, const BackupRoom& room
         return tr("Please give the full path of the file, starting with \"/\".");
     case BackupSpace::NoFolder:
         return tr("The folder %1 does not exist.").arg(folder);
+    case BackupSpace::CannotCreate:
+        if (!room.stores_files)
+            return tr("The folder %1 is not on a disk: no file can be made there.").arg(folder);
+        return tr("No file can be made in the folder %1: %2").arg(folder, backup_error_text(room.create_error));
     case BackupSpace::TooLargeForFat:
         return tr("The backup needs a file of %1, but the disk of %2 has a FAT file system, whose files cannot reach "
                   "4 GB. Please choose a place on another disk.")

@@ -121,6 +121,22 @@ void Wizard::select(const WizardPage& page, bool shown_while_closing)
     forward = true;
 }
 
+void Wizard::set_way_back(const QList<const WizardPage*>& back)
+{
+    // An ending wizard undoes its pages; nothing leads back any more.
+    if (ending)
+        return;
+    history.clear();
+    for (const WizardPage* page : back) {
+        for (int i = 0; i < pages.size(); ++i) {
+            if (pages[i] == page) {
+                history.append(i);
+                break;
+            }
+        }
+    }
+}
+
 void Wizard::cancel_pages()
 {
     if (current == -1)

@@ -32,6 +32,10 @@ public:
     // what a stopped copy wrote): it is shown and the window closes after
     // it. The application's quit shows nothing.
     void select(const WizardPage& page, bool shown_while_closing = false);
+    // The pages Previous goes back through from here, the last first,
+    // whatever way the current page was reached (a task that ended, was
+    // stopped or refused leads back to the same page).
+    void set_way_back(const QList<const WizardPage*>& back);
     void cancel_pages();
     // The window is being closed: the current page handles it as its Cancel,
     // and every later move ends the wizard. The pages are undone when the

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <atomic>
 
 EngineSink::~EngineSink() = default;
@@ -16,6 +17,8 @@ std::atomic<EngineSink*> sink{nullptr};
 
 QMutex progress_mutex;
 int last_progress = -1;
+int span_from = 0;
+int span_to = 100;
 } // namespace
 
 void set_engine_sink(EngineSink* new_sink)
@@ -62,17 +65,27 @@ void report_progress(int percent)
 {
     pause_point();
     QMutexLocker lock(&progress_mutex);
-    if (percent == last_progress)
+    const int placed = span_from + std::clamp(percent, 0, 100) * (span_to - span_from) / 100;
+    if (placed == last_progress)
         return;
-    last_progress = percent;
+    last_progress = placed;
     if (EngineSink* s = sink.load())
-        s->engine_progress(percent);
+        s->engine_progress(placed);
+}
+
+void set_progress_span(int from, int to)
+{
+    QMutexLocker lock(&progress_mutex);
+    span_from = std::clamp(from, 0, 100);
+    span_to = std::clamp(to, span_from, 100);
 }
 
 void reset_progress_for_tests()
 {
     QMutexLocker lock(&progress_mutex);
     last_progress = -1;
+    span_from = 0;
+    span_to = 100;
 }
 
 void report_information(const char* text)

@@ -59,8 +59,13 @@ void error(const tstring& format, const Args&... args)
     verror(format, FormatArgs(list, sizeof...(Args)));
 }
 
-// Emits the percentage when it differs from the last one emitted.
+// Emits the percentage when it differs from the last one emitted. Within a
+// span the work's own 0 to 100 is placed on that stretch of the bar.
 void report_progress(int percent);
+// The stretch of the bar, from `from` to `to` percent, that the reports
+// which follow fill: one bar for work done in parts (a card's volumes).
+// 0 to 100 is the whole bar.
+void set_progress_span(int from, int to);
 // Forgets the last percentage (the next call always emits); for tests.
 void reset_progress_for_tests();
 // Engine texts, translated in the context "LibTidewhistle"; callers mark them

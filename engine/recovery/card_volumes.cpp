@@ -155,6 +155,19 @@ void file_volume(dir_t& folders, const card_volume& volume, int number)
 
 } // namespace
 
+void set_volume_progress_span(const std::vector<card_volume>& volumes, std::size_t index)
+{
+    if (index >= volumes.size())
+        return;
+    const std::int64_t card_end = std::max<std::int64_t>(volumes.back().end, 1);
+    const auto place = [card_end](std::int64_t offset) {
+        return static_cast<int>(std::clamp<std::int64_t>(offset, 0, card_end) * 100 / card_end);
+    };
+    const int from = index == 0 ? 0 : place(volumes[index].start);
+    const int to = index + 1 == volumes.size() ? 100 : place(volumes[index + 1].start);
+    set_progress_span(from, to);
+}
+
 void recover_further_volumes(const std::vector<card_volume>& volumes)
 {
     if (volumes.size() < 2)
@@ -171,6 +184,7 @@ void recover_further_volumes(const std::vector<card_volume>& volumes)
         keep_volume_runs(folders);
         set_held_volume(static_cast<int>(i));
         root.volume = static_cast<std::uint8_t>(i);
+        set_volume_progress_span(volumes, i);
         report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "Recovering the files of the card's next volume..."));
         msg(INTS("Volume %d of %d at 0x%llX (sector %lld)..."), static_cast<int>(i + 1), static_cast<int>(volumes.size()),
             static_cast<long long>(volume.start), static_cast<long long>(volume.start / 512));

@@ -14,3 +14,8 @@
 // tree's root; afterwards the root holds one folder per volume. Volumes a
 // stop leaves out are not analysed.
 void recover_further_volumes(const std::vector<card_volume>& volumes);
+
+// Places the progress of volume `index` on its stretch of the one bar of
+// the card, by where the volume lies on it: the first from the card's
+// start, the last up to 100 %.
+void set_volume_progress_span(const std::vector<card_volume>& volumes, std::size_t index);

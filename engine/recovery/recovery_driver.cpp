@@ -270,6 +270,7 @@ void Recover()
 
     // Step 2: the input's structure.
     msg(INTS("Analyzing %s ..."), input_name.c_str());
+    set_progress_span(0, 100);
     report_progress(0);
     const std::int64_t measured = wio_getsize(input, true, 0);
     if (measured > 0)
@@ -285,6 +286,9 @@ void Recover()
     const foreign_volume foreign = find_foreign_volume();
     const std::vector<card_volume> volumes = ignore_fat || foreign ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
+    // One bar for the whole card: each volume fills its own stretch of it.
+    if (volumes.size() > 1)
+        set_volume_progress_span(volumes, 0);
     if (foreign) {
         msg(INTS("%s"), foreign_volume_text(foreign.kind));
         report_information(foreign_volume_text(foreign.kind));
@@ -527,5 +531,6 @@ void Recover()
     if (volumes.size() > 1 && !cancelled())
         recover_further_volumes(volumes);
     report_progress(100);
+    set_progress_span(0, 100);
     finish(cancelled());
 }

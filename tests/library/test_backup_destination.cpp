@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -162,9 +163,22 @@ void BackupDestinationTest::room_of_a_destination()
     QVERIFY(fresh.folder_exists);
     QVERIFY(fresh.free > 0);
     QCOMPARE(fresh.existing, qint64(0));
+    // Tried and left as it was: no file made, none changed.
+    QVERIFY(fresh.stores_files);
+    QCOMPARE(fresh.create_error, 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("new.cib"))));
+    QCOMPARE(judge_backup_space(fresh, 1), BackupSpace::Enough);
+
+    // A kernel view has a folder but takes no file, whatever room it claims.
+    const BackupRoom kernel = examine_backup_room(QStringLiteral("/proc/x.cib"));
+    QVERIFY(kernel.folder_exists);
+    QVERIFY(!kernel.stores_files);
+    QCOMPARE(judge_backup_space(kernel, 1), BackupSpace::CannotCreate);
 
     const BackupRoom replacing = examine_backup_room(existing);
     QCOMPARE(replacing.existing, qint64(12345));
+    QCOMPARE(replacing.create_error, 0);
+    QCOMPARE(QFileInfo(existing).size(), qint64(12345));
 
     const BackupRoom missing = examine_backup_room(dir.filePath(QStringLiteral("no/such/folder/new.cib")));
     QVERIFY(missing.absolute);

@@ -16,6 +16,7 @@
 #include "engine/io/raw_io.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/volume_state.h"
+#include "library/copy_destinations.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "library/scalls.h"
@@ -157,6 +158,7 @@ private slots:
     void copy_destinations_are_known_by_device_and_inode();
     void test_mode_on_a_device_keeps_its_logs_in_the_log_folder();
     void answers_without_a_question_change_nothing();
+    void copied_files_are_judged_by_the_folder();
     void a_backup_recovers_the_same_files();
     void inputs_that_are_no_card_data();
     void inputs_that_are_no_card();
@@ -657,6 +659,53 @@ void LibraryRecoveryTest::answers_without_a_question_change_nothing()
     QCOMPARE(forced_fattype, int(FAT_AUTO));
     input_size = 0;
     cluster_size = 0;
+}
+
+// What a folder holds of a recovery's copy is what is still there: a copy
+// the user deleted is no longer held; a file copied again is held while
+// either copy stays; any name that leads to the folder finds them.
+void LibraryRecoveryTest::copied_files_are_judged_by_the_folder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("copy"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/DCIM")));
+    const auto make = [&folder](const QString& name) {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(make(QStringLiteral("A.JPG")));
+    QVERIFY(make(QStringLiteral("DCIM/B.JPG")));
+    CopyDestinations destinations;
+    destinations.note_copied(QStringLiteral("tidewhistle:/A.JPG"), folder + QStringLiteral("/A.JPG"), 0);
+    destinations.note_copied(QStringLiteral("tidewhistle:/DCIM/B.JPG"), folder + QStringLiteral("/DCIM/B.JPG"), 2);
+    destinations.remember(folder);
+    CopiedFiles held = destinations.files_in(folder);
+    QCOMPARE(held.size(), 2);
+    QCOMPARE(held.value(QStringLiteral("tidewhistle:/DCIM/B.JPG")), qint64(2));
+
+    QVERIFY(QFile::remove(folder + QStringLiteral("/A.JPG")));
+    held = destinations.files_in(folder);
+    QCOMPARE(held.keys(), QStringList{QStringLiteral("tidewhistle:/DCIM/B.JPG")});
+    // A folder in the copy's place is no copy.
+    QVERIFY(QDir().mkdir(folder + QStringLiteral("/A.JPG")));
+    QCOMPARE(destinations.files_in(folder).size(), 1);
+
+    // Through a link to the folder.
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(folder, link));
+    QCOMPARE(destinations.files_in(link).keys(), QStringList{QStringLiteral("tidewhistle:/DCIM/B.JPG")});
+
+    // Copied again beside the first, whole this time: held while either stays.
+    QVERIFY(make(QStringLiteral("DCIM/B (1).JPG")));
+    destinations.note_copied(QStringLiteral("tidewhistle:/DCIM/B.JPG"), link + QStringLiteral("/DCIM/B (1).JPG"), 0);
+    destinations.remember(link);
+    QVERIFY(QFile::remove(folder + QStringLiteral("/DCIM/B.JPG")));
+    held = destinations.files_in(folder);
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(held.value(QStringLiteral("tidewhistle:/DCIM/B.JPG"), -1), qint64(0));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/DCIM/B (1).JPG")));
+    QVERIFY(destinations.files_in(folder).isEmpty());
+    QVERIFY(destinations.holds(folder));
 }
 
 void LibraryRecoveryTest::a_backup_recovers_the_same_files()

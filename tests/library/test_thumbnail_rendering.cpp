@@ -116,6 +116,7 @@ private slots:
     void damaged_pictures_never_crash_data();
     void damaged_pictures_never_crash();
     void files_no_reader_knows();
+    void thumbnailize_reports_the_image_data();
     void thumbnailize_reports_the_image();
     void failed_picture_is_hidden_once();
     void failed_movie_stays_visible();
@@ -146,6 +147,8 @@ void ThumbnailRenderingTest::initTestCase()
         .add_jpeg("BIG.JPG", QSize(4000, 3000), 1, 40)
         .add_file("PIC.PNG", encode(test_support::CardImageBuilder::make_picture(QSize(800, 600), 2), "png"))
         .add_file("PIC.TIF", tiff)
+        .add_jpeg("SMALL.JPG", QSize(150, 100), 3)
+        .add_file("EDGE.PNG", encode(test_support::CardImageBuilder::make_picture(QSize(200, 150), 4), "png"))
         .add_file("PHOTO.THM", jpeg)
         .add_file("RAW.DNG", dng.bytes)
         .add_file("EXIF.JPG", jpeg_with_exif_size(jpeg, 640, 480))
@@ -306,24 +309,38 @@ void ThumbnailRenderingTest::files_no_reader_knows()
     QCOMPARE(out.width, 0);
 }
 
+void ThumbnailRenderingTest::thumbnailize_reports_the_image_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("PNG 800 x 600") << "PIC.PNG" << QSize(399, 299);
+    // A picture of 200 px or less is its own thumbnail, never an embedded one ignored.
+    QTest::newRow("JPEG 150 x 100") << "SMALL.JPG" << QSize(399, 266);
+    QTest::newRow("PNG 200 x 150") << "EDGE.PNG" << QSize(399, 299);
+}
+
 void ThumbnailRenderingTest::thumbnailize_reports_the_image()
 {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
     metadatas->clear();
     QSignalSpy spy(lib.get(), &LibTidewhistle::file_thumbnailed);
-    const dir_t* node = child_named(&root, "PIC.PNG");
+    const dir_t* node = child_named(&root, name.toStdString());
+    QVERIFY(node);
     {
         VFile file(*node);
         QCOMPARE(file.thumbnailize(), 0);
     }
     QCOMPARE(spy.size(), 1);
     // A node name never reaches a receiver.
-    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("PIC.PNG"));
-    QCOMPARE(spy.at(0).at(1).value<QImage>().size(), QSize(399, 299));
+    QCOMPARE(spy.at(0).at(0).toString(), name);
+    QCOMPARE(spy.at(0).at(1).value<QImage>().size(), size);
     QCOMPARE(metadatas->thumbtype(node), Rendered);
     // Once cached, nothing is rendered or said again.
-    QCOMPARE(VFile("tidewhistle:/PIC.PNG").thumbnailize(), 0);
+    const QString path = QStringLiteral("tidewhistle:/") + name;
+    QCOMPARE(VFile(path).thumbnailize(), 0);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(VFile("tidewhistle:/PIC.PNG").thumbnail().size(), QSize(399, 299));
+    QCOMPARE(VFile(path).thumbnail().size(), size);
 }
 
 void ThumbnailRenderingTest::failed_picture_is_hidden_once()

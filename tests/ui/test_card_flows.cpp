@@ -146,6 +146,8 @@ private slots:
     void backup_destination_refused_on_next();
     void backup_that_does_not_fit_goes_back();
     void backup_refused_in_a_read_only_folder_goes_back();
+    void backup_where_no_file_can_be_made_data();
+    void backup_where_no_file_can_be_made();
     void save_dialog_name_data();
     void save_dialog_name();
     void default_backup_folder_data();
@@ -155,6 +157,8 @@ private slots:
     void erase_with_write_errors_says_so();
     void refused_erase_goes_back_and_writes_nothing();
     void previous_on_the_drive_list_shows_the_tools_again();
+    void previous_from_the_test_summary_data();
+    void previous_from_the_test_summary();
     void arrows_on_the_drive_list_choose_the_drive_data();
     void arrows_on_the_drive_list_choose_the_drive();
     void busy_card_data();
@@ -459,13 +463,17 @@ void CardFlowsTest::backup_refused_in_a_read_only_folder_goes_back()
     PageDriver driver(window);
     choose_backup(driver, target, QMessageBox::Ok);
     bool back = false;
+    QString focused;
     driver.on("ImagePage", [&](WizardPage& page) {
         back = static_cast<ImagePage&>(page).imageEdit->text() == target;
+        focused = window.widget.focusWidget() ? window.widget.focusWidget()->objectName() : QString();
         page.cancelButton->click();
     });
     image_wizard(window.stack);
     QVERIFY(driver.finished());
     QVERIFY(back);
+    // Back on the name, to change it.
+    QCOMPARE(focused, QStringLiteral("imageEdit"));
     QCOMPARE(driver.acted, (QStringList{"DriveListPage", "ImagePage", "ImagePage"}));
     QCOMPARE(DialogScript::boxes().size(), 1);
     const DialogScript::Box box = DialogScript::boxes().first();
@@ -473,6 +481,57 @@ void CardFlowsTest::backup_refused_in_a_read_only_folder_goes_back()
     QVERIFY2(box.text.contains(QStringLiteral("backup.cib")), qPrintable(box.text));
     QVERIFY2(box.informative_text.contains(QStringLiteral("Read-only file system.")), qPrintable(box.informative_text));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void CardFlowsTest::backup_where_no_file_can_be_made_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a kernel view") << "/proc/x.cib" << "The folder /proc is not on a disk: no file can be made there.";
+    QTest::newRow("a folder of the kernel's objects") << "/sys/x.cib"
+                                                      << "The folder /sys is not on a disk: no file can be made there.";
+}
+
+// A folder where the system makes no file is refused for that, never for a
+// lack of room, and the user is back on the name to change it, through the
+// keys a user presses.
+void CardFlowsTest::backup_where_no_file_can_be_made()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, says);
+    WizardWindow window;
+    PageDriver driver(window);
+    driver.on("DriveListPage", [](WizardPage& page) { page.nextButton->click(); });
+    QString focused;
+    bool back = false;
+    QString typed_in;
+    driver.on("ImagePage", [&](WizardPage& page) {
+        window.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+        auto& image = static_cast<ImagePage&>(page);
+        image.imageEdit->setFocus(Qt::OtherFocusReason);
+        image.imageEdit->selectAll();
+        typed_in = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::keyClicks(QApplication::focusWidget(), path);
+        DialogScript::answer_box_with_key(Qt::Key_Return);
+        ui_support::press_key(&window.widget, Qt::Key_Return);
+    });
+    driver.on("ImagePage", [&](WizardPage& page) {
+        back = static_cast<ImagePage&>(page).imageEdit->text() == path;
+        // The window's focus, which the keys reach once the box has gone.
+        focused = window.widget.focusWidget() ? window.widget.focusWidget()->objectName() : QString();
+        page.cancelButton->click();
+    });
+    image_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QCOMPARE(typed_in, QStringLiteral("imageEdit"));
+    QVERIFY(back);
+    QCOMPARE(focused, QStringLiteral("imageEdit"));
+    QCOMPARE(DialogScript::boxes().size(), 1);
+    const DialogScript::Box box = DialogScript::boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.informative_text.contains(says), qPrintable(box.informative_text));
+    QVERIFY2(!box.informative_text.contains(QStringLiteral("free")), qPrintable(box.informative_text));
 }
 
 void CardFlowsTest::save_dialog_name_data()
@@ -624,6 +683,49 @@ void CardFlowsTest::previous_on_the_drive_list_shows_the_tools_again()
     tool_wizard(window.stack);
     QVERIFY(driver.finished());
     QCOMPARE(driver.acted.size(), 5);
+    QVERIFY(read_all(card_path) == original);
+}
+
+void CardFlowsTest::previous_from_the_test_summary_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("a finished read test") << "finished";
+    QTest::newRow("a cancelled read test") << "cancelled";
+    QTest::newRow("a refused read/write test") << "refused";
+}
+
+// Previous (its letter pressed) on the test's summary leads back to the test
+// options, however the test ended.
+void CardFlowsTest::previous_from_the_test_summary()
+{
+    QFETCH(QString, end);
+    if (end == QLatin1String("cancelled"))
+        faults->delay_ms = 40;
+    WizardWindow window;
+    PageDriver driver(window);
+    const bool refused = end == QLatin1String("refused");
+    choose_tool(driver, refused ? Tool::ReadWriteTest : Tool::ReadTest,
+                refused ? QList<QMessageBox::StandardButton>{QMessageBox::No} : QList<QMessageBox::StandardButton>{});
+    if (end == QLatin1String("cancelled")) {
+        driver.on("VisitDrivePage", [](WizardPage& page) {
+            auto& visit = static_cast<VisitDrivePage&>(page);
+            when(&page, [&visit] { return visit.progressBar->value() > 0; },
+                 [&visit] { visit.cancelButton->click(); });
+        });
+    }
+    QString pressed_on;
+    driver.on("FinalPage", [&](WizardPage& page) {
+        window.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+        const QKeyCombination key = QKeySequence::mnemonic(page.previousButton->text())[0];
+        pressed_on = ui_support::press_key(&window.widget, key.key(), key.keyboardModifiers());
+    });
+    driver.on("TestOptionPage", [](WizardPage& page) { page.cancelButton->click(); });
+    tool_wizard(window.stack);
+    QVERIFY(driver.finished());
+    QVERIFY(!pressed_on.isEmpty());
+    QVERIFY2(driver.acted.size() >= 2, qPrintable(driver.acted.join(QLatin1Char(' '))));
+    QCOMPARE(driver.acted.mid(driver.acted.size() - 2), (QStringList{"FinalPage", "TestOptionPage"}));
     QVERIFY(read_all(card_path) == original);
 }
 

@@ -204,7 +204,7 @@ const std::map<QString, Build>& windows()
                          QMessageBox::Cancel);
          })},
         {"copy again question", box(QMessageBox::No, [] { FolderPage::ask_about_earlier_copy(10, 10); })},
-        {"copy the rest question", box(QMessageBox::No, [] { FolderPage::ask_about_earlier_copy(4, 10); })},
+        {"copy the rest question", box(QMessageBox::Cancel, [] { FolderPage::ask_about_earlier_copy(4, 10); })},
         {"about box",
          [](TidewhistleForm&, const Check& check) {
              AboutBox* about = AboutBox::box();

@@ -564,7 +564,7 @@ void RecoveryFlowTest::final_page_tells_of_a_cut_file()
     outcome.copied = 2;
     outcome.cut = 1;
     QCOMPARE(final_text, RecoveryFinalPage::closing_text(found, outcome));
-    QVERIFY2(final_text.endsWith(QStringLiteral("<br>1 file was cut at a size limit: nothing on the card told where it ends.")),
+    QVERIFY2(final_text.endsWith(QStringLiteral("<br>1 file was truncated at a size limit: nothing on the card told where it ended.")),
              qPrintable(final_text));
     // The copy holds the movie's first bytes up to the limit.
     const QMap<QString, QByteArray> copied = files_under(destination.path());
@@ -1196,7 +1196,7 @@ void RecoveryFlowTest::return_walks_the_recovery_data()
         << "-advanced" << true << false << QStringList{"DriveListPage:drivelistView", "OptionPage:nextButton"} + shared;
     QTest::newRow("quick, raw pictures")
         << "-quick" << false << true
-        << QStringList{"ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
+        << QStringList{"ResultPage:iconView", "ResultPage:iconView", "FolderPage:folderEdit", "YesNoPage:nextButton",
                        "RecoveryFinalPage:nextButton"};
 }
 
@@ -1234,6 +1234,11 @@ void RecoveryFlowTest::return_walks_the_recovery()
         driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
                     [&] {
                         DialogScript::answer_box_with_key(Qt::Key_Return); // satisfied
+                        // The raw card's results open on its DCIM folder:
+                        // Return opens it, and Return on its first picture
+                        // goes on.
+                        if (raw)
+                            press_return(focus_log, "ResultPage");
                         press_return(focus_log, "ResultPage");
                     });
         driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
@@ -1890,7 +1895,7 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
         QCOMPARE(read_ended_at_second_start, 0);
         QCOMPARE(second_messages.size(), 2);
         QCOMPARE(second_messages.at(1),
-                 QStringLiteral("Waiting for the card: it is still answering the task that was stopped..."));
+                 QStringLiteral("Waiting for the card: it is still busy with the stopped task..."));
         QCOMPARE(found_again, live_files.size() + 1);
         QMap<QString, QByteArray> copied = files_under(destination.path());
         for (const QString& name : std::as_const(live_files))
@@ -1978,36 +1983,54 @@ void RecoveryFlowTest::closing_during_a_recovery_asks()
 void RecoveryFlowTest::copying_the_rest_after_a_stop_data()
 {
     QTest::addColumn<int>("answer"); // to the question; NoButton: Return, its default
-    QTest::newRow("Return: the rest, its default") << int(QMessageBox::NoButton);
-    QTest::newRow("all again") << int(QMessageBox::YesToAll);
-    QTest::newRow("No: the page stays") << int(QMessageBox::No);
+    QTest::addColumn<bool>("stop");  // the first copy is stopped after four files
+    QTest::addColumn<bool>("remove"); // one copied file is deleted from the folder before going back
+    QTest::newRow("Return: the rest, its default") << int(QMessageBox::NoButton) << true << false;
+    QTest::newRow("all again") << int(QMessageBox::YesToAll) << true << false;
+    QTest::newRow("Cancel: the page stays") << int(QMessageBox::Cancel) << true << false;
+    QTest::newRow("a copied file deleted: copied again with the rest") << int(QMessageBox::NoButton) << true << true;
+    QTest::newRow("a whole copy, one file deleted: that file is the rest") << int(QMessageBox::NoButton) << false
+                                                                           << true;
 }
 
-// A copy of ten pictures stopped after four, then Previous on the final
-// page and Return on the destination page, as a user would go on with it:
-// the question says how many of the chosen files the folder already holds
-// and offers the rest. The rest gives the folder each picture once and the
-// final page all ten; all again gives a second copy of those there.
+// A copy of ten pictures stopped after four (or copied whole), then Previous
+// on the final page and Return on the destination page, as a user would go
+// on with it: the question says how many of the chosen files the folder
+// still holds and offers the rest. The folder, not what was once copied,
+// tells what is there: a copy the user deleted is copied again. The rest
+// gives the folder each picture once and the final page all ten; all again
+// gives a second copy of those there.
 void RecoveryFlowTest::copying_the_rest_after_a_stop()
 {
     QFETCH(int, answer);
+    QFETCH(bool, stop);
+    QFETCH(bool, remove);
     CopyGate gate;
     QTemporaryDir destination;
     int copied_first = -1;
     QString final_text;
     bool stayed = false;
     const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
-        plan_copy(driver, destination.path(), [&] { gate.arm(4); });
-        driver.then([&] { return driver.running<SavePage>() != nullptr && gate.held; },
-                    [&] {
-                        DialogScript::answer_box([&](QMessageBox&) {
-                            gate.released = true;
-                            return QMessageBox::Yes; // stop copying
+        plan_copy(driver, destination.path(), [&] {
+            if (stop)
+                gate.arm(4);
+        });
+        if (stop) {
+            driver.then([&] { return driver.running<SavePage>() != nullptr && gate.held; },
+                        [&] {
+                            DialogScript::answer_box([&](QMessageBox&) {
+                                gate.released = true;
+                                return QMessageBox::Yes; // stop copying
+                            });
+                            press_escape();
                         });
-                        press_escape();
-                    });
+        }
         driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
                     [&] {
+                        if (remove) {
+                            const QString first = files_under(destination.path()).firstKey();
+                            QVERIFY(QFile::remove(QDir(destination.path()).filePath(first)));
+                        }
                         copied_first = int(files_under(destination.path()).size());
                         press_mnemonic(driver.running<RecoveryFinalPage>()->previousButton);
                     });
@@ -2019,7 +2042,7 @@ void RecoveryFlowTest::copying_the_rest_after_a_stop()
                             DialogScript::answer_box(QMessageBox::StandardButton(answer));
                         ui_support::press_key(ui_support::main_window(), Qt::Key_Return);
                     });
-        if (answer == QMessageBox::No) {
+        if (answer == QMessageBox::Cancel) {
             driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
                         [&] { stayed = driver.running<FolderPage>()->result == 0; });
         } else {
@@ -2031,21 +2054,32 @@ void RecoveryFlowTest::copying_the_rest_after_a_stop()
         }
     });
     QVERIFY(ended);
-    QVERIFY2(copied_first >= 4 && copied_first <= 5, qPrintable(QString::number(copied_first)));
+    if (stop) {
+        const int written = copied_first + (remove ? 1 : 0);
+        QVERIFY2(written >= 4 && written <= 5, qPrintable(QString::number(copied_first)));
+    } else {
+        QCOMPARE(copied_first, 9);
+    }
     const QList<DialogScript::Box> boxes = DialogScript::boxes();
-    // Satisfied?, stop copying?, the rest? (and, after No, discard the
+    // Satisfied?, stop copying?, the rest? (and, after Cancel, discard the
     // results? when the page left is cancelled)
-    QCOMPARE(boxes.size(), answer == QMessageBox::No ? 4 : 3);
-    QCOMPARE(boxes[2].text, QStringLiteral("<b>This folder already holds %1 of the 10 chosen files, copied from this "
-                                           "recovery.</b>")
-                                .arg(copied_first));
-    QCOMPARE(boxes[2].informative_text,
-             QStringLiteral("Tidewhistle can copy the %1 chosen files not copied yet. Copying all of them again "
+    const int rest_box = stop ? 2 : 1;
+    QCOMPARE(boxes.size(), rest_box + (answer == QMessageBox::Cancel ? 2 : 1));
+    QCOMPARE(boxes[rest_box].text,
+             QStringLiteral("<b>This folder already holds %1 of the 10 chosen files, copied from this "
+                            "recovery.</b>")
+                 .arg(copied_first));
+    QCOMPARE(boxes[rest_box].informative_text,
+             QStringLiteral("Do you want to copy only the %1 chosen %2 not there yet? Copying all of them again "
                             "puts a second copy of each file already there beside the first, under a new name.")
-                 .arg(10 - copied_first));
-    QCOMPARE(boxes[2].default_button, QMessageBox::Yes);
+                 .arg(10 - copied_first)
+                 .arg(10 - copied_first == 1 ? QStringLiteral("file") : QStringLiteral("files")));
+    QCOMPARE(boxes[rest_box].default_button, QMessageBox::Yes);
+    // A question that has no No to answer it: Cancel keeps things as they are.
+    QCOMPARE(boxes[rest_box].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
+    QCOMPARE(boxes[rest_box].escape_button, QMessageBox::Cancel);
     const QMap<QString, QByteArray> copied = files_under(destination.path());
-    if (answer == QMessageBox::No) {
+    if (answer == QMessageBox::Cancel) {
         QVERIFY(stayed);
         QCOMPARE(copied.size(), copied_first);
         return;

@@ -232,6 +232,8 @@ private slots:
     void each_volume_of_a_card_is_a_folder();
     void icon_view_keys_data();
     void icon_view_keys();
+    void return_opens_a_folder_data();
+    void return_opens_a_folder();
     void end_and_home_in_a_large_folder_data();
     void end_and_home_in_a_large_folder();
 
@@ -1369,6 +1371,52 @@ void RecoveryPagesTest::icon_view_keys()
     lib->close_drive();
 }
 
+void RecoveryPagesTest::return_opens_a_folder_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");   // the folder the icon view shows after the keys
+    QTest::addColumn<QString>("current"); // its current entry
+    QTest::newRow("Return on a folder") << QList<int>{Qt::Key_Return} << "tidewhistle:/DCIM" << "100TEST";
+    QTest::newRow("Return twice") << QList<int>{Qt::Key_Return, Qt::Key_Return} << "tidewhistle:/DCIM/100TEST"
+                                  << "IMG_0001.JPG";
+    QTest::newRow("Right, Return on the next folder") << QList<int>{Qt::Key_Return, Qt::Key_Right, Qt::Key_Enter}
+                                                      << "tidewhistle:/DCIM/101TEST" << "IMG_0101.JPG";
+}
+
+// Return (or Enter) on a folder of the icon view opens it, as a double click
+// does; the page stays, Next is not pressed.
+void RecoveryPagesTest::return_opens_a_folder()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, current);
+    QVERIFY(recover(card_image, quick_options));
+    Window window;
+    ResultPage page;
+    QString shown_after, current_after;
+    QStringList pressed_on;
+    bool opened = false, active = false, stayed = false;
+    run_results(window, page, [&] {
+        opened = ui_support::wait_until([&] { return shown_folder(page) == QStringLiteral("tidewhistle:/"); });
+        window.widget.activateWindow();
+        active = QTest::qWaitForWindowActive(&window.widget);
+        for (const int key : keys)
+            pressed_on << ui_support::press_key(&window.widget, Qt::Key(key));
+        stayed = page.result == 0;
+        shown_after = shown_folder(page);
+        current_after = current_entry(page);
+        if (stayed)
+            cancel_discarding_results(page);
+    });
+    QVERIFY(opened);
+    QVERIFY(active);
+    QCOMPARE(pressed_on, QStringList(keys.size(), QStringLiteral("iconView")));
+    QVERIFY(stayed);
+    QCOMPARE(shown_after, shown);
+    QCOMPARE(current_after, current);
+    lib->close_drive();
+}
+
 void RecoveryPagesTest::end_and_home_in_a_large_folder_data()
 {
     QTest::addColumn<QList<int>>("keys");
@@ -1933,10 +1981,10 @@ void RecoveryPagesTest::final_page_tells_of_cut_files()
     outcome.copied = 5;
     outcome.cut = 1;
     QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
-             QStringLiteral("1 file was cut at a size limit: nothing on the card told where it ends."));
+             QStringLiteral("1 file was truncated at a size limit: nothing on the card told where it ended."));
     outcome.cut = 3;
     QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
-             QStringLiteral("3 files were cut at a size limit: nothing on the card told where they end."));
+             QStringLiteral("3 files were truncated at a size limit: nothing on the card told where they ended."));
     outcome.cut = 0;
     QVERIFY(!RecoveryFinalPage::closing_text(5, outcome).contains(QStringLiteral("<br>")));
 }

@@ -50,6 +50,7 @@
 #include "wizard/recovery_final_page.h"
 #include "wizard/save_image_page.h"
 #include "wizard/visit_drive_page.h"
+#include "wizard/visit_report.h"
 #include "engine/core/engine_utils.h"
 #include "wizard/test_option_page.h"
 #include "wizard/tidewhistle_form.h"
@@ -998,6 +999,7 @@ void ScreenshotTest::pages()
             outcome.zeroed = 29;
             outcome.unreadable_sectors = 58;
             outcome.failed = 271;
+            outcome.cut = 3;
             outcome.thumbnails_failed = 8;
             shoot(recovery_final, QStringLiteral("page_recovery_final_damaged"),
                   [&] { recovery_final.exec(QStringLiteral("/nowhere"), outcome); });
@@ -1040,7 +1042,9 @@ void ScreenshotTest::pages()
                     problems << name + QStringLiteral(": blank button ") + blank;
                 for (const QString& clipped : clipped_texts(&box))
                     problems << name + QStringLiteral(": clipped ") + clipped;
-                return QMessageBox::No;
+                // The box's way to keep things as they are.
+                return box.escapeButton() == box.button(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                                              : QMessageBox::No;
             });
             QCOMPARE(FolderPage::ask_about_earlier_copy(there, 258), FolderPage::Copy::Nothing);
             QVERIFY(asked);
@@ -1132,7 +1136,8 @@ void ScreenshotTest::pages()
             problems << QStringLiteral("widgets: clipped ") + clipped;
 
         TextDialog details(&window);
-        QStringList lines;
+        // As the test's details begin: the note on how many are listed.
+        QStringList lines{listed_text(3000, 12345), QString()};
         for (int i = 0; i < 3000; ++i)
             lines << VisitDrivePage::sector_line(-1, QVariant(qlonglong(1024 + i)), get_error_desc(EIO).qstring());
         details.set_text(lines.join(QLatin1Char('\n')));

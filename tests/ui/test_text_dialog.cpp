@@ -4,11 +4,14 @@
 
 #include "ui_support.h"
 #include "widgets/text_dialog.h"
+#include "wizard/visit_report.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 class TextDialogTest : public QObject {
@@ -21,6 +24,7 @@ private slots:
     void size_follows_the_parent();
     void text_as_written();
     void thousands_of_lines();
+    void long_first_line_whole();
     void ok_closes();
 
 private:
@@ -81,6 +85,33 @@ void TextDialogTest::thousands_of_lines()
     QCOMPARE(dialog.textEdit->document()->blockCount(), 20000);
     dialog.textEdit->moveCursor(QTextCursor::End);
     QCOMPARE(dialog.textEdit->textCursor().block().text(), lines.last());
+}
+
+// The read errors' details begin with the note on how many are listed, a
+// sentence longer than the window is wide: it is shown whole, wrapped, and
+// nothing lies out of sight to the right.
+void TextDialogTest::long_first_line_whole()
+{
+    QWidget window;
+    window.resize(600, 450);
+    TextDialog dialog(&window);
+    const QString first = listed_text(1000, 23456);
+    QStringList lines{first, QString()};
+    for (int i = 0; i < 1000; ++i)
+        lines.append(QStringLiteral("Read error at %1: Input/output error").arg(0x80000 + 512 * i, 8, 16, QLatin1Char('0')));
+    dialog.set_text(lines.join(QLatin1Char('\n')));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    const QPlainTextEdit* edit = dialog.textEdit;
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(first) > edit->viewport()->width(), "the note fits anyway");
+    QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+    const QTextBlock block = edit->document()->firstBlock();
+    QCOMPARE(block.text(), first);
+    QVERIFY(block.layout()->lineCount() > 1);
+    // Its top at the top of the view: nothing of it scrolled away.
+    QCOMPARE(edit->verticalScrollBar()->value(), 0);
+    QVERIFY(edit->cursorRect(QTextCursor(block)).top() >= 0);
 }
 
 void TextDialogTest::ok_closes()

@@ -468,11 +468,11 @@ void TreeModelsTest::tool_tips_say_where_a_cap_cut_a_file()
     auto* icons = new IconViewProxyModel(&view);
     icons->setSourceModel(&tree);
     const QString tip = icons->data(icons->mapFromSource(tree.index(tw_path_of(movie))), Qt::ToolTipRole).toString();
-    const QString said = QStringLiteral("Cut at %1: nothing on the card tells where this file ends.")
+    const QString said = QStringLiteral("Truncated at %1: nothing on the card tells where this file ends.")
                              .arg(LibTidewhistle::str_size(716800000));
     QVERIFY2(tip.contains(said), qPrintable(tip));
     const QString whole = icons->data(icons->mapFromSource(tree.index(tw_path_of(named("a")))), Qt::ToolTipRole).toString();
-    QVERIFY2(!whole.contains(QStringLiteral("Cut at")), qPrintable(whole));
+    QVERIFY2(!whole.contains(QStringLiteral("Truncated at")), qPrintable(whole));
 }
 
 void TreeModelsTest::direction_controls_are_spelled_out_data()

@@ -56,6 +56,8 @@ private slots:
     void progress_emits_only_on_change_data();
     void progress_emits_only_on_change();
     void progress_from_many_threads();
+    void progress_within_a_span_data();
+    void progress_within_a_span();
     void messages_are_formatted_and_forwarded();
     void texts_are_translated_in_the_library_context();
     void cancellation_follows_the_recovery_stop_flag();
@@ -91,6 +93,32 @@ void EngineMessagesTest::progress_emits_only_on_change()
 {
     QFETCH(QList<int>, calls);
     QFETCH(QList<int>, emitted);
+    for (int p : calls)
+        report_progress(p);
+    QCOMPARE(sink.progress, emitted);
+}
+
+void EngineMessagesTest::progress_within_a_span_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("calls");
+    QTest::addColumn<QList<int>>("emitted");
+    QTest::newRow("the whole bar") << 0 << 100 << QList<int>{0, 50, 100} << QList<int>{0, 50, 100};
+    // A card's second volume goes on from where the first ended.
+    QTest::newRow("the second of two volumes") << 60 << 100 << QList<int>{0, 1, 50, 100} << QList<int>{60, 80, 100};
+    QTest::newRow("the first of three") << 0 << 30 << QList<int>{0, 50, 100} << QList<int>{0, 15, 30};
+    QTest::newRow("out of range values stay within it") << 20 << 40 << QList<int>{-5, 150} << QList<int>{20, 40};
+}
+
+// Work done in parts fills its own stretch of one bar.
+void EngineMessagesTest::progress_within_a_span()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, calls);
+    QFETCH(QList<int>, emitted);
+    set_progress_span(from, to);
     for (int p : calls)
         report_progress(p);
     QCOMPARE(sink.progress, emitted);

@@ -96,6 +96,13 @@ QString paths_of(const std::vector<FoundFile>& files)
 
 Q_DECLARE_METATYPE(VolumeRow)
 
+// Keeps each progress report with the number of texts said before it.
+class ProgressSink : public EndCountingSink {
+public:
+    void engine_progress(int percent) override { progress.append({int(messages.size()), percent}); }
+    QList<QPair<int, int>> progress;
+};
+
 class CardVolumesTest : public QObject {
     Q_OBJECT
 
@@ -106,13 +113,13 @@ private slots:
     void every_volume_keeps_its_names();
 
 private:
-    std::unique_ptr<EndCountingSink> sink;
+    std::unique_ptr<ProgressSink> sink;
     QTemporaryDir work;
 };
 
 void CardVolumesTest::init()
 {
-    sink = std::make_unique<EndCountingSink>();
+    sink = std::make_unique<ProgressSink>();
     set_quick_options();
     clear_recovery_hooks();
 }
@@ -239,6 +246,24 @@ void CardVolumesTest::every_volume_keeps_its_names()
                 QVERIFY2(!again, qPrintable(QStringLiteral("%1 of volume %2 also recovered in volume %3").arg(path).arg(other + 1).arg(v + 1)));
             }
         }
+    }
+    // One bar for the whole card: the next volume goes on from where the
+    // first left it, and the bar ends full.
+    if (several) {
+        const qsizetype next = sink->messages.indexOf(QStringLiteral("Recovering the files of the card's next volume..."));
+        QVERIFY(next >= 0);
+        int first_volume = 0;
+        int later_volumes = 100;
+        for (const auto& [said, percent] : sink->progress) {
+            if (said > next)
+                later_volumes = std::min(later_volumes, percent);
+            else
+                first_volume = std::max(first_volume, percent);
+        }
+        QVERIFY2(later_volumes >= first_volume,
+                 qPrintable(QStringLiteral("back from %1 % to %2 %").arg(first_volume).arg(later_volumes)));
+        QVERIFY(first_volume > 0);
+        QCOMPARE(sink->progress.last().second, 100);
     }
     if (row.tail > 0) {
         const std::vector<FoundFile> all = all_files(root);
