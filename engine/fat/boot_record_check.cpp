@@ -137,6 +137,7 @@ record_geometry layout_at(const pbr_t& record, std::int64_t start, unsigned spc)
             return g;
     }
     g.sound = true;
+    g.laid_out = true;
     return g;
 }
 
