@@ -27,6 +27,10 @@ std::int64_t laid_out_offset = -1;
 pbr_t laid_out_pbr;
 record_geometry laid_out_geometry;
 
+// Where the whole search stops looking: the start of the card's next volume
+// (its own analysis follows), -1 for none.
+std::int64_t search_bound = -1;
+
 // The scan reads this much at a time and tests each 512-byte sector in memory.
 constexpr std::uint32_t SCAN_BLOCK = 256 * 1024;
 // How far past a boot record's FAT area the scan still looks for the root.
@@ -341,6 +345,8 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
                     // window of its own.
                     if (partition + SECTOR_SIZE > limit)
                         limit = std::min(partition + (limit - origin), std::max<std::int64_t>(input_size, partition + SECTOR_SIZE));
+                    if (search_bound > partition)
+                        limit = std::min(limit, search_bound);
                     pos = partition;
                     continue;
                 }
@@ -421,12 +427,28 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
     return mbr_met;
 }
 
-std::int64_t get_size_from_pbr()
+namespace {
+std::int64_t search_whole_volume(std::int64_t limit);
+} // namespace
+
+std::int64_t get_size_from_pbr(std::int64_t end)
 {
     reset_volume();
     msg(INTS("Looking for PBR, FAT, and Root Directory..."));
-    const std::int64_t limit = std::min<std::int64_t>(std::max<std::int64_t>(input_size, 0) / 10, MAX_VOLUME_SCAN);
+    std::int64_t limit = std::min<std::int64_t>(std::max<std::int64_t>(input_size, 0) / 10, MAX_VOLUME_SCAN);
+    search_bound = end > 0 ? end : -1;
+    if (search_bound > 0)
+        limit = std::min(limit, search_bound);
+    const std::int64_t size = search_whole_volume(limit);
+    search_bound = -1;
+    return size;
+}
 
+namespace {
+
+// The search of get_size_from_pbr within `limit`.
+std::int64_t search_whole_volume(std::int64_t limit)
+{
     const bool mbr_met = find_volume_structures(0, limit, true);
     if (!cancelled() && mbr_met && fat_offset[0] != -1 && fat_offset[1] == -1) {
         pbr_offset = -1;
@@ -450,13 +472,17 @@ std::int64_t get_size_from_pbr()
     // partition table is gone the volume may start past its first tenth. The
     // search goes on, as far as partitions start, for a sound boot record.
     if (!cancelled() && pbr_offset == -1 && fat_offset[0] == -1) {
-        const std::int64_t further = std::min(std::max<std::int64_t>(input_size, 0), std::max(limit, FURTHER_VOLUME_SCAN));
+        std::int64_t further = std::min(std::max<std::int64_t>(input_size, 0), std::max(limit, FURTHER_VOLUME_SCAN));
+        if (search_bound > 0)
+            further = std::min(further, search_bound);
         const std::int64_t record = limit < further ? find_sound_record(limit, further) : -1;
         if (record >= 0)
             find_volume_structures(record, further, false);
     }
     return settle_found_record();
 }
+
+} // namespace
 
 std::int64_t search_volume_at(std::int64_t start, std::int64_t end)
 {

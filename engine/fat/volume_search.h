@@ -20,9 +20,10 @@ constexpr std::int64_t FURTHER_VOLUME_SCAN = 64 << 20;
 void reset_volume();
 // The same, keeping the tree and the files of the card's other volumes.
 void reset_volume_state();
-// Runs the whole search. Returns the volume size the boot record states, 0
-// when no boot record was found.
-std::int64_t get_size_from_pbr();
+// Runs the whole search, looking no further than `end` when above 0 (where
+// the card's next volume starts). Returns the volume size the boot record
+// states, 0 when no boot record was found.
+std::int64_t get_size_from_pbr(std::int64_t end = -1);
 // The search of one volume of the partition table, from its boot record at
 // `start` up to `end` at most (the volume state is reset first). Returns
 // the volume size the boot record states.

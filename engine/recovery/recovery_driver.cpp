@@ -286,7 +286,7 @@ void Recover()
     // Looked for once the cache is there, which then keeps what it reads.
     const std::vector<card_volume> volumes = ignore_fat ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
-    size_from_pbr = get_size_from_pbr();
+    size_from_pbr = get_size_from_pbr(first_volume_end);
     if (cancelled()) {
         finish(true);
         return;
