@@ -96,6 +96,17 @@ void lay_out_by_record(volume_layout& layout)
     }
 }
 
+// The power of two (512 bytes to 64 KB) nearest to `bytes` spread over
+// `clusters`: the space past a partition's end is no cluster of its own.
+std::uint32_t cluster_size_spreading(std::int64_t bytes, std::int64_t clusters)
+{
+    const std::int64_t each = bytes / std::max<std::int64_t>(clusters, 1);
+    std::uint32_t size = 512;
+    while (size < 65536 && static_cast<std::int64_t>(size) * 3 / 2 < each)
+        size *= 2;
+    return size;
+}
+
 // Powers of two from 512 bytes on until `clusters` of them cover `bytes`.
 std::uint32_t cluster_size_covering(std::int64_t bytes, std::int64_t clusters)
 {
@@ -123,7 +134,7 @@ bool lay_out_by_structures(const card_volume& volume, volume_layout& layout)
     if (fattype != FAT32) {
         if (fat_offset[1] != -1 || root_offset < after_fats)
             root_offset = after_fats;
-        cluster_size = cluster_size_covering(volume.end - root_offset, entries);
+        cluster_size = cluster_size_spreading(volume.end - root_offset, entries);
         const root_measure measured = measure_root();
         if (measured.cluster_size != 0)
             cluster_size = measured.cluster_size;
@@ -134,7 +145,7 @@ bool lay_out_by_structures(const card_volume& volume, volume_layout& layout)
     } else {
         cluster2 = after_fats;
         root_offset = cluster2;
-        cluster_size = cluster_size_covering(volume.end - cluster2, entries);
+        cluster_size = cluster_size_spreading(volume.end - cluster2, entries);
         layout.root_entries = 0;
         layout.root_argument = 2;
     }
@@ -243,10 +254,17 @@ void recover_volume_files(const volume_layout& layout)
 }
 
 // Moves what the root holds (the files of volume `number`) into the
-// volume's top folder among `folders`.
+// volume's top folder among `folders`. A volume whose boot record is damaged
+// is named by the label entry its root walk met.
 void file_volume(dir_t& folders, const card_volume& volume, int number)
 {
-    dir_t* folder = folders.add_entry(volume_folder_entry(volume, number, folders), 0);
+    card_volume named = volume;
+    if (named.label.empty()) {
+        named.label.assign(volume_label, strnlen(volume_label, sizeof volume_label));
+        while (!named.label.empty() && named.label.back() == ' ')
+            named.label.pop_back();
+    }
+    dir_t* folder = folders.add_entry(volume_folder_entry(named, number, folders), 0);
     folder->volume = root.volume;
     root.move_children_to(*folder);
 }
@@ -277,11 +295,14 @@ void recover_further_volumes(const std::vector<card_volume>& volumes)
         const int shifting = shifting_enabled;
         const bool usable = settle_volume(volume, layout);
         shifting_enabled = shifting;
-        if (usable)
+        if (usable) {
             recover_volume_files(layout);
-        else if (!cancelled())
-            msg(INTS("The volume at 0x%llX (sector %lld) cannot be analysed"), static_cast<long long>(volume.start),
-                static_cast<long long>(volume.start / 512));
+        } else {
+            volume_label[0] = '\0';
+            if (!cancelled())
+                msg(INTS("The volume at 0x%llX (sector %lld) cannot be analysed"), static_cast<long long>(volume.start),
+                    static_cast<long long>(volume.start / 512));
+        }
         file_volume(folders, volume, static_cast<int>(i + 1));
     }
     folders.move_children_to(root);

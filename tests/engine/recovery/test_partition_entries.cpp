@@ -35,6 +35,8 @@ enum class Damage {
     SecondOverlapping,      // the first entry reaches 4 MB into the second partition
     CutShort,               // the image ends 1 MB before the second partition does
     EntryInsideFirst,       // a third entry starts inside the first volume's data
+    SecondRecordZeroed,     // the second partition's boot sector zeroed
+    SecondTablesZeroed,     // the second partition's boot record and FATs zeroed
 };
 
 struct EntriesRow {
@@ -45,6 +47,9 @@ struct EntriesRow {
     // The first volume's files come back by their names but outside their
     // folders: the first folder no longer reads as one.
     bool first_folders_lost = false;
+    // The second volume's files come back by their contents: nothing of its
+    // file system tells where its clusters lie.
+    bool second_by_content = false;
 };
 
 const QStringList first_paths = {
@@ -153,6 +158,12 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume_data()
     QTest::newRow("two FAT16 partitions, the image cut 1 MB short") << EntriesRow{PartitionTable::mbr, 16, 2, Damage::CutShort};
     QTest::newRow("two FAT32 partitions, the image cut 1 MB short") << EntriesRow{PartitionTable::mbr, 32, 2, Damage::CutShort};
     QTest::newRow("an entry starting inside the first volume") << EntriesRow{PartitionTable::mbr, 16, 2, Damage::EntryInsideFirst};
+    QTest::newRow("two FAT16 partitions, the second's boot record zeroed")
+        << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondRecordZeroed};
+    QTest::newRow("two FAT32 partitions, the second's boot record and backup zeroed")
+        << EntriesRow{PartitionTable::mbr, 32, 2, Damage::SecondRecordZeroed};
+    QTest::newRow("two FAT16 partitions, the second's boot record and FATs zeroed")
+        << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondTablesZeroed, false, true};
 }
 
 // The card: partitions of 63 MB from sector 2,048 on a 128 MB disk, status
@@ -189,6 +200,7 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
     const qint64 first_offset = FIRST_SECTOR * 512;
     const Geometry g = minfo(image, first_offset);
     QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 second_offset = first_offset + part_bytes;
     test_support::CardFaults faults;
     switch (row.damage) {
     case Damage::None:
@@ -224,6 +236,18 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
     case Damage::CutShort:
         QVERIFY(QFile::resize(image, disk - (disk - FIRST_SECTOR * 512 - 2 * part_bytes) - MB));
         break;
+    case Damage::SecondRecordZeroed:
+        QVERIFY(patch(image, second_offset, QByteArray(512, '\0')));
+        // The FAT32 backup too: nothing tells the volume's layout.
+        if (row.fat == 32)
+            QVERIFY(patch(image, second_offset + 6 * 512, QByteArray(512, '\0')));
+        break;
+    case Damage::SecondTablesZeroed: {
+        const Geometry second_g = minfo(image, second_offset);
+        QVERIFY2(second_g.error.isEmpty(), qPrintable(second_g.error));
+        QVERIFY(patch(image, second_offset, QByteArray(int((second_g.reserved + second_g.fats * second_g.sectors_per_fat) * 512), '\0')));
+        break;
+    }
     case Damage::EntryInsideFirst: {
         // A third entry, type 0x06, from the middle of the first volume to
         // the end of the disk, its boot sector holding picture data.
@@ -256,7 +280,9 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
         for (const dir_t* kid : kids)
             names << QString::fromStdString(kid->lfn());
         QCOMPARE(kids.size(), std::size_t(2));
-        QVERIFY2(names.last() == QLatin1String("BACKUP"), qPrintable(names.join(", ")));
+        // Named by its label wherever the card still holds it.
+        const QString second = row.second_by_content ? QStringLiteral("Volume 2") : QStringLiteral("BACKUP");
+        QVERIFY2(names.last() == second, qPrintable(names.join(", ")));
         tops = {kids[0], kids[1]};
     }
     const std::vector<QStringList> contents{first_paths, second_paths};
@@ -265,7 +291,12 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
         for (const QString& path : contents[v]) {
             const QByteArray wanted = cards[v]->contents(path);
             const bool by_name = v == 0 && row.first_folders_lost;
+            const bool by_content = v == 1 && row.second_by_content;
+            if (by_content && !wanted.startsWith("\xFF\xD8"))
+                continue; // only pictures are known by their contents
             const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+                if (by_content)
+                    return node_bytes(f.node) == wanted;
                 return by_name ? f.path.section(QLatin1Char('/'), -1) == path.section(QLatin1Char('/'), -1) : f.path == path;
             });
             QVERIFY2(it != files.end(), qPrintable(QStringLiteral("volume %1: %2 not recovered; recovered: %3")
