@@ -475,6 +475,10 @@
         <translation>Der Datenträger enthält keinen Datenbereich, der untersucht werden kann</translation>
     </message>
     <message>
+        <source>This disk is larger than Tidewhistle can analyse: it recovers the files of its first 1,099,509,760,000 bytes.</source>
+        <translation>Dieser Datenträger ist größer, als Tidewhistle ihn untersuchen kann: Es stellt die Dateien seiner ersten 1.099.509.760.000 Bytes wieder her.</translation>
+    </message>
+    <message>
         <source>2. Reading existing files...</source>
         <translation>2. Vorhandene Dateien werden gelesen...</translation>
     </message>

@@ -475,6 +475,10 @@
         <translation>Le support ne contient aucune zone de données à analyser</translation>
     </message>
     <message>
+        <source>This disk is larger than Tidewhistle can analyse: it recovers the files of its first 1,099,509,760,000 bytes.</source>
+        <translation>Ce disque est plus grand que ce que Tidewhistle peut analyser&#xa0;: il récupère les fichiers de ses premiers 1&#xa0;099&#xa0;509&#xa0;760&#xa0;000&#xa0;octets.</translation>
+    </message>
+    <message>
         <source>2. Reading existing files...</source>
         <translation>2. Lecture des fichiers existants...</translation>
     </message>

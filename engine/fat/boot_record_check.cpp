@@ -98,8 +98,9 @@ record_geometry layout_at(const pbr_t& record, std::int64_t start, unsigned spc)
         return g;
     const bool fat32_layout = bpb.sectors_per_fat16() == 0 && bpb.root_entries() == 0;
     const std::int64_t per_fat = fat32_layout ? record.info.fat32.sectors_per_fat32() : bpb.sectors_per_fat16();
-    // FAT12/16 roots hold whole sectors of entries; FAT32 has no fixed root.
-    if (per_fat == 0 || (!fat32_layout && bpb.root_entries() % 16 != 0))
+    // FAT12/16 roots hold whole sectors of entries, at least one; FAT32 has
+    // no fixed root.
+    if (per_fat == 0 || (!fat32_layout && (bpb.root_entries() == 0 || bpb.root_entries() % 16 != 0)))
         return g;
     std::int64_t total = bpb.total_sectors16() != 0 ? bpb.total_sectors16() : bpb.total_sectors32();
     if (fat32_layout && bpb.total_sectors32() != 0)
@@ -137,6 +138,7 @@ record_geometry layout_at(const pbr_t& record, std::int64_t start, unsigned spc)
             return g;
     }
     g.sound = true;
+    g.laid_out = true;
     return g;
 }
 
@@ -219,7 +221,8 @@ record_geometry examine_boot_record(const pbr_t& record, std::int64_t found_at)
         }
     }
     const std::vector<cluster_size_votes> votes = count_cluster_size_votes(record, layouts);
-    const std::size_t chosen = choose_cluster_size(votes, layouts, record_spc * static_cast<std::uint32_t>(SECTOR));
+    const std::size_t chosen =
+        choose_cluster_size(votes, layouts, record_spc * static_cast<std::uint32_t>(SECTOR), fat_type_from_text(record));
     if (chosen == layouts.size())
         return layout_at(record, layouts.front().volume_start, record_spc);
     record_geometry g = layouts[chosen];

@@ -14,6 +14,9 @@
 // the input.
 struct record_geometry {
     bool sound = false;
+    // The record's fields agree with each other, whether or not the root
+    // and the FATs lie where they put them.
+    bool laid_out = false;
     // The type the cluster count gives (FAT12, FAT16), or FAT32 for a FAT32
     // layout.
     int type = -1;

@@ -268,7 +268,7 @@ std::vector<cluster_size_votes> count_cluster_size_votes(const pbr_t& record, co
 }
 
 std::size_t choose_cluster_size(const std::vector<cluster_size_votes>& votes, const std::vector<record_geometry>& layouts,
-                                std::uint32_t record_cluster_size)
+                                std::uint32_t record_cluster_size, int text_type)
 {
     const std::size_t none = layouts.size();
     std::size_t record = none;
@@ -278,13 +278,27 @@ std::size_t choose_cluster_size(const std::vector<cluster_size_votes>& votes, co
             record = i;
         any_vote = any_vote || votes[i].agree != 0 || votes[i].disagree != 0;
     }
-    if (!any_vote)
+    if (!any_vote) {
+        // A quick-formatted card: an empty FAT and root give no votes. The
+        // record's size stands when the clusters it makes are of the type
+        // its text names; else the smallest size whose clusters are, as a
+        // formatter sizes the FAT for the clusters it makes.
+        const auto named_type = [&](std::size_t i) { return text_type < 0 || layouts[i].type == text_type; };
+        if (record != none && named_type(record))
+            return record;
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+            if (named_type(i))
+                return i;
         return record == none ? none : 0;
-    // Another size must be borne out by the card, not merely be less wrong.
+    }
+    // Another size must be borne out by the card, not merely be less wrong,
+    // and by more than one entry where it replaces the record's: a stray
+    // "." entry or chain does not move a sound record's size.
     const auto net = [&votes](std::size_t i) { return votes[i].agree - votes[i].disagree; };
+    const int least = record == none ? 1 : 2;
     std::size_t best = record;
     for (std::size_t i = 0; i < layouts.size(); ++i)
-        if (net(i) > 0 && (best == none || net(i) > net(best)))
+        if (net(i) >= least && (best == none || net(i) > net(best)))
             best = i;
     return best;
 }

@@ -27,9 +27,12 @@ std::vector<cluster_size_votes> count_cluster_size_votes(const pbr_t& record, co
 
 // The index into `layouts` (sizes ascending) of the size the card agrees
 // with most: the record's own size (`record_cluster_size`) stands unless
-// another gets more votes for than against it, and more on balance. With no
-// vote at all, the smallest size the FAT can number, as a formatter sizes
-// the FAT for the clusters it makes. layouts.size() when no size stands (the
-// record's own is not among the layouts and no other is borne out).
+// another size gets at least two votes more for than against it, and more
+// on balance than the record's. With no vote at
+// all (a quick-formatted card), the record's size when its cluster count
+// gives the type its text names (`text_type`, -1 for none), else the
+// smallest size whose count does, as a formatter sizes the FAT for the
+// clusters it makes. layouts.size() when no size stands (the record's own
+// is not among the layouts and no other is borne out).
 std::size_t choose_cluster_size(const std::vector<cluster_size_votes>& votes, const std::vector<record_geometry>& layouts,
-                                std::uint32_t record_cluster_size);
+                                std::uint32_t record_cluster_size, int text_type);

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_messages.h"
 #include "engine/fat/fat_records.h"
+#include "engine/fat/partition_table.h"
 #include "engine/fat/read_range.h"
 #include "engine/fat/volume_state.h"
 #include "engine/io/device_io.h"
@@ -10,6 +11,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,8 @@ foreign_volume ntfs_volume(const unsigned char* sector, std::int64_t offset)
     return v;
 }
 
+} // namespace
+
 foreign_volume foreign_record_at(std::int64_t offset)
 {
     unsigned char sector[SECTOR_SIZE];
@@ -77,8 +81,6 @@ foreign_volume foreign_record_at(std::int64_t offset)
         return {};
     return foreign_file_system(sector, offset);
 }
-
-} // namespace
 
 foreign_volume foreign_file_system(const unsigned char* sector, std::int64_t offset)
 {
@@ -98,25 +100,12 @@ foreign_volume find_foreign_volume()
     if (const foreign_volume first = foreign_record_at(0))
         return first;
     unsigned char sector[SECTOR_SIZE];
-    mbr_t mbr;
     if (wio_read_display(0, sector, SECTOR_SIZE, false) != SECTOR_SIZE)
         return {};
-    std::memcpy(&mbr, sector, sizeof mbr);
-    // A table whatever its boot code and CHS fields: the record an entry
-    // leads to is what tells.
-    if (mbr.signature() != 0xAA55)
-        return {};
-    // Only the volume that starts first: one after a FAT volume leaves that
-    // volume's analysis as it is.
-    std::int64_t first = -1;
-    for (const mbr_entry_t& entry : mbr.entries) {
-        if (entry.status != 0 && entry.status != 0x80)
-            return {};
-        const std::int64_t start = static_cast<std::int64_t>(entry.first_sector()) * SECTOR_SIZE;
-        if (entry.type != 0 && entry.sector_count() != 0 && start > 0 && start < input_size && (first == -1 || start < first))
-            first = start;
-    }
-    return first > 0 ? foreign_record_at(first) : foreign_volume();
+    // Only the volume that starts first (MBR or GPT): one after a FAT volume
+    // leaves that volume's analysis as it is.
+    const std::vector<partition_entry> entries = read_partition_table(sector, 0);
+    return entries.empty() ? foreign_volume() : foreign_record_at(entries.front().start);
 }
 
 const char* foreign_volume_text(foreign_kind kind)

@@ -26,6 +26,9 @@ struct foreign_volume {
 // NTFS record whose geometry holds together, or none.
 foreign_volume foreign_file_system(const unsigned char* sector, std::int64_t offset);
 
+// The exFAT or NTFS volume whose boot record lies at byte `offset`, or none.
+foreign_volume foreign_record_at(std::int64_t offset);
+
 // The card's first volume when it is exFAT or NTFS: the first sector's
 // record, else the partition table's entry that starts first on the card.
 // None when the first volume is anything else (a FAT volume before a

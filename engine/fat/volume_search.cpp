@@ -8,6 +8,8 @@
 #include "engine/core/engine_messages.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/fat_type_scoring.h"
+#include "engine/fat/foreign_volume.h"
+#include "engine/fat/partition_table.h"
 #include "engine/fat/reverse_fat.h"
 #include "engine/fat/standard_sizes.h"
 #include "engine/fat/volume_runs.h"
@@ -18,6 +20,17 @@
 #include <vector>
 
 namespace {
+
+// The first boot record the scan met whose fields agree with each other
+// though its root does not bear them out (a damaged label or "." entry),
+// with its geometry; offset -1 when none.
+std::int64_t laid_out_offset = -1;
+pbr_t laid_out_pbr;
+record_geometry laid_out_geometry;
+
+// Where the whole search stops looking: the start of the card's next volume
+// (its own analysis follows), -1 for none.
+std::int64_t search_bound = -1;
 
 // The scan reads this much at a time and tests each 512-byte sector in memory.
 constexpr std::uint32_t SCAN_BLOCK = 256 * 1024;
@@ -60,17 +73,6 @@ bool looks_like_root(const unsigned char* sector)
     return !has_dot_entries(sector) && parse_dir_entries(sector, 16, nullptr, false);
 }
 
-// Where a partition entry's volume starts, relative to its table; -1 for an
-// unused or unsound entry, or one that does not lie inside the input.
-std::int64_t partition_start(const mbr_entry_t& entry)
-{
-    if (entry.type == 0 || entry.sector_count() == 0 || !entry.is_valid())
-        return -1;
-    const std::int64_t first = static_cast<std::int64_t>(entry.first_sector()) * SECTOR_SIZE;
-    const std::int64_t count = static_cast<std::int64_t>(entry.sector_count()) * SECTOR_SIZE;
-    return first > 0 && first + count <= input_size ? first : -1;
-}
-
 // The geometry of a sound boot record at byte `offset` that describes the
 // volume starting there; not sound otherwise.
 record_geometry sound_record_at(std::int64_t offset)
@@ -88,23 +90,21 @@ record_geometry sound_record_at(std::int64_t offset)
     return geometry;
 }
 
-// Where the partition the search follows starts, relative to the table at
-// `table`; -1 for none. Any entry that leads to a sound boot record, whatever
-// its status (partitioning tools leave it 0), the first on the card first;
-// else an active entry, as a camera marks its card's partition.
-std::int64_t partition_to_follow(const mbr_t& mbr, std::int64_t table)
+// Where the partition the search follows starts (a byte offset of the input),
+// for the table in `sector` read at `table`; -1 for none. When any entry
+// leads to a sound boot record, the first partition on the card, whatever
+// its record and status (partitioning tools leave it 0): a damaged first
+// volume is still the card's first. Else an active entry, as a camera marks
+// its card's partition.
+std::int64_t partition_to_follow(const std::vector<partition_entry>& entries)
 {
-    std::int64_t sound = -1;
-    for (const mbr_entry_t& entry : mbr.entries) {
-        const std::int64_t first = partition_start(entry);
-        if (first > 0 && (sound == -1 || first < sound) && sound_record_at(table + first).sound)
-            sound = first;
-    }
-    if (sound > 0)
-        return sound;
-    for (const mbr_entry_t& entry : mbr.entries)
-        if (entry.status == 0x80 && partition_start(entry) > 0)
-            return partition_start(entry);
+    if (entries.empty())
+        return -1;
+    if (std::any_of(entries.begin(), entries.end(), [](const partition_entry& e) { return sound_record_at(e.start).sound; }))
+        return entries.front().start;
+    for (const partition_entry& entry : entries)
+        if (entry.active)
+            return entry.start;
     return -1;
 }
 
@@ -206,12 +206,35 @@ int type_from_record(const unsigned char* const tables[2])
     return -1;
 }
 
+// A record whose fields agree with each other, found where no sound one
+// was, is taken when the FATs the scan met lie where it puts them: only its
+// root's entries are damaged, and it still lays out the volume.
+void take_laid_out_record()
+{
+    if (cancelled() || pbr_offset != -1 || laid_out_offset == -1)
+        return;
+    const record_geometry& g = laid_out_geometry;
+    const bool fats_agree = (fat_offset[0] != -1 && (fat_offset[0] == g.fat_offset[0] || fat_offset[0] == g.fat_offset[1])) ||
+                            (fat_offset[1] != -1 && fat_offset[1] == g.fat_offset[1]);
+    if (!fats_agree || g.volume_start != laid_out_offset || g.cluster_size == 0)
+        return;
+    msg(INTS("The boot record at 0x%llX (sector %lld) does not match its root; its layout is used"),
+        static_cast<long long>(laid_out_offset), static_cast<long long>(laid_out_offset / SECTOR_SIZE));
+    pbr = laid_out_pbr;
+    pbr.bpb.sectors_per_cluster = static_cast<unsigned char>(g.cluster_size / SECTOR_SIZE);
+    pbr_offset = g.volume_start;
+    found_record = g;
+    found_record.sound = true;
+    detect_fat_type();
+}
+
 // What the search found, settled: a sound record's FAT copies and root
 // stand where it puts them, whatever the scan met on the way (a zeroed
 // first copy makes the second look like the first). Returns the volume size
 // the record states.
 std::int64_t settle_found_record()
 {
+    take_laid_out_record();
     if (!cancelled() && pbr_offset != -1 && found_record.sound && pbr_offset == found_record.volume_start) {
         const bool moved = fat_offset[0] != found_record.fat_offset[0] || fat_offset[1] != found_record.fat_offset[1] ||
                            root_offset != found_record.root_offset;
@@ -258,6 +281,7 @@ void reset_volume_state()
     cluster2 = -1;
     std::memset(&pbr, 0, sizeof pbr);
     found_record = record_geometry();
+    laid_out_offset = -1;
     widened_from = -1;
     aborted = false;
     file_number = 1;
@@ -311,17 +335,19 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
         if (with_mbr && !mbr_met && signed_sector) {
             mbr_t mbr;
             std::memcpy(&mbr, sector, sizeof mbr);
-            if (mbr.is_valid()) {
+            const std::vector<partition_entry> entries = read_partition_table(sector, pos);
+            if (mbr.is_valid() || !entries.empty()) {
                 msg(INTS("Found Master Boot Record at 0x%llX (sector %d)..."), pos, sector_number);
                 mbr_met = true;
                 root_offset = -1;
-                const std::int64_t first = partition_to_follow(mbr, pos);
-                if (first > 0) {
-                    const std::int64_t partition = pos + first;
+                const std::int64_t partition = partition_to_follow(entries);
+                if (partition > pos) {
                     // A partition that starts past the window still gets a
                     // window of its own.
                     if (partition + SECTOR_SIZE > limit)
                         limit = std::min(partition + (limit - origin), std::max<std::int64_t>(input_size, partition + SECTOR_SIZE));
+                    if (search_bound > partition)
+                        limit = std::min(limit, search_bound);
                     pos = partition;
                     continue;
                 }
@@ -338,6 +364,11 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
                 // Its fields disagree with each other or with what they point
                 // to: the sectors themselves tell where the volume lies.
                 msg(INTS("The boot record at 0x%llX (sector %d) is damaged; it is not used..."), pos, sector_number);
+                if (geometry.laid_out && laid_out_offset == -1) {
+                    laid_out_offset = pos;
+                    laid_out_pbr = record;
+                    laid_out_geometry = geometry;
+                }
             } else if (record.is_valid()) {
                 msg(INTS("Found Partition Boot Record at 0x%llX (sector %d)..."), pos, sector_number);
                 pbr = record;
@@ -397,12 +428,28 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
     return mbr_met;
 }
 
-std::int64_t get_size_from_pbr()
+namespace {
+std::int64_t search_whole_volume(std::int64_t limit);
+} // namespace
+
+std::int64_t get_size_from_pbr(std::int64_t end)
 {
     reset_volume();
     msg(INTS("Looking for PBR, FAT, and Root Directory..."));
-    const std::int64_t limit = std::min<std::int64_t>(std::max<std::int64_t>(input_size, 0) / 10, MAX_VOLUME_SCAN);
+    std::int64_t limit = std::min<std::int64_t>(std::max<std::int64_t>(input_size, 0) / 10, MAX_VOLUME_SCAN);
+    search_bound = end > 0 ? end : -1;
+    if (search_bound > 0)
+        limit = std::min(limit, search_bound);
+    const std::int64_t size = search_whole_volume(limit);
+    search_bound = -1;
+    return size;
+}
 
+namespace {
+
+// The search of get_size_from_pbr within `limit`.
+std::int64_t search_whole_volume(std::int64_t limit)
+{
     const bool mbr_met = find_volume_structures(0, limit, true);
     if (!cancelled() && mbr_met && fat_offset[0] != -1 && fat_offset[1] == -1) {
         pbr_offset = -1;
@@ -426,13 +473,17 @@ std::int64_t get_size_from_pbr()
     // partition table is gone the volume may start past its first tenth. The
     // search goes on, as far as partitions start, for a sound boot record.
     if (!cancelled() && pbr_offset == -1 && fat_offset[0] == -1) {
-        const std::int64_t further = std::min(std::max<std::int64_t>(input_size, 0), std::max(limit, FURTHER_VOLUME_SCAN));
+        std::int64_t further = std::min(std::max<std::int64_t>(input_size, 0), std::max(limit, FURTHER_VOLUME_SCAN));
+        if (search_bound > 0)
+            further = std::min(further, search_bound);
         const std::int64_t record = limit < further ? find_sound_record(limit, further) : -1;
         if (record >= 0)
             find_volume_structures(record, further, false);
     }
     return settle_found_record();
 }
+
+} // namespace
 
 std::int64_t search_volume_at(std::int64_t start, std::int64_t end)
 {
@@ -441,45 +492,74 @@ std::int64_t search_volume_at(std::int64_t start, std::int64_t end)
     return settle_found_record();
 }
 
+card_volume judge_partition(std::int64_t start, std::int64_t end)
+{
+    card_volume volume{start, end, std::string(), false};
+    const record_geometry g = sound_record_at(start);
+    pbr_t record;
+    if (!g.sound || wio_read_display(start, &record, sizeof record, false) != static_cast<std::int64_t>(sizeof record))
+        return volume;
+    volume.sound = true;
+    if (end <= start) {
+        const std::int64_t sectors = record.bpb.total_sectors16() != 0 ? record.bpb.total_sectors16() : record.bpb.total_sectors32();
+        volume.end = start + sectors * SECTOR_SIZE;
+    }
+    volume.label = volume_label_of(record, g);
+    return volume;
+}
+
 std::vector<card_volume> list_card_volumes()
 {
     std::vector<card_volume> volumes;
     unsigned char sector[SECTOR_SIZE];
-    mbr_t mbr;
     if (input_size <= 0 || wio_read_display(0, sector, SECTOR_SIZE, false) != SECTOR_SIZE)
         return volumes;
+    mbr_t mbr;
     std::memcpy(&mbr, sector, sizeof mbr);
-    const auto add_volume = [&volumes](std::int64_t start, std::int64_t end) {
-        const record_geometry g = sound_record_at(start);
-        if (!g.sound)
-            return false;
-        pbr_t record;
-        wio_read_display(start, &record, sizeof record, false);
-        if (end <= start) {
-            const std::int64_t sectors = record.bpb.total_sectors16() != 0 ? record.bpb.total_sectors16() : record.bpb.total_sectors32();
-            end = start + sectors * SECTOR_SIZE;
+    const std::vector<partition_entry> entries = read_partition_table(sector, 0);
+    if (mbr.is_valid() || !entries.empty()) {
+        // Every entry is a volume, whatever its boot record: a damaged or
+        // unreadable one is analysed from the card's own sectors.
+        for (const partition_entry& entry : entries) {
+            // An exFAT or NTFS partition has no FAT to analyse: its sectors
+            // are scanned by content with the volume before it.
+            if (const foreign_volume foreign = foreign_record_at(entry.start)) {
+                msg(INTS("The partition at 0x%llX (sector %lld) holds an %s file system: its files are found by their contents"),
+                    static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE),
+                    foreign.kind == foreign_kind::exfat ? "exFAT" : "NTFS");
+                continue;
+            }
+            volumes.push_back(judge_partition(entry.start, entry.end));
         }
-        volumes.push_back({start, end, volume_label_of(record, g)});
-        return true;
-    };
-    if (mbr.is_valid()) {
-        for (const mbr_entry_t& entry : mbr.entries)
-            if (const std::int64_t start = partition_start(entry); start > 0)
-                add_volume(start, start + static_cast<std::int64_t>(entry.sector_count()) * SECTOR_SIZE);
     } else {
         // No table left (or none ever): the volumes that follow one another
         // from the first sound boot record on, each starting shortly after
         // the one before it ends, as partitions do.
         std::int64_t at = find_sound_record(0, std::min(input_size, FURTHER_VOLUME_SCAN));
-        while (at >= 0 && volumes.size() < MAX_CARD_VOLUMES && add_volume(at, 0) && volumes.back().end < input_size)
+        while (at >= 0 && volumes.size() < MAX_CARD_VOLUMES) {
+            volumes.push_back(judge_partition(at, 0));
+            if (!volumes.back().sound) {
+                volumes.pop_back();
+                break;
+            }
+            if (volumes.back().end >= input_size)
+                break;
             at = find_sound_record(volumes.back().end, std::min(input_size, volumes.back().end + FURTHER_VOLUME_SCAN));
+        }
     }
-    std::sort(volumes.begin(), volumes.end(), [](const card_volume& a, const card_volume& b) { return a.start < b.start; });
-    // A volume that starts inside the one before it is no volume of its own.
+    std::stable_sort(volumes.begin(), volumes.end(), [](const card_volume& a, const card_volume& b) { return a.start < b.start; });
+    // An entry that starts inside the partition before it holds a volume of
+    // its own only when its boot record is sound (tables whose entries
+    // overlap); otherwise its sectors are the volume's before it.
     std::vector<card_volume> apart;
-    for (const card_volume& v : volumes)
-        if (apart.empty() || v.start >= apart.back().end)
-            apart.push_back(v);
+    for (const card_volume& v : volumes) {
+        if (!apart.empty() && (v.start == apart.back().start || (v.start < apart.back().end && !v.sound))) {
+            msg(INTS("The partition at 0x%llX (sector %lld) starts inside the one before it; it is analysed with it"),
+                static_cast<long long>(v.start), static_cast<long long>(v.start / SECTOR_SIZE));
+            continue;
+        }
+        apart.push_back(v);
+    }
     // Each is analysed up to where the next one starts, the last to the end.
     for (std::size_t i = 0; i < apart.size(); ++i)
         apart[i].end = i + 1 < apart.size() ? apart[i + 1].start : input_size;

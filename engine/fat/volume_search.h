@@ -20,9 +20,10 @@ constexpr std::int64_t FURTHER_VOLUME_SCAN = 64 << 20;
 void reset_volume();
 // The same, keeping the tree and the files of the card's other volumes.
 void reset_volume_state();
-// Runs the whole search. Returns the volume size the boot record states, 0
-// when no boot record was found.
-std::int64_t get_size_from_pbr();
+// Runs the whole search, looking no further than `end` when above 0 (where
+// the card's next volume starts). Returns the volume size the boot record
+// states, 0 when no boot record was found.
+std::int64_t get_size_from_pbr(std::int64_t end = -1);
 // The search of one volume of the partition table, from its boot record at
 // `start` up to `end` at most (the volume state is reset first). Returns
 // the volume size the boot record states.
@@ -36,13 +37,21 @@ struct card_volume {
     std::int64_t end;
     // Its label (root entry or boot record), empty for none.
     std::string label;
+    // Its boot record is sound; else the volume is analysed as a card whose
+    // boot record is damaged.
+    bool sound;
 };
-// The card's FAT volumes in the order of the card: every entry of the
-// partition table in sector 0 (whatever its status) that leads to a sound
-// FAT boot record; without a table, the sound boot record met first in the
-// card's first 64 MB and those that follow the end of a volume found within
-// 64 MB, as partitions follow one another.
+// The card's volumes in the order of the card: every entry of the
+// partition table in sector 0, MBR or GUID (whatever its status and its boot
+// record), but one that starts inside the partition before it without a
+// sound boot record of its own; without a table, the sound boot record met
+// first in the card's first 64 MB and those that follow the end of a volume
+// found within 64 MB, as partitions follow one another.
 std::vector<card_volume> list_card_volumes();
+// What the boot record at `start` tells of the volume there, up to `end`
+// (0: as far as the record says): sound or not, and its label. The one
+// place where a partition's boot record is judged.
+card_volume judge_partition(std::int64_t start, std::int64_t end);
 // The most volumes followed without a partition table.
 constexpr std::size_t MAX_CARD_VOLUMES = 16;
 // One scan from `start` below `limit`; true when a valid master boot record was met.

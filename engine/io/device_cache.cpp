@@ -365,7 +365,21 @@ void create_cache(std::int64_t size, bool force)
     size = (size + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE;
     if (!force && cache_fd != -1 && cache_owner == input && size <= cache_size)
         return;
+    // The input's unreadable sectors stay known when its cache is made anew
+    // (a recovery makes it again once the card's size is settled): they are
+    // not read again, and the count of them keeps the ones met before.
+    enter_critical_section(cache_section);
+    const bool same_input = input != -1 && read_state_descriptor() == input;
+    sector_ranges kept_errors = same_input ? read_error_sectors : sector_ranges();
+    const int kept_count = same_input ? nerrors : 0;
+    leave_critical_section(cache_section);
     close_cache(true);
+    if (same_input) {
+        enter_critical_section(cache_section);
+        read_error_sectors = std::move(kept_errors);
+        nerrors = kept_count;
+        leave_critical_section(cache_section);
+    }
     if (!cache_input || size == 0 || input == -1)
         return;
     claim_read_state(input);

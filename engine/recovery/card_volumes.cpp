@@ -5,9 +5,11 @@
 #include "engine/fat/boot_record_check.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/fat/fat_tables.h"
+#include "engine/fat/reverse_fat.h"
 #include "engine/fat/short_name_text.h"
 #include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
+#include "engine/fat/read_range.h"
 #include "engine/recovery/chk_rule.h"
 #include "engine/recovery/cluster_scan.h"
 #include "engine/recovery/existing_files.h"
@@ -15,6 +17,7 @@
 #include "engine/recovery/lost_entries.h"
 #include "engine/recovery/recovery_driver.h"
 #include "engine/recovery/recovery_hooks.h"
+#include "engine/recovery/root_size_probe.h"
 #include "engine/recovery/undelete.h"
 
 #include <QtGlobal>
@@ -70,25 +73,121 @@ void count_out_files_below(const dir_t& folder)
     });
 }
 
-// The geometry of the volume whose sound boot record the partition table
-// points at, taken as the record gives it, with clusters up to where the
-// volume's analysis ends. False when the volume cannot be analysed.
-bool settle_volume(const card_volume& volume, int& root_entries, int& root_argument)
+// Where the volume's clusters and root lie; `structures` false when nothing
+// of a file system is known and the volume is read by its contents alone.
+struct volume_layout {
+    int root_entries = 0;
+    int root_argument = 2;
+    bool structures = true;
+};
+
+// The volume as its sound boot record lays it out.
+void lay_out_by_record(volume_layout& layout)
 {
-    size_from_pbr = search_volume_at(volume.start, volume.end);
-    if (cancelled() || pbr_offset != volume.start || !found_record.sound || found_record.volume_start != volume.start)
-        return false;
-    if ((fatsize == 0 || allocated_fatsize == 0) && !read_fats(true))
-        return false;
     cluster_size = found_record.cluster_size;
     cluster2 = found_record.data_offset;
     root_offset = found_record.root_offset;
     if (found_record.type == FAT32) {
-        root_entries = 0;
-        root_argument = static_cast<int>(found_record.root_cluster);
+        layout.root_entries = 0;
+        layout.root_argument = static_cast<int>(found_record.root_cluster);
     } else {
-        root_entries = static_cast<int>(found_record.root_bytes / 32);
-        root_argument = static_cast<int>(-found_record.root_bytes);
+        layout.root_entries = static_cast<int>(found_record.root_bytes / 32);
+        layout.root_argument = static_cast<int>(-found_record.root_bytes);
+    }
+}
+
+// The power of two (512 bytes to 64 KB) nearest to `bytes` spread over
+// `clusters`: the space past a partition's end is no cluster of its own.
+std::uint32_t cluster_size_spreading(std::int64_t bytes, std::int64_t clusters)
+{
+    const std::int64_t each = bytes / std::max<std::int64_t>(clusters, 1);
+    std::uint32_t size = 512;
+    while (size < 65536 && static_cast<std::int64_t>(size) * 3 / 2 < each)
+        size *= 2;
+    return size;
+}
+
+// Powers of two from 512 bytes on until `clusters` of them cover `bytes`.
+std::uint32_t cluster_size_covering(std::int64_t bytes, std::int64_t clusters)
+{
+    std::uint32_t size = 512;
+    while (size < 65536 && static_cast<std::int64_t>(size) * std::max<std::int64_t>(clusters, 1) < bytes)
+        size *= 2;
+    return size;
+}
+
+// Without a record: the FATs the search met, the root right after them, and
+// the cluster size the root's folders agree on (FAT12/16) or the FAT's
+// entries spread over the volume (a formatter sizes the FAT to its
+// clusters).
+bool lay_out_by_structures(const card_volume& volume, volume_layout& layout)
+{
+    if (fat_offset[0] == -1 || ((fatsize == 0 || allocated_fatsize == 0) && !read_fats(true)) || fatsize == 0)
+        return false;
+    const std::int64_t copies = fat_offset[1] != -1 ? 2 : 1;
+    const std::int64_t after_fats = fat_offset[0] + copies * fatsize;
+    if (after_fats >= volume.end)
+        return false;
+    const std::int64_t entries = static_cast<std::int64_t>(max_cluster) - 2;
+    msg(INTS("The volume at 0x%llX (sector %lld) has no usable boot record; its FATs and root are used"),
+        static_cast<long long>(volume.start), static_cast<long long>(volume.start / 512));
+    if (fattype != FAT32) {
+        if (fat_offset[1] != -1 || root_offset < after_fats)
+            root_offset = after_fats;
+        cluster_size = cluster_size_spreading(volume.end - root_offset, entries);
+        const root_measure measured = measure_root();
+        if (measured.cluster_size != 0)
+            cluster_size = measured.cluster_size;
+        const std::int64_t root_size = measured.root_size > 0 ? measured.root_size : 16384;
+        cluster2 = root_offset + root_size;
+        layout.root_entries = static_cast<int>(root_size / 32);
+        layout.root_argument = static_cast<int>(-root_size);
+    } else {
+        cluster2 = after_fats;
+        root_offset = cluster2;
+        cluster_size = cluster_size_spreading(volume.end - cluster2, entries);
+        layout.root_entries = 0;
+        layout.root_argument = 2;
+    }
+    return true;
+}
+
+// Nothing of a file system: the volume's sectors are read by their contents,
+// on every 512-byte boundary (larger clusters only where a volume would hold
+// more clusters than any card).
+void lay_out_by_contents(const card_volume& volume, volume_layout& layout)
+{
+    reset_volume_state();
+    msg(INTS("Nothing of a file system was found in the volume at 0x%llX (sector %lld); its files are found by their contents"),
+        static_cast<long long>(volume.start), static_cast<long long>(volume.start / 512));
+    fattype = FAT32;
+    cluster2 = volume.start;
+    cluster_size = cluster_size_covering(volume.end - volume.start, MOST_CARD_CLUSTERS);
+    root_offset = -1;
+    layout.structures = false;
+}
+
+// The geometry of the volume the partition table points at, with clusters
+// up to where the volume's analysis ends: as its sound boot record gives it,
+// else as a card with a damaged boot record is read. False when the volume
+// cannot be analysed.
+bool settle_volume(const card_volume& volume, volume_layout& layout)
+{
+    // The search looks as far into the volume as into a card: its FATs lie
+    // within its first tenth.
+    const std::int64_t span = volume.end - volume.start;
+    const std::int64_t search_end = volume.start + std::min({span, std::max<std::int64_t>(span / 10, 1 << 20), MAX_VOLUME_SCAN});
+    size_from_pbr = search_volume_at(volume.start, search_end);
+    if (cancelled())
+        return false;
+    // A FAT32 backup record found in the volume stands for its own, as does
+    // a record whose fields agree where only its root's entries are damaged.
+    if (pbr_offset == volume.start && found_record.sound && found_record.volume_start == volume.start) {
+        if ((fatsize == 0 || allocated_fatsize == 0) && !read_fats(true))
+            return false;
+        lay_out_by_record(layout);
+    } else if (!lay_out_by_structures(volume, layout)) {
+        lay_out_by_contents(volume, layout);
     }
     std::int64_t clusters = (volume.end - cluster2) / cluster_size + 2;
     // Past a volume at the end of a far larger disk no more clusters are
@@ -99,22 +198,32 @@ bool settle_volume(const card_volume& volume, int& root_entries, int& root_argum
     max_cluster = static_cast<std::int32_t>(std::min<std::int64_t>(clusters, 0x7FFFFFF0));
     if (!geometry_is_sound())
         return false;
-    if (max_cluster - 1 > fat_largest[fat_type_index(fattype)] && !widen_fats())
+    if (layout.structures && max_cluster - 1 > fat_largest[fat_type_index(fattype)] && !widen_fats())
         return false;
     clear_header_tables(cluster_size / 512);
     init_fat_maps();
+    if (!layout.structures) {
+        alloc_fats(0, true);
+        save_original_fats();
+        clear_reverse_fats();
+    }
     return true;
 }
 
 // The passes of the recovery driver over the volume held, its files in the
 // tree's root: existing files, the FAT, lost folders and the files found by
 // their data, in a "FOUND" folder of the volume.
-void recover_volume_files(int root_entries, int root_argument)
+void recover_volume_files(const volume_layout& layout)
 {
-    read_existing_files(root, root_entries, root_argument);
+    const int root_entries = layout.root_entries;
+    const int root_argument = layout.root_argument;
+    if (layout.structures)
+        read_existing_files(root, root_entries, root_argument);
     reset_zeroed(visited_clusters, static_cast<std::size_t>(max_cluster));
     bool directory_scan = true;
-    if (!expert_mode && has_chk_entry(root)) {
+    if (!layout.structures) {
+        // No root to walk: the scan finds the folders by their clusters.
+    } else if (!expert_mode && has_chk_entry(root)) {
         // A checked disk's directories are the checker's guesses.
         drop_queued_thumbnails();
         count_out_files_below(root);
@@ -145,10 +254,17 @@ void recover_volume_files(int root_entries, int root_argument)
 }
 
 // Moves what the root holds (the files of volume `number`) into the
-// volume's top folder among `folders`.
+// volume's top folder among `folders`. A volume whose boot record is damaged
+// is named by the label entry its root walk met.
 void file_volume(dir_t& folders, const card_volume& volume, int number)
 {
-    dir_t* folder = folders.add_entry(volume_folder_entry(volume, number, folders), 0);
+    card_volume named = volume;
+    if (named.label.empty()) {
+        named.label.assign(volume_label, strnlen(volume_label, sizeof volume_label));
+        while (!named.label.empty() && named.label.back() == ' ')
+            named.label.pop_back();
+    }
+    dir_t* folder = folders.add_entry(volume_folder_entry(named, number, folders), 0);
     folder->volume = root.volume;
     root.move_children_to(*folder);
 }
@@ -188,17 +304,19 @@ void recover_further_volumes(const std::vector<card_volume>& volumes)
         report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "Recovering the files of the card's next volume..."));
         msg(INTS("Volume %d of %d at 0x%llX (sector %lld)..."), static_cast<int>(i + 1), static_cast<int>(volumes.size()),
             static_cast<long long>(volume.start), static_cast<long long>(volume.start / 512));
-        int root_entries = 0;
-        int root_argument = 2;
+        volume_layout layout;
         // Shifted cluster boundaries are asked about once for the card.
         const int shifting = shifting_enabled;
-        const bool usable = settle_volume(volume, root_entries, root_argument);
+        const bool usable = settle_volume(volume, layout);
         shifting_enabled = shifting;
-        if (usable)
-            recover_volume_files(root_entries, root_argument);
-        else if (!cancelled())
-            msg(INTS("The volume at 0x%llX (sector %lld) cannot be analysed"), static_cast<long long>(volume.start),
-                static_cast<long long>(volume.start / 512));
+        if (usable) {
+            recover_volume_files(layout);
+        } else {
+            volume_label[0] = '\0';
+            if (!cancelled())
+                msg(INTS("The volume at 0x%llX (sector %lld) cannot be analysed"), static_cast<long long>(volume.start),
+                    static_cast<long long>(volume.start / 512));
+        }
         file_volume(folders, volume, static_cast<int>(i + 1));
     }
     folders.move_children_to(root);

@@ -43,6 +43,7 @@ recovery_timings_t last_recovery_timings;
 namespace {
 
 constexpr std::int64_t PROBE_BYTES = 65536;
+// The most units of SIZE_UNIT analysed: 1,099,509,760,000 bytes.
 constexpr std::int64_t MAX_SIZE_UNITS = 1073740;
 
 void finish(bool was_cancelled)
@@ -276,6 +277,10 @@ void Recover()
     if (measured > 0)
         original_device_size = measured;
     report_information(QT_TRANSLATE_NOOP("LibTidewhistle", "1. Determining the input structure..."));
+    // The analysis holds a table entry for every cluster of what it reads:
+    // a larger disk is read up to its bound, and the user is told so.
+    if (std::max(input_size, original_device_size) > MAX_SIZE_UNITS * SIZE_UNIT)
+        report_warning(QT_TRANSLATE_NOOP("LibTidewhistle", "This disk is larger than Tidewhistle can analyse: it recovers the files of its first 1,099,509,760,000 bytes."));
     if (input_size > 0)
         create_cache(input_size, false);
     // A card whose partition table lists several volumes: the first is
@@ -298,7 +303,7 @@ void Recover()
         // Its files start on its clusters, found there without shifting.
         shifting_enabled = 0;
     } else {
-        size_from_pbr = get_size_from_pbr();
+        size_from_pbr = get_size_from_pbr(first_volume_end);
     }
     if (cancelled()) {
         finish(true);

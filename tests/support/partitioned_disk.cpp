@@ -16,16 +16,20 @@ QString find_tool(const QString& name)
     return tool.isEmpty() ? QStandardPaths::findExecutable(name) : tool;
 }
 
-QString write_table(const QString& path, const std::vector<DiskPartition>& partitions, const QStringList& volumes)
+QString write_table(const QString& path, const std::vector<DiskPartition>& partitions, const QStringList& volumes,
+                    PartitionTable kind)
 {
-    QString table = QStringLiteral("label: dos\nlabel-id: 0x54574332\nunit: sectors\n");
+    const bool gpt = kind == PartitionTable::gpt;
+    QString table = gpt ? QStringLiteral("label: gpt\nlabel-id: 54574332-0000-4000-8000-000000000001\nunit: sectors\n")
+                        : QStringLiteral("label: dos\nlabel-id: 0x54574332\nunit: sectors\n");
     for (std::size_t i = 0; i < partitions.size(); ++i) {
         const DiskPartition& p = partitions[i];
+        const QString type = gpt ? QStringLiteral("EBD0A0A2-B9E5-4433-87C0-68B6B72699C7") : QString::number(p.type, 16);
         table += QStringLiteral("start=%1, size=%2, type=%3%4\n")
                      .arg(p.start_sector)
                      .arg(QFile(volumes[qsizetype(i)]).size() / 512)
-                     .arg(p.type, 0, 16)
-                     .arg(p.active ? QStringLiteral(", bootable") : QString());
+                     .arg(type)
+                     .arg(p.active && !gpt ? QStringLiteral(", bootable") : QString());
     }
     const QString sfdisk = find_tool(QStringLiteral("sfdisk"));
     if (sfdisk.isEmpty())
@@ -72,7 +76,8 @@ QString place_volume(QFile& disk, const QString& volume, qint64 start_sector)
 
 } // namespace
 
-QString build_partitioned_disk(const QString& path, qint64 size, const std::vector<DiskPartition>& partitions)
+QString build_partitioned_disk(const QString& path, qint64 size, const std::vector<DiskPartition>& partitions,
+                               PartitionTable table)
 {
     QFile::remove(path);
     {
@@ -87,7 +92,7 @@ QString build_partitioned_disk(const QString& path, qint64 size, const std::vect
             return built.error;
         volumes << built.path;
     }
-    if (const QString error = write_table(path, partitions, volumes); !error.isEmpty())
+    if (const QString error = write_table(path, partitions, volumes, table); !error.isEmpty())
         return error;
     QFile disk(path);
     if (!disk.open(QIODevice::ReadWrite))

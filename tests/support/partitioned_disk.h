@@ -1,6 +1,6 @@
 #pragma once
 // A disk image that holds several FAT volumes, as a card partitioned on a
-// computer: an MBR partition table written by sfdisk, and at each partition's
+// computer: an MBR (or GUID) partition table written by sfdisk, and at each partition's
 // start a volume built by a CardImageBuilder (set to the partition's size,
 // without a table of its own), its boot record's hidden sectors set to the
 // start as formatters set them.
@@ -26,8 +26,16 @@ struct DiskPartition {
     bool active = false; // status 0x80 (a camera's "bootable" flag), else 0
 };
 
+enum class PartitionTable {
+    mbr,
+    // A GUID partition table behind a protective MBR; the entries are basic
+    // data partitions (their type byte and status are not used).
+    gpt,
+};
+
 // Builds the disk at `path` (`size` bytes, sparse). Returns an error text,
 // empty on success.
-QString build_partitioned_disk(const QString& path, qint64 size, const std::vector<DiskPartition>& partitions);
+QString build_partitioned_disk(const QString& path, qint64 size, const std::vector<DiskPartition>& partitions,
+                               PartitionTable table = PartitionTable::mbr);
 
 } // namespace test_support

@@ -38,10 +38,21 @@ struct SmallClusterRow {
     bool deep;
 };
 
+// A card quick-formatted by mkfs.fat with the geometry it had, optionally
+// with one forged folder entry in its empty root whose "." entry lies where
+// clusters of `forged_sectors` would put it (0: none).
+struct QuickFormatRow {
+    int fat;
+    qint64 size;
+    int cluster_sectors;
+    int forged_sectors;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(RootRow)
 Q_DECLARE_METATYPE(SmallClusterRow)
+Q_DECLARE_METATYPE(QuickFormatRow)
 
 class CardLayoutsTest : public QObject {
     Q_OBJECT
@@ -53,6 +64,9 @@ private slots:
     void a_fixed_root_is_measured_on_the_card();
     void without_the_fat_the_volume_keeps_its_cluster_size_data();
     void without_the_fat_the_volume_keeps_its_cluster_size();
+    void a_quick_format_keeps_the_record_cluster_size_data();
+    void a_quick_format_keeps_the_record_cluster_size();
+    void a_disk_larger_than_the_analysis_says_which_part_it_reads();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -203,6 +217,102 @@ void CardLayoutsTest::without_the_fat_the_volume_keeps_its_cluster_size()
                                             .arg(lost.size())
                                             .arg(lost.join(QStringLiteral(", ")))));
     QCOMPARE(cluster_size, 512u);
+}
+
+void CardLayoutsTest::a_quick_format_keeps_the_record_cluster_size_data()
+{
+    QTest::addColumn<QuickFormatRow>("row");
+    const qint64 mb = 1 << 20;
+    // Small SD cards: FAT12 with large clusters, as mkfs.fat makes them.
+    QTest::newRow("FAT12, 16 MB, 8 KB clusters") << QuickFormatRow{12, 16 * mb, 16, 0};
+    QTest::newRow("FAT12, 16 MB, 16 KB clusters") << QuickFormatRow{12, 16 * mb, 32, 0};
+    QTest::newRow("FAT12, 32 MB, 16 KB clusters") << QuickFormatRow{12, 32 * mb, 32, 0};
+    QTest::newRow("FAT16, 160 MB, 32 KB clusters") << QuickFormatRow{16, 160 * mb, 64, 0};
+    QTest::newRow("FAT16, 160 MB, 32 KB clusters, a forged \".\" entry for 16 KB clusters")
+        << QuickFormatRow{16, 160 * mb, 64, 32};
+}
+
+// Pictures in DCIM/100CANON, the card then quick-formatted: its FAT and
+// root are empty and give no evidence, so the sound boot record's cluster
+// size stands and every picture keeps its name from the folders' clusters.
+// One forged entry does not outweigh the record.
+void CardLayoutsTest::a_quick_format_keeps_the_record_cluster_size()
+{
+    QFETCH(QuickFormatRow, row);
+    test_support::CardImageBuilder card;
+    card.set_size(row.size).set_fat(row.fat).set_sectors_per_cluster(row.cluster_sectors);
+    QStringList written;
+    for (int i = 1; i <= 8; ++i) {
+        written << QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        card.add_file(written.back(), picture(i, QSize(200 + 70 * i, 150 + 50 * i)));
+    }
+    const QString image = work.filePath(QStringLiteral("formatted.img"));
+    QFile::remove(image);
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY(quick_format(image, row.fat, row.cluster_sectors));
+    const Geometry g = minfo(image, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    QCOMPARE(g.cluster_sectors, qint64(row.cluster_sectors));
+    if (row.forged_sectors > 0) {
+        // A folder entry at cluster 300, whose "." lies where the other
+        // cluster size puts that cluster, far past the pictures.
+        const qint64 root = (g.reserved + g.fats * g.sectors_per_fat) * 512;
+        const qint64 data = root + g.root_slots * 32;
+        const qint64 cluster = 300;
+        const auto entry = [](const char* name, quint16 first) {
+            QByteArray e(32, '\0');
+            e.replace(0, 11, QByteArray(name));
+            e[11] = char(0x10);
+            e[26] = char(first & 0xFF);
+            e[27] = char(first >> 8);
+            return e;
+        };
+        QVERIFY(patch(image, root, entry("OLDDIR     ", cluster)));
+        QVERIFY(patch(image, data + (cluster - 2) * row.forged_sectors * 512, entry(".          ", cluster) + entry("..         ", 0)));
+    }
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+    QCOMPARE(cluster_size, std::uint32_t(row.cluster_sectors * 512));
+    expect_files(all_files(root), card, written, {}, {}, true);
+}
+
+// A disk larger than the analysis can hold a table for (the drive list's
+// size of a 1.2 TB disk) is told in the window which part is read; a card
+// is not. The recovery is stopped once the words are said.
+void CardLayoutsTest::a_disk_larger_than_the_analysis_says_which_part_it_reads()
+{
+    class StoppingSink : public EndCountingSink {
+    public:
+        void engine_warning(const QString& text) override
+        {
+            EndCountingSink::engine_warning(text);
+            stop = true;
+        }
+    };
+    const QString said = QStringLiteral(
+        "This disk is larger than Tidewhistle can analyse: it recovers the files of its first 1,099,509,760,000 bytes.");
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture(1));
+    const QString image = work.filePath(QStringLiteral("large.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const auto built = card.build(image);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    for (const qint64 disk : {qint64(1200) * 1000 * 1000 * 1000, qint64(16 << 20)}) {
+        StoppingSink stopping;
+        InputImage opened(image);
+        QVERIFY(opened.ok());
+        input_size = disk;
+        run_recovery(image);
+        QCOMPARE(stopping.ends, 1);
+        QCOMPARE(stopping.messages.contains(said), disk > (qint64(16) << 20));
+        reset_volume();
+    }
 }
 
 QTEST_GUILESS_MAIN(CardLayoutsTest)

@@ -1,0 +1,96 @@
+#include "engine/fat/partition_table.h"
+
+#include "engine/io/sector_reader.h"
+#include "engine/fat/read_range.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t SECTOR = 512;
+constexpr unsigned char PROTECTIVE_TYPE = 0xEE;
+// A GUID table lists 128 entries of 128 bytes as a rule; a header that asks
+// for far more or other sizes is not believed.
+constexpr std::uint32_t MOST_GPT_ENTRIES = 1024;
+constexpr std::uint32_t MOST_GPT_ENTRY_SIZE = 4096;
+
+std::uint64_t get64(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(le::get32(p)) | static_cast<std::uint64_t>(le::get32(p + 4)) << 32;
+}
+
+bool is_extended(unsigned char type)
+{
+    return type == 0x05 || type == 0x0F || type == 0x85;
+}
+
+void add_entry(std::vector<partition_entry>& entries, std::int64_t start, std::int64_t end, bool active)
+{
+    if (start > 0 && start < input_size && end > start)
+        entries.push_back({start, end, active});
+}
+
+// The entries of the GUID partition table whose header is at `header_at`;
+// false when no sound header lies there.
+bool read_gpt_at(std::int64_t header_at, std::int64_t table, std::vector<partition_entry>& entries)
+{
+    unsigned char header[SECTOR];
+    if (header_at < 0 || wio_read_display(header_at, header, SECTOR, false) != SECTOR || std::memcmp(header, "EFI PART", 8) != 0)
+        return false;
+    const std::uint32_t header_size = le::get32(header + 12);
+    const std::uint64_t array_lba = get64(header + 72);
+    const std::uint32_t count = le::get32(header + 80);
+    const std::uint32_t entry_size = le::get32(header + 84);
+    if (header_size < 92 || header_size > SECTOR || entry_size < 128 || entry_size > MOST_GPT_ENTRY_SIZE || entry_size % 8 != 0 ||
+        count == 0 || array_lba == 0 || array_lba > static_cast<std::uint64_t>(input_size / SECTOR))
+        return false;
+    const std::uint32_t listed = std::min(count, MOST_GPT_ENTRIES);
+    std::vector<unsigned char> array(static_cast<std::size_t>(listed) * entry_size);
+    const std::int64_t array_at = table + static_cast<std::int64_t>(array_lba) * SECTOR;
+    const std::int64_t got = wio_read_display(array_at, array.data(), static_cast<std::uint32_t>(array.size()), false);
+    if (got <= 0)
+        return false;
+    const std::int64_t whole = std::min<std::int64_t>(got, static_cast<std::int64_t>(array.size())) / entry_size;
+    static const unsigned char unused[16] = {};
+    for (std::int64_t i = 0; i < whole; ++i) {
+        const unsigned char* e = array.data() + i * entry_size;
+        if (std::memcmp(e, unused, sizeof unused) == 0)
+            continue;
+        const std::uint64_t first = get64(e + 32);
+        const std::uint64_t last = get64(e + 40);
+        const std::uint64_t most = static_cast<std::uint64_t>(INT64_MAX / SECTOR) - 1;
+        if (first == 0 || last < first || last > most)
+            continue;
+        add_entry(entries, table + static_cast<std::int64_t>(first) * SECTOR, table + static_cast<std::int64_t>(last + 1) * SECTOR, false);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<partition_entry> read_partition_table(const unsigned char* sector, std::int64_t table)
+{
+    std::vector<partition_entry> entries;
+    mbr_t mbr;
+    std::memcpy(&mbr, sector, sizeof mbr);
+    if (mbr.signature() != 0xAA55)
+        return entries;
+    const bool protective = std::any_of(std::begin(mbr.entries), std::end(mbr.entries),
+                                        [](const mbr_entry_t& e) { return e.type == PROTECTIVE_TYPE; });
+    // The primary header follows the protective MBR; its copy ends the disk.
+    if (protective && (read_gpt_at(table + SECTOR, table, entries) || read_gpt_at(input_size - SECTOR, table, entries))) {
+        std::sort(entries.begin(), entries.end(), [](const partition_entry& a, const partition_entry& b) { return a.start < b.start; });
+        return entries;
+    }
+    if (!mbr.is_valid())
+        return entries;
+    for (const mbr_entry_t& entry : mbr.entries) {
+        if (entry.type == 0 || entry.type == PROTECTIVE_TYPE || is_extended(entry.type) || entry.sector_count() == 0)
+            continue;
+        const std::int64_t start = table + static_cast<std::int64_t>(entry.first_sector()) * SECTOR;
+        add_entry(entries, start, start + static_cast<std::int64_t>(entry.sector_count()) * SECTOR, entry.status == 0x80);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const partition_entry& a, const partition_entry& b) { return a.start < b.start; });
+    return entries;
+}
