@@ -108,6 +108,8 @@ private slots:
     void every_volume_keeps_its_names();
     void first_volume_fragmented_file_is_copied_byte_for_byte_data();
     void first_volume_fragmented_file_is_copied_byte_for_byte();
+    void a_label_of_dots_only_names_no_folder_data();
+    void a_label_of_dots_only_names_no_folder();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -313,6 +315,53 @@ void CardVolumesTest::first_volume_fragmented_file_is_copied_byte_for_byte()
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QVERIFY2(copied.readAll() == expected, through_memory ? "copied through memory with other bytes" : "copied with other bytes");
     }
+}
+
+void CardVolumesTest::a_label_of_dots_only_names_no_folder_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("eleven dots") << QByteArray("...........");
+    QTest::newRow("two dots") << QByteArray("..         ");
+    QTest::newRow("one dot") << QByteArray(".          ");
+}
+
+// A volume's label of dots only (in its root and its boot record) would name
+// a folder "." or ".." and a copy would go to the folder above: the volume's
+// folder takes the name a volume without a label gets.
+void CardVolumesTest::a_label_of_dots_only_names_no_folder()
+{
+    QFETCH(QByteArray, label);
+    const qint64 disk = 32 * MB;
+    const qint64 first_size = 12 * MB;
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(first_size).set_fat(16).set_sectors_per_cluster(4).set_label(QStringLiteral("CAMERA"));
+    second.set_size(disk - MB - 2048 * 512 - first_size).set_fat(16).set_sectors_per_cluster(4);
+    first.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture(1, QSize(160, 120)));
+    second.add_file(QStringLiteral("DCIM/200TEST/IMG_0201.JPG"), picture(2, QSize(160, 120)));
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const QString error = test_support::build_partitioned_disk(
+        image, disk, {{2048, &first, 0x06, true}, {2048 + first_size / 512, &second, 0x06, false}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The label in the boot record and in the root, both made of dots.
+    const qint64 start = 2048 * 512;
+    const QByteArray head = read_bytes(image, start, MB);
+    int patched = 0;
+    for (qsizetype at = head.indexOf("CAMERA     "); at >= 0; at = head.indexOf("CAMERA     ", at + 1), ++patched)
+        QVERIFY(patch(image, start + at, label));
+    QCOMPARE(patched, 2);
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QStringList names;
+    for (const dir_t* kid : root.children())
+        names << QString::fromStdString(kid->lfn());
+    QVERIFY2(names == QStringList({"Volume 1", "Volume 2"}), qPrintable(names.join(", ") + " | " + paths_of(all_files(root))));
+    const std::vector<FoundFile> files = all_files(*root.children().front());
+    QVERIFY2(file_at(files, QStringLiteral("DCIM/100TEST/IMG_0001.JPG")), qPrintable(paths_of(files)));
 }
 
 QTEST_GUILESS_MAIN(CardVolumesTest)
