@@ -10,24 +10,6 @@
 
 #include <vector>
 
-namespace {
-
-// Whether `cluster` carries on a folder whose chain a format or a deletion
-// freed: a folder's clusters are laid one after the other, so the cluster
-// after the last one walked holds its next entries when it is free, not
-// walked, and reads as directory entries that are no folder's first cluster.
-bool continues_folder(std::int64_t cluster, std::vector<unsigned char>& buffer)
-{
-    if (cluster < 2 || cluster >= max_cluster || visited_clusters[static_cast<std::size_t>(cluster)] ||
-        should_skip(static_cast<int>(cluster)) || fat_next(static_cast<int>(cluster), 0) != 0)
-        return false;
-    cread(cluster, buffer.data(), static_cast<std::uint32_t>(buffer.size()), cluster_shift, true);
-    return buffer[0] != 0 && !has_dot_entries(buffer.data()) &&
-           is_dir_cluster(static_cast<int>(cluster), buffer.data(), nullptr, false);
-}
-
-} // namespace
-
 void walk_directory(int entries, int first, int fat_copy, bool mark_used,
                     const std::function<bool(const unsigned char* data, int count)>& piece)
 {
@@ -37,7 +19,6 @@ void walk_directory(int entries, int first, int fat_copy, bool mark_used,
     grow_cluster_maps();
     std::vector<unsigned char> buffer(static_cast<std::size_t>(length));
     std::vector<unsigned char> scratch;
-    std::vector<unsigned char> scratch_next(static_cast<std::size_t>(length));
     const int per_piece = static_cast<int>(length / 32);
     std::int64_t cluster = first;
     std::int64_t walked = 0;
@@ -68,11 +49,6 @@ void walk_directory(int entries, int first, int fat_copy, bool mark_used,
             break;
         entries -= per_piece;
         walked += per_piece;
-        const std::int64_t next = fat_next(static_cast<int>(cluster), fat_copy == 1 ? 1 : 0);
-        // A free entry is no end of the folder: its chain was freed.
-        if (next == 0 && in_range && entries < 1 && continues_folder(cluster + 1, scratch_next))
-            cluster = cluster + 1;
-        else
-            cluster = next;
+        cluster = fat_next(static_cast<int>(cluster), fat_copy == 1 ? 1 : 0);
     }
 }
