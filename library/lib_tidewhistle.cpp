@@ -357,6 +357,11 @@ QString LibTidewhistle::str_size(qint64 bytes)
     return size_text(bytes);
 }
 
+QString LibTidewhistle::str_file_size(qint64 bytes)
+{
+    return file_size_text(bytes);
+}
+
 QString LibTidewhistle::str_bytes(qint64 bytes)
 {
     return exact_bytes_text(bytes);

@@ -128,6 +128,8 @@ public:
     // The size text every window shows: steps of 1000, truncated, the unit
     // in the interface's language.
     static QString str_size(qint64 bytes);
+    // A file's size: as str_size, with one decimal where the number is below 10.
+    static QString str_file_size(qint64 bytes);
     // An exact count of bytes, grouped as the user's locale groups digits.
     static QString str_bytes(qint64 bytes);
 

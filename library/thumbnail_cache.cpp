@@ -1,6 +1,7 @@
 #include "library/thumbnail_cache.h"
 
 #include "engine/core/shared_state.h"
+#include "engine/fat/volume_runs.h"
 
 #include <QMutexLocker>
 
@@ -18,14 +19,18 @@ MutexedMetadatas::~MutexedMetadatas()
 
 QString MutexedMetadatas::calc_dir_id(const dir_t* node)
 {
+    // The identity of the file's bytes, as the engine keys them, and its size.
+    const auto [volume, first, copy, shift] = chain_identity(*node);
     QString id = QStringLiteral("%1:%2:%3")
-                     .arg(static_cast<quint32>(node->fat_copy), 0, 16)
-                     .arg(static_cast<quint32>(node->fat()), 0, 16)
+                     .arg(static_cast<quint32>(copy), 0, 16)
+                     .arg(first, 0, 16)
                      .arg(node->size(), 0, 16)
                      .toUpper();
+    if (shift != 0)
+        id += QStringLiteral(":S%1").arg(shift);
     // The same clusters of another volume of the card hold another file.
-    if (node->volume != 0)
-        id += QStringLiteral(":V%1").arg(node->volume);
+    if (volume != 0)
+        id += QStringLiteral(":V%1").arg(volume);
     return id;
 }
 

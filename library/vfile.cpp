@@ -432,7 +432,7 @@ QString VFile::str_size() const
 {
     const std::shared_ptr<dir_t> entry = node();
     const qint64 bytes = entry ? qint64(entry->size()) : 0;
-    return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_size(bytes), LibTidewhistle::str_bytes(bytes));
+    return QStringLiteral("%1 (%2)").arg(LibTidewhistle::str_file_size(bytes), LibTidewhistle::str_bytes(bytes));
 }
 
 bool VFile::is_cut() const

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -78,6 +79,29 @@ QString size_text(std::int64_t size)
     // A disk of thousands of GB groups them as the interface language does.
     return QCoreApplication::translate("LibTidewhistle", units[scaled.unit])
         .arg(QLocale().toString(static_cast<qlonglong>(scaled.n)));
+}
+
+QString file_size_text(std::int64_t size)
+{
+    static const char* const units[] = {
+        nullptr,
+        nullptr,
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 KB"),
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 MB"),
+        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 GB"),
+    };
+    const scaled_size scaled = scale_size(size);
+    if (scaled.unit < 2)
+        return size_text(size);
+    double step = 1;
+    for (int unit = 1; unit < scaled.unit; ++unit)
+        step *= 1000;
+    // Below 10 the whole number hides too much (1.66 GB is no "1 GB").
+    const double tenths = std::round(static_cast<double>(size) / step * 10) / 10;
+    if (tenths >= 10)
+        return QCoreApplication::translate("LibTidewhistle", units[scaled.unit])
+            .arg(QLocale().toString(static_cast<qlonglong>(std::max<std::int64_t>(scaled.n, 10))));
+    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit]).arg(QLocale().toString(tenths, 'f', 1));
 }
 
 QString exact_bytes_text(std::int64_t bytes)

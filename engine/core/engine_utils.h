@@ -17,6 +17,9 @@ char* short_size(std::int64_t size, char* buffer, int buffer_size);
 // The size text the user reads: short_size's number and steps, with the unit
 // in the interface's language ("1 byte", "12 KB"; French "12 Ko").
 QString size_text(std::int64_t size);
+// size_text with one decimal, in the locale's form, where the number is below
+// 10 ("1.7 GB" for 1.66 GB; German "1,7 GB"), for a file's own size.
+QString file_size_text(std::int64_t size);
 // An exact count of bytes, grouped as the user's locale groups digits:
 // "1,234,567 bytes".
 QString exact_bytes_text(std::int64_t bytes);

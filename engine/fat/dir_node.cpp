@@ -94,14 +94,16 @@ std::string lfn_t::get_ext() const
     return ext;
 }
 
-dir_t::dir_t() = default;
+dir_t::dir_t() : fat32_cluster(fattype == FAT32) {}
 
-dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
+// A node is made while its volume is held.
+dir_t::dir_t(const lfn_t& entry) : lfn_t(entry), fat32_cluster(fattype == FAT32) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
       check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut)
 {
+    fat32_cluster = other.fat32_cluster;
     copy_children_from(other);
 }
 
@@ -118,6 +120,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     hidden = other.hidden.load();
     volume = other.volume;
     cut = other.cut;
+    fat32_cluster = other.fat32_cluster;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -167,6 +170,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->hidden = source.hidden.load();
     copy->volume = source.volume;
     copy->cut = source.cut;
+    copy->fat32_cluster = source.fat32_cluster;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();

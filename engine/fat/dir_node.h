@@ -67,6 +67,13 @@ public:
     // Nothing on the card gave the file's end: a size cap ended it (the
     // largest size of its type, or the one the user set for movies).
     bool cut = false;
+    // The node was made on a FAT32 volume: the high word of its first
+    // cluster counts.
+    bool fat32_cluster = false;
+
+    // The first cluster as the node's own volume reads it, whichever volume
+    // the state holds now.
+    int fat() const { return first_cluster(fat32_cluster); }
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.

@@ -67,6 +67,16 @@ bool is_plausible_short_name(const direntry_t& entry)
     return 11 - blanks <= 2 * word_chars;
 }
 
+namespace {
+
+bool printable_label(const direntry_t& entry)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&entry); // name and extension
+    return std::all_of(bytes, bytes + 11, [](unsigned char c) { return c >= 0x20; });
+}
+
+} // namespace
+
 bool has_dot_entries(const unsigned char* buf)
 {
     const auto* entries = reinterpret_cast<const direntry_t*>(buf);
@@ -134,7 +144,10 @@ bool parse_dir_entries(const unsigned char* buf, int count, dir_entry_map* entri
         bool sound = true;
         const bool label = is_volume_label(e);
         if (!e.is_deleted()) {
-            if (!is_plausible_short_name(e) || (e.is_directory() && e.size() != 0))
+            // A label names no file: any bytes a name may print (dots only
+            // too) make one.
+            const bool named = label ? printable_label(e) : is_plausible_short_name(e);
+            if (!named || (e.is_directory() && e.size() != 0))
                 sound = false;
         }
         const std::int64_t cluster = e.fat();

@@ -5,7 +5,12 @@
 
 int direntry_t::fat() const
 {
-    if (fattype == FAT32)
+    return first_cluster(fattype == FAT32);
+}
+
+int direntry_t::first_cluster(bool fat32) const
+{
+    if (fat32)
         return static_cast<int>(((static_cast<std::uint32_t>(fat_hi()) << 16) | fat_lo()) & 0x0FFFFFFF);
     return fat_lo();
 }

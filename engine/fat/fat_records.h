@@ -75,8 +75,10 @@ struct direntry_t {
     bool is_long_name_piece() const { return attr == ATTR_LONG_NAME; }
     bool is_directory() const { return (attr & ATTR_DIRECTORY) != 0; }
 
-    // First cluster: the high word counts on FAT32 only.
+    // First cluster: the high word counts on FAT32 only (the volume held).
     int fat() const;
+    // The first cluster as a volume of that type reads it.
+    int first_cluster(bool fat32) const;
     void set_fat(int cluster);
     // The 8.3 name as its bytes ("README", "A.TX"; a first byte 0x05 gives
     // 0xE5); an all-blank base gives "".

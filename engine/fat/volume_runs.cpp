@@ -14,12 +14,6 @@ namespace {
 // The device layer reads at most 4 GiB - 1 at once; stay well below.
 constexpr std::int64_t MAX_READ = 8 * 1024 * 1024;
 
-chain_key key_of(const dir_t& node)
-{
-    const std::uint32_t cluster_bytes = static_cast<std::uint32_t>(node.fat_hi()) << 16 | node.fat_lo();
-    return {node.volume, cluster_bytes, node.fat_copy, node.shift};
-}
-
 struct kept_runs : volume_runs_set {
     std::shared_mutex mutex;
 };
@@ -91,6 +85,11 @@ const run_list* list_numbered(std::int64_t runs)
 
 } // namespace
 
+chain_key chain_identity(const dir_t& node)
+{
+    return {node.volume, static_cast<std::uint32_t>(node.fat()), node.fat_copy, node.shift};
+}
+
 void keep_volume_runs(const dir_t& folder)
 {
     kept_runs& k = kept();
@@ -100,7 +99,7 @@ void keep_volume_runs(const dir_t& folder)
     for_each_file_below(folder, [&](const dir_t& file) {
         if (file.volume != volume || file.size() == 0)
             return;
-        auto [it, added] = chains.try_emplace(key_of(file), &file, file.size());
+        auto [it, added] = chains.try_emplace(chain_identity(file), &file, file.size());
         if (!added)
             it->second.second = std::max<std::int64_t>(it->second.second, file.size());
     });
@@ -157,7 +156,7 @@ file_place::file_place(const dir_t& node) : hold(kept().mutex)
     if (node.volume == k.held)
         return;
     fat_copy = FAT_COPY_RUNS;
-    const auto it = k.numbers.find(key_of(node));
+    const auto it = k.numbers.find(chain_identity(node));
     shift = it != k.numbers.end() ? it->second : -1;
 }
 

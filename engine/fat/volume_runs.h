@@ -32,9 +32,12 @@ struct run_list {
     bool whole = false;
 };
 
-// A chain is told by the volume, the entry's own cluster bytes (not its
-// first cluster, which depends on the FAT type held), the copy and the shift.
+// One identity for a file's bytes: its volume, its first cluster as that
+// volume reads it (never as the volume held now does), its FAT copy and its
+// shift. The runs kept here, the thumbnail cache and the scan's pictures all
+// key a file by it, so analysing another volume changes no file's key.
 using chain_key = std::tuple<int, std::uint32_t, int, std::uint32_t>;
+chain_key chain_identity(const dir_t& node);
 
 // The files kept as runs, numbered, and the volume held.
 struct volume_runs_set {

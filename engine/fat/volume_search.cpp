@@ -271,6 +271,7 @@ void reset_volume_state()
     reset_zeroed(used_clusters, 0);
     reset_zeroed(visited_clusters, 0);
     lost_entries.clear();
+    lost_entry_folders.clear();
     pbr_offset = -1;
     fat_offset[0] = fat_offset[1] = -1;
     root_offset = -1;

@@ -69,6 +69,7 @@ reverse_fat_t reverse_fats[2];
 zeroed_vector<std::uint8_t> used_clusters;
 zeroed_vector<std::uint8_t> visited_clusters;
 std::map<int, lfn_t> lost_entries;
+std::map<int, dir_t*> lost_entry_folders;
 std::int64_t nf_recovered = 0;
 int nf_files = 0;
 char volume_label[12] = {};

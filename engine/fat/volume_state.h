@@ -92,6 +92,9 @@ extern zeroed_vector<std::uint8_t> used_clusters;
 extern zeroed_vector<std::uint8_t> visited_clusters;
 // Entries that could not be placed yet, by first cluster.
 extern std::map<int, lfn_t> lost_entries;
+// The folder in the tree whose walk met a live lost entry, by the entry's
+// first cluster: its file is put back there (lost_entries.h).
+extern std::map<int, dir_t*> lost_entry_folders;
 // Bytes of recovered files (whole clusters) and files registered.
 extern std::int64_t nf_recovered;
 extern int nf_files;

@@ -50,8 +50,13 @@ const char* quicktime_brand_type(const unsigned char raw[4], const char* type)
         return "3GP";
     if (std::strncmp(brand, "3g2", 3) == 0 || std::strcmp(brand, "kddi") == 0)
         return "3G2";
-    if (std::strcmp(brand, "avc1") == 0 || std::strncmp(brand, "mp4", 3) == 0)
+    // ISO base media files of cameras and phones: MPEG-4 movies.
+    if (std::strcmp(brand, "avc1") == 0 || std::strncmp(brand, "mp4", 3) == 0 || std::strcmp(brand, "isom") == 0 ||
+        std::strncmp(brand, "iso", 3) == 0 || std::strcmp(brand, "xavc") == 0)
         return "MP4";
+    // Canon's raw pictures in the same container.
+    if (std::strcmp(brand, "crx ") == 0)
+        return "CR3";
     if (std::strncmp(brand, "m4a", 3) == 0)
         return "M4A";
     if (std::strncmp(brand, "m4b", 3) == 0)
@@ -126,7 +131,7 @@ constinit const file_format quicktime_format = {
     .starts = starts,
 };
 
-constinit const file_format quicktime_brand_formats[7] = {
+constinit const file_format quicktime_brand_formats[8] = {
     {.type = "3GP", .kind = format_kind::movie, .max_size = USER_SIZE_LIMIT},
     {.type = "3G2", .kind = format_kind::movie, .max_size = USER_SIZE_LIMIT},
     {.type = "MP4", .kind = format_kind::movie, .max_size = USER_SIZE_LIMIT},
@@ -135,4 +140,5 @@ constinit const file_format quicktime_brand_formats[7] = {
     {.type = "M4P", .kind = format_kind::sound, .max_size = USER_SIZE_LIMIT},
     // Not counted among the movie extensions.
     {.type = "M4V", .kind = format_kind::other, .max_size = USER_SIZE_LIMIT},
+    {.type = "CR3", .kind = format_kind::raw_picture, .max_size = 102400000},
 };

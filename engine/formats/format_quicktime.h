@@ -45,5 +45,5 @@ std::int64_t walk_quicktime_size(byte_source& file, std::int64_t limit);
 
 extern const file_format quicktime_format;
 // The kinds the brands name: 3GP, 3G2, MP4 (movies), M4A, M4B, M4P (sound)
-// and M4V, which share the movies' size limit.
-extern const file_format quicktime_brand_formats[7];
+// and M4V, which share the movies' size limit, and CR3 (raw pictures).
+extern const file_format quicktime_brand_formats[8];

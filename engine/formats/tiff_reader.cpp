@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <new>
 
@@ -364,19 +365,52 @@ bool get_exif_date(const unsigned char* tiff, std::int64_t len, char* out)
     return read_tiff_tags(tiff, len, requests, 3, 1, 1) && out[0] != 0;
 }
 
+namespace {
+
+bool model_is_one_of(const char* model, std::initializer_list<const char*> models)
+{
+    for (const char* name : models)
+        if (std::strcmp(model, name) == 0)
+            return true;
+    return false;
+}
+
+// Sony wrote SRF only from the DSC-F828 and SR2 only from the DSC-R1; every
+// later camera (DSLR-, NEX-, SLT-, ILCE-, ILCA-, DSC-RX...) writes ARW.
+const char* sony_raw_type(const char* model)
+{
+    if (model_is_one_of(model, {"DSC-F828"}))
+        return "SRF";
+    if (model_is_one_of(model, {"DSC-R1"}))
+        return "SR2";
+    return "ARW";
+}
+
+// Panasonic's raws of the RW2 magic: the cameras before 2008 named them RAW,
+// every later one RW2.
+const char* panasonic_raw_type(const char* model)
+{
+    const bool old = model_is_one_of(model, {"DMC-FZ8", "DMC-FZ18", "DMC-FZ30", "DMC-FZ50", "DMC-L1", "DMC-L10",
+                                             "DMC-LX1", "DMC-LX2", "DIGILUX 3", "D-LUX2", "D-LUX3", "V-LUX1"});
+    return old ? "RAW" : "RW2";
+}
+
+} // namespace
+
 const char* get_raw_type_from_exif(const unsigned char* tiff, std::int64_t len, bool* is_raw, unsigned* dimensions)
 {
     if (is_raw)
         *is_raw = false;
-    std::uint32_t sub_ifds = 0, width = 0, height = 0, fff = 0;
+    std::uint32_t sub_ifds = 0, width = 0, height = 0, fff = 0, dng_version = 0;
     char make[TIFF_TEXT_SIZE];
     char model[TIFF_TEXT_SIZE];
-    tiff_tag_request requests[6] = {
+    tiff_tag_request requests[7] = {
         {TIFF_TAG_SUB_IFDS, &sub_ifds, 4, 0},     {TIFF_TAG_MAKE, make, TIFF_TEXT_SIZE, 0},
         {TIFF_TAG_MODEL, model, TIFF_TEXT_SIZE, 0}, {TIFF_TAG_IMAGE_WIDTH, &width, 4, 0},
         {TIFF_TAG_IMAGE_LENGTH, &height, 4, 0},   {TIFF_TAG_HASSELBLAD_FFF, &fff, 4, 0},
+        {TIFF_TAG_DNG_VERSION, &dng_version, 4, 0},
     };
-    if (!read_tiff_tags(tiff, len, requests, 6, 6, 0))
+    if (!read_tiff_tags(tiff, len, requests, 7, 7, 0))
         return nullptr;
     if (dimensions) {
         dimensions[0] = width;
@@ -395,6 +429,9 @@ const char* get_raw_type_from_exif(const unsigned char* tiff, std::int64_t len, 
             *is_raw = true;
         return type;
     };
+    // A DNG keeps the make of the camera or phone that wrote it.
+    if (requests[6].found > 0)
+        return raw("DNG");
     if (std::strstr(make, "kodak")) {
         if (starts(model, "DCS"))
             return raw("DCR");
@@ -407,7 +444,7 @@ const char* get_raw_type_from_exif(const unsigned char* tiff, std::int64_t len, 
     if (starts(make, "canon"))
         return raw("CR2");
     if (starts(make, "sony"))
-        return raw(std::strcmp(model, "DSLR-A100") == 0 || std::strcmp(model, "DSLR-A700") == 0 ? "ARW" : "SRF");
+        return raw(sony_raw_type(model));
     if (model[0] == 0 && width == 680 && height == 680)
         return raw(nullptr);
     if (starts(make, "pentax"))
@@ -417,7 +454,7 @@ const char* get_raw_type_from_exif(const unsigned char* tiff, std::int64_t len, 
     if (header.magic == TIFF_MAGIC_ORF || header.magic == TIFF_MAGIC_ORF_S)
         return raw("ORF");
     if (header.magic == TIFF_MAGIC_RW2)
-        return raw(std::strstr(model, "LX3") ? "RW2" : "RAW");
+        return raw(panasonic_raw_type(model));
     if (requests[5].found > 0)
         return "FFF";
     return nullptr;
@@ -540,11 +577,12 @@ constinit const file_format tiff_format = {
     .starts = starts,
 };
 
-constinit const file_format tiff_raw_formats[11] = {
+constinit const file_format tiff_raw_formats[13] = {
     {.type = "3FR", .kind = format_kind::raw_picture}, {.type = "ARW", .kind = format_kind::raw_picture},
     {.type = "CR2", .kind = format_kind::raw_picture}, {.type = "DCR", .kind = format_kind::raw_picture},
-    {.type = "FFF", .kind = format_kind::raw_picture}, {.type = "KDC", .kind = format_kind::raw_picture},
-    {.type = "NEF", .kind = format_kind::raw_picture}, {.type = "ORF", .kind = format_kind::raw_picture},
-    {.type = "PEF", .kind = format_kind::raw_picture}, {.type = "RW2", .kind = format_kind::raw_picture},
+    {.type = "DNG", .kind = format_kind::raw_picture}, {.type = "FFF", .kind = format_kind::raw_picture},
+    {.type = "KDC", .kind = format_kind::raw_picture}, {.type = "NEF", .kind = format_kind::raw_picture},
+    {.type = "ORF", .kind = format_kind::raw_picture}, {.type = "PEF", .kind = format_kind::raw_picture},
+    {.type = "RW2", .kind = format_kind::raw_picture}, {.type = "SR2", .kind = format_kind::raw_picture},
     {.type = "SRF", .kind = format_kind::raw_picture},
 };

@@ -55,6 +55,7 @@ enum : std::uint16_t {
     TIFF_TAG_DATE_TIME_DIGITIZED = 0x9004,
     TIFF_TAG_INTEROPERABILITY_IFD = 0xA005,
     TIFF_TAG_HASSELBLAD_FFF = 0xB4C3,
+    TIFF_TAG_DNG_VERSION = 0xC612,
 };
 
 // The 8-byte header in host order once loaded.
@@ -184,6 +185,6 @@ bool is_tiff_content(const unsigned char* data, std::int64_t length);
 // TIFF and the raw pictures built on it, which register_found_file names by
 // their camera make.
 extern const file_format tiff_format;
-// The raw kinds get_raw_type_from_exif names: 3FR, ARW, CR2, DCR, FFF, KDC,
-// NEF, ORF, PEF, RW2, SRF.
-extern const file_format tiff_raw_formats[11];
+// The raw kinds get_raw_type_from_exif names: 3FR, ARW, CR2, DCR, DNG, FFF,
+// KDC, NEF, ORF, PEF, RW2, SR2, SRF.
+extern const file_format tiff_raw_formats[13];

@@ -229,6 +229,7 @@ void recover_volume_files(const volume_layout& layout)
         count_out_files_below(root);
         root.clear_children();
         lost_entries.clear();
+        lost_entry_folders.clear();
         reset_zeroed(used_clusters, static_cast<std::size_t>(std::max(max_cluster, 0)) + 1);
         directory_scan = false;
     } else if (!cancelled()) {

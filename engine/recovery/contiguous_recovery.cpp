@@ -1,5 +1,7 @@
 #include "engine/recovery/contiguous_recovery.h"
 
+#include "engine/recovery/lost_entries.h"
+
 #include "engine/recovery/camera_names.h"
 #include "engine/fat/cluster_geometry.h"
 #include "engine/recovery/cluster_iterator.h"
@@ -484,7 +486,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
             size = exact_or_told(claimed, data) != 0 ? claimed : gathered;
         }
         if (entry.is_deleted())
-            entry.name[0] = static_cast<unsigned char>(camera_name_style(dir, entry));
+            entry.name[0] = static_cast<unsigned char>(camera_name_style(lost_entry_folder(first, dir), entry));
     } else {
         direntry_t e{};
         if (exact)
@@ -515,7 +517,9 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     if (size == 0)
         return false;
     entry.set_size(static_cast<std::uint32_t>(size));
-    dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
+    // A file its folder named goes back into that folder.
+    dir_t& folder = named ? lost_entry_folder(first, dir) : dir;
+    dir_t* node = folder.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     node->cut = cut;
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;

@@ -48,7 +48,7 @@ int read_existing_files(dir_t& dir, int entries, int first, int depth)
             }
             if (check == -1) {
                 lfn_t lost(e, long_name);
-                note_lost_entry(lost);
+                note_lost_entry(lost, &dir);
                 ++nf_crippled;
                 continue;
             }

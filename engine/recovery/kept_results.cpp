@@ -50,6 +50,7 @@ void swap_results(kept_results& kept)
     std::swap(allocated_fatsize, kept.allocated_fatsize);
     used_clusters.swap(kept.used_clusters);
     lost_entries.swap(kept.lost_entries);
+    lost_entry_folders.swap(kept.lost_entry_folders);
     std::swap_ranges(volume_label, volume_label + sizeof volume_label, kept.volume_label);
     // Whatever was worked out from the tables before is out of date.
     note_fat_change();

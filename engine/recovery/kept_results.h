@@ -45,6 +45,7 @@ struct kept_results {
     reverse_fat_t reverse_fats[2];
     zeroed_vector<std::uint8_t> used_clusters;
     std::map<int, lfn_t> lost_entries;
+    std::map<int, dir_t*> lost_entry_folders;
     char volume_label[12] = {};
 };
 

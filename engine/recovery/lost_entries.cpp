@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-void note_lost_entry(const lfn_t& entry)
+void note_lost_entry(const lfn_t& entry, dir_t* folder)
 {
     const int c = entry.fat();
     if (c < 2 || c >= max_cluster)
@@ -33,10 +33,21 @@ void note_lost_entry(const lfn_t& entry)
         return;
     if (find_file(root, calc_cluster_pos(c), nullptr))
         return;
-    if (!entry.is_deleted())
+    if (!entry.is_deleted()) {
         lost_entries[c] = entry;
-    else
-        lost_entries.emplace(c, entry);
+        if (folder && folder != &root && folder->is_directory())
+            lost_entry_folders[c] = folder;
+        else
+            lost_entry_folders.erase(c);
+    } else if (lost_entries.emplace(c, entry).second) {
+        lost_entry_folders.erase(c);
+    }
+}
+
+dir_t& lost_entry_folder(int cluster, dir_t& found)
+{
+    const auto it = lost_entry_folders.find(cluster);
+    return it != lost_entry_folders.end() && lost_entries.count(cluster) ? *it->second : found;
 }
 
 namespace {
@@ -156,9 +167,10 @@ int claim_lost_entry_files(dir_t& found)
             ++it;
             continue;
         }
+        dir_t& folder = lost_entry_folder(first, found);
         if (entry.is_deleted())
-            entry.name[0] = static_cast<unsigned char>(camera_name_style(found, entry));
-        dir_t* node = found.add_unique_entry(entry, 0, -1);
+            entry.name[0] = static_cast<unsigned char>(camera_name_style(folder, entry));
+        dir_t* node = folder.add_unique_entry(entry, 0, -1);
         if (register_found_file(*node, false, name_source::card_entry))
             ++added;
         it = lost_entries.erase(it);

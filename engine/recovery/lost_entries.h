@@ -10,7 +10,13 @@
 // Records an entry under its first cluster: only for a cluster that is valid,
 // not owned, and not inside a file already in the tree. A live entry replaces
 // what is there; a deleted one is kept only when nothing is.
-void note_lost_entry(const lfn_t& entry);
+// A live entry met in the walk of `folder` (a folder of the tree, not its
+// root) belongs there: its file is put back into that folder, as a folder
+// that survived a format holds the files it names.
+void note_lost_entry(const lfn_t& entry, dir_t* folder = nullptr);
+// Where the file of the lost entry at `cluster` goes: the folder that named
+// it, else `found`.
+dir_t& lost_entry_folder(int cluster, dir_t& found);
 
 // Adds to `found` the file of every lost entry, whatever its type, whose
 // clusters nothing contradicts: they are free, lie in the analysed window,

@@ -126,6 +126,7 @@ void drop_fat_results()
     hidden_file_count = 0;
     root.clear_children();
     lost_entries.clear();
+    lost_entry_folders.clear();
     reset_zeroed(used_clusters, static_cast<std::size_t>(std::max(max_cluster, 0)) + 1);
     nf_dirs = nf_files = nf_crippled = 0;
     nf_recovered = 0;

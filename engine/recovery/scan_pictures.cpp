@@ -1,30 +1,35 @@
 #include "engine/recovery/scan_pictures.h"
 
 #include "engine/fat/dir_node.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/core/shared_state.h"
 #include "engine/recovery/recovery_hooks.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <set>
+#include <utility>
 
 namespace {
 
 std::atomic<std::int64_t> held_bytes{0};
 
-std::mutex made_mutex;
-std::unordered_set<std::uint64_t> made;
+// A scanned picture and the file registered for it share the identity of
+// their bytes and the size, as the key of the thumbnail cache does.
+using picture_key = std::pair<chain_key, std::uint32_t>;
 
-// A scanned picture and the file registered for it share the first cluster
-// and the size; the key of the thumbnail cache holds both as well.
-std::uint64_t key_of(std::uint32_t cluster, std::uint32_t size)
+std::mutex made_mutex;
+std::set<picture_key> made;
+
+picture_key key_of(const dir_t& node)
 {
-    return static_cast<std::uint64_t>(cluster) << 32 | size;
+    return {chain_identity(node), node.size()};
 }
 
 // The file the recovery registers for a picture found by its header: a chain
-// in the first FAT copy from the header's cluster, unshifted.
+// in the first FAT copy from the header's cluster, unshifted, on the volume
+// the scan reads.
 dir_t picture_node(std::int32_t cluster, std::uint32_t size)
 {
     direntry_t e{};
@@ -36,6 +41,7 @@ dir_t picture_node(std::int32_t cluster, std::uint32_t size)
     dir_t node{lfn_t(e, std::string())};
     node.fat_copy = 0;
     node.shift = 0;
+    node.volume = static_cast<std::uint8_t>(held_volume());
     return node;
 }
 
@@ -126,7 +132,7 @@ bool scan_pictures_wanted()
 void note_scanned_thumbnail(const dir_t& node)
 {
     const std::lock_guard<std::mutex> lock(made_mutex);
-    made.insert(key_of(static_cast<std::uint32_t>(node.fat()), node.size()));
+    made.insert(key_of(node));
 }
 
 bool scanned_thumbnail_made(const dir_t& node)
@@ -134,7 +140,7 @@ bool scanned_thumbnail_made(const dir_t& node)
     if (node.fat_copy != 0 || node.shift != 0)
         return false;
     const std::lock_guard<std::mutex> lock(made_mutex);
-    return made.count(key_of(static_cast<std::uint32_t>(node.fat()), node.size())) != 0;
+    return made.count(key_of(node)) != 0;
 }
 
 bool claim_scanned_thumbnail(const dir_t& node)
@@ -142,13 +148,13 @@ bool claim_scanned_thumbnail(const dir_t& node)
     if (node.fat_copy != 0 || node.shift != 0)
         return false;
     const std::lock_guard<std::mutex> lock(made_mutex);
-    return made.erase(key_of(static_cast<std::uint32_t>(node.fat()), node.size())) != 0;
+    return made.erase(key_of(node)) != 0;
 }
 
 void forget_scanned_thumbnails()
 {
     const std::lock_guard<std::mutex> lock(made_mutex);
-    std::unordered_set<std::uint64_t>().swap(made);
+    std::set<picture_key>().swap(made);
 }
 
 std::int64_t scan_picture_bytes_held()

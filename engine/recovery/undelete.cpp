@@ -22,9 +22,10 @@ namespace {
 enum class round_end { piece, directory };
 
 // One round over a piece: live entries (`deleted` false) or deleted ones.
-round_end walk_round(dir_t& dir, const unsigned char* piece, int count, bool deleted, int depth, int& added)
+// `names` carries a long name begun at the end of the previous piece.
+round_end walk_round(dir_t& dir, const unsigned char* piece, int count, bool deleted, int depth, int& added,
+                     long_name_builder& names)
 {
-    long_name_builder names;
     for (int i = 0; i < count; ++i) {
         if (cancelled())
             return round_end::directory;
@@ -44,7 +45,7 @@ round_end walk_round(dir_t& dir, const unsigned char* piece, int count, bool del
             continue;
         lfn_t entry(e, long_name);
         if (check == -1) {
-            note_lost_entry(entry);
+            note_lost_entry(entry, &dir);
             continue;
         }
         if (e.size() != 0 && e.fat() == dir.fat())
@@ -66,13 +67,16 @@ int recover_directory(dir_t& dir, int entries, int first, int depth)
     if (dir.is_deleted())
         ++nf_dirs;
     int added = 0;
+    // A long name runs on across a cluster boundary as often as not in a
+    // large folder: each round keeps its own across the pieces.
+    long_name_builder names[2];
     walk_directory(entries, first, dir.fat_copy, true, [&](const unsigned char* data, int per_piece) {
         // Live entries first, so a deleted entry never takes the place of a
         // live one with the same cluster; an end of directory in one round
         // still lets the other round run.
         bool done = false;
         for (const bool deleted : {false, true})
-            if (walk_round(dir, data, per_piece, deleted, depth, added) == round_end::directory)
+            if (walk_round(dir, data, per_piece, deleted, depth, added, names[deleted ? 1 : 0]) == round_end::directory)
                 done = true;
         return done;
     });
@@ -108,7 +112,7 @@ int recover_lost_entries(dir_t& found)
         if (should_skip(cluster))
             continue;
         lfn_t copy = entry;
-        added += add_found_entry(found, copy, check_direntry(entry, true));
+        added += add_found_entry(lost_entry_folder(cluster, found), copy, check_direntry(entry, true));
     }
     return added;
 }

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <thread>
@@ -40,6 +41,8 @@ private slots:
     void thumbnail_signal_carries_the_image();
     void size_texts_data();
     void size_texts();
+    void file_size_texts_data();
+    void file_size_texts();
     void disk_space_of_a_path_data();
     void disk_space_of_a_path();
     void global_pointer_follows_the_object();
@@ -201,6 +204,40 @@ void LibSignalsTest::size_texts()
     QFETCH(QString, text);
     QVERIFY(test_support::use_english_texts());
     QCOMPARE(LibTidewhistle::str_size(bytes), text);
+}
+
+void LibSignalsTest::file_size_texts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.66 GB") << "en" << qint64(1660000000) << "1.7 GB";
+    QTest::newRow("1.6 MB") << "en" << qint64(1600000) << "1.6 MB";
+    QTest::newRow("1.04 KB") << "en" << qint64(1040) << "1.0 KB";
+    QTest::newRow("9.96 MB") << "en" << qint64(9960000) << "10 MB";
+    QTest::newRow("12.7 MB") << "en" << qint64(12700000) << "12 MB";
+    QTest::newRow("bytes") << "en" << qint64(999) << "999 bytes";
+    QTest::newRow("German") << "de" << qint64(1660000000) << "1,7 GB";
+    QTest::newRow("French") << "fr" << qint64(1600000) << "1,6 Mo";
+}
+
+// A file's size below 10 of its unit keeps a decimal, written as the
+// language writes it.
+void LibSignalsTest::file_size_texts()
+{
+    QFETCH(QString, language);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QVERIFY(test_support::use_english_texts());
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/translations/tidewhistle_") + language));
+    QCoreApplication::installTranslator(&translator);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(language));
+    const QString shown = LibTidewhistle::str_file_size(bytes);
+    QLocale::setDefault(saved);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, text);
 }
 
 void LibSignalsTest::disk_space_of_a_path_data()

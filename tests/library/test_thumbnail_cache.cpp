@@ -1,7 +1,11 @@
 // The thumbnail cache: keys, eviction, the test-mode retry, bounded memory.
 
 #include "engine/core/shared_state.h"
+#include "engine/fat/fat_type.h"
+#include "engine/fat/volume_runs.h"
 #include "engine/fat/volume_state.h"
+#include "engine/recovery/recovery_hooks.h"
+#include "engine/recovery/scan_pictures.h"
 #include "library/thumbnail_cache.h"
 
 #include <QtTest>
@@ -41,6 +45,8 @@ private slots:
     void keys();
     void equal_keys_share_an_entry();
     void the_same_clusters_of_two_volumes_are_two_entries();
+    void keys_of_two_volumes_of_different_fat_types();
+    void scanned_pictures_are_keyed_by_their_volume();
     void least_recently_used_goes_first();
     void types_without_an_entry();
     void failed_entries_hold_no_image();
@@ -103,6 +109,72 @@ void ThumbnailCacheTest::the_same_clusters_of_two_volumes_are_two_entries()
     cache.add_thumbnail(&second, picture(8, 8, Qt::blue));
     QCOMPARE(cache.thumbnail(&first).pixelColor(1, 1), QColor(Qt::green));
     QCOMPARE(cache.thumbnail(&second).pixelColor(1, 1), QColor(Qt::blue));
+}
+
+// A FAT32 volume's file at a cluster from 65,536 on keeps its key, and its
+// thumbnail, once a FAT16 volume after it is analysed: its first cluster is
+// read as its own volume reads it, by the cache and by the volume runs alike.
+void ThumbnailCacheTest::keys_of_two_volumes_of_different_fat_types()
+{
+    MutexedMetadatas cache;
+    fattype = FAT32;
+    const dir_t first = node(0, 0x12345, 5000);
+    const QString first_key = MutexedMetadatas::calc_dir_id(&first);
+    QCOMPARE(first_key, QStringLiteral("0:12345:1388"));
+    const chain_key first_identity = chain_identity(first);
+    cache.add_thumbnail(&first, picture(8, 8, Qt::green));
+
+    // The second volume, FAT16, is analysed: its file at cluster 0x2345.
+    fattype = FAT16;
+    dir_t second = node(0, 0x2345, 5000);
+    second.volume = 1;
+    const dir_t copy_of_first = first;
+    QCOMPARE(MutexedMetadatas::calc_dir_id(&first), first_key);
+    QCOMPARE(MutexedMetadatas::calc_dir_id(&copy_of_first), first_key);
+    QVERIFY(chain_identity(first) == first_identity);
+    QCOMPARE(std::get<1>(chain_identity(first)), 0x12345u);
+    QCOMPARE(std::get<1>(chain_identity(second)), 0x2345u);
+    QVERIFY(cache.exists(&first));
+    QCOMPARE(cache.thumbnail(&copy_of_first).pixelColor(1, 1), QColor(Qt::green));
+    QVERIFY(!cache.exists(&second));
+    cache.add_thumbnail(&second, picture(8, 8, Qt::blue));
+    QCOMPARE(cache.thumbnail(&first).pixelColor(1, 1), QColor(Qt::green));
+    QCOMPARE(cache.thumbnail(&second).pixelColor(1, 1), QColor(Qt::blue));
+    fattype = FAT32;
+}
+
+// A picture the scan reads on the second volume is keyed as that volume's:
+// its thumbnail is the second volume's file's, never the first's.
+void ThumbnailCacheTest::scanned_pictures_are_keyed_by_their_volume()
+{
+    std::vector<dir_t> handed;
+    recovery_hooks_t hooks;
+    hooks.scanned_picture = [&handed](const dir_t& n, std::shared_ptr<std::vector<unsigned char>>) { handed.push_back(n); };
+    set_recovery_hooks(hooks);
+    forget_scanned_thumbnails();
+    fattype = FAT16;
+    set_held_volume(1);
+    {
+        scan_picture_t scanned;
+        scanned.start(100);
+        const std::vector<unsigned char> bytes(5000, 0x55);
+        scanned.add(bytes.data(), bytes.size());
+        scanned.hand_over(5000);
+    }
+    set_held_volume(0);
+    clear_recovery_hooks();
+    QCOMPARE(handed.size(), std::size_t(1));
+    QCOMPARE(int(handed.front().volume), 1);
+    note_scanned_thumbnail(handed.front());
+
+    const dir_t on_first = node(0, 100, 5000);
+    dir_t on_second = node(0, 100, 5000);
+    on_second.volume = 1;
+    QVERIFY(!scanned_thumbnail_made(on_first));
+    QVERIFY(scanned_thumbnail_made(on_second));
+    QCOMPARE(MutexedMetadatas::calc_dir_id(&handed.front()), MutexedMetadatas::calc_dir_id(&on_second));
+    forget_scanned_thumbnails();
+    fattype = FAT32;
 }
 
 void ThumbnailCacheTest::least_recently_used_goes_first()

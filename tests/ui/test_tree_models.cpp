@@ -69,6 +69,8 @@ private slots:
     void hidden_pictures_leave_the_icon_view();
     void tool_tips_escape_card_texts();
     void tool_tips_say_where_a_cap_cut_a_file();
+    void tool_tips_give_sizes_below_ten_with_a_decimal_data();
+    void tool_tips_give_sizes_below_ten_with_a_decimal();
     void direction_controls_are_spelled_out_data();
     void direction_controls_are_spelled_out();
 
@@ -473,6 +475,31 @@ void TreeModelsTest::tool_tips_say_where_a_cap_cut_a_file()
     QVERIFY2(tip.contains(said), qPrintable(tip));
     const QString whole = icons->data(icons->mapFromSource(tree.index(tw_path_of(named("a")))), Qt::ToolTipRole).toString();
     QVERIFY2(!whole.contains(QStringLiteral("Truncated at")), qPrintable(whole));
+}
+
+void TreeModelsTest::tool_tips_give_sizes_below_ten_with_a_decimal_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("1.66 GB") << qint64(1660000000) << "1.7 GB";
+    QTest::newRow("1.6 MB") << qint64(1600000) << "1.6 MB";
+    QTest::newRow("25 MB") << qint64(25300000) << "25 MB";
+}
+
+// The size a file's tool tip gives keeps a decimal below 10: "1 GB" for
+// 1.66 GB hides two thirds of a gigabyte.
+void TreeModelsTest::tool_tips_give_sizes_below_ten_with_a_decimal()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, size);
+    dir_t* movie = add(named("DCIM"), "MVI_0002.MOV", false, 16, static_cast<std::uint32_t>(bytes));
+    QListView view;
+    VTreeModel tree;
+    auto* icons = new IconViewProxyModel(&view);
+    icons->setSourceModel(&tree);
+    const QString tip = icons->data(icons->mapFromSource(tree.index(tw_path_of(movie))), Qt::ToolTipRole).toString();
+    const QString said = QStringLiteral("%1 (%2)").arg(size, LibTidewhistle::str_bytes(bytes));
+    QVERIFY2(tip.contains(said), qPrintable(tip));
 }
 
 void TreeModelsTest::direction_controls_are_spelled_out_data()

@@ -718,6 +718,7 @@ void TiffReaderTest::raw_type_from_make_and_model_data()
     QTest::addColumn<bool>("fff");
     QTest::addColumn<QByteArray>("type"); // empty: none
     QTest::addColumn<bool>("is_raw");
+    QTest::addColumn<bool>("dng");
 
     const int tiff = TIFF_MAGIC;
     const struct {
@@ -730,6 +731,7 @@ void TiffReaderTest::raw_type_from_make_and_model_data()
         bool fff;
         const char* type;
         bool raw;
+        bool dng = false; // a DNGVersion tag
     } rows[] = {
         {"Kodak DCS", "EASTMAN KODAK COMPANY", "DCS Pro 14N", false, 0, tiff, false, "DCR", true},
         {"Kodak DC120", "Eastman Kodak Company", "Kodak DC120 ZOOM", false, 0, tiff, false, "KDC", true},
@@ -740,8 +742,13 @@ void TiffReaderTest::raw_type_from_make_and_model_data()
         {"Canon", "Canon", "Canon EOS 5D", false, 0, tiff, false, "CR2", true},
         {"Sony DSLR-A700", "SONY", "DSLR-A700", false, 0, tiff, false, "ARW", true},
         {"Sony DSLR-A100", "SONY", "DSLR-A100", false, 0, tiff, false, "ARW", true},
-        {"Sony longer model", "SONY", "DSLR-A700X", false, 0, tiff, false, "SRF", true},
-        {"Sony other", "Sony", "DSC-F828", false, 0, tiff, false, "SRF", true},
+        {"Sony longer model", "SONY", "DSLR-A700X", false, 0, tiff, false, "ARW", true},
+        {"Sony DSC-F828", "Sony", "DSC-F828", false, 0, tiff, false, "SRF", true},
+        {"Sony DSC-R1", "SONY", "DSC-R1", false, 0, tiff, false, "SR2", true},
+        {"Sony ILCE-7M4", "SONY", "ILCE-7M4", false, 0, tiff, false, "ARW", true},
+        {"Sony NEX-5", "SONY", "NEX-5", false, 0, tiff, false, "ARW", true},
+        {"Sony SLT-A99", "SONY", "SLT-A99", false, 0, tiff, false, "ARW", true},
+        {"Sony DSC-RX100", "SONY", "DSC-RX100", false, 0, tiff, false, "ARW", true},
         {"no model, 680 x 680", "Unknown", "", false, 680, tiff, false, "", true},
         {"no model, 640 x 640", "Unknown", "", false, 640, tiff, false, "", false},
         {"Pentax", "PENTAX Corporation", "PENTAX K10D", false, 0, tiff, false, "PEF", true},
@@ -750,7 +757,13 @@ void TiffReaderTest::raw_type_from_make_and_model_data()
         {"Olympus magic", "OLYMPUS", "E-3", false, 0, TIFF_MAGIC_ORF, false, "ORF", true},
         {"Olympus second magic", "OLYMPUS", "SP", false, 0, TIFF_MAGIC_ORF_S, false, "ORF", true},
         {"Panasonic LX3", "Panasonic", "DMC-LX3", false, 0, TIFF_MAGIC_RW2, false, "RW2", true},
-        {"Panasonic other", "Panasonic", "DMC-FZ50", false, 0, TIFF_MAGIC_RW2, false, "RAW", true},
+        {"Panasonic DMC-FZ50", "Panasonic", "DMC-FZ50", false, 0, TIFF_MAGIC_RW2, false, "RAW", true},
+        {"Panasonic DMC-L1", "Panasonic", "DMC-L1", false, 0, TIFF_MAGIC_RW2, false, "RAW", true},
+        {"Panasonic DC-S5M2", "Panasonic", "DC-S5M2", false, 0, TIFF_MAGIC_RW2, false, "RW2", true},
+        {"Panasonic DMC-GH4", "Panasonic", "DMC-GH4", false, 0, TIFF_MAGIC_RW2, false, "RW2", true},
+        {"DNG from a Pentax", "PENTAX", "PENTAX K-3", false, 0, tiff, false, "DNG", true, true},
+        {"DNG from a phone", "Google", "Pixel 7", false, 0, tiff, false, "DNG", true, true},
+        {"DNG from a Canon converter", "Canon", "Canon EOS R5", true, 0, tiff, false, "DNG", true, true},
         {"tag 46275", "Imacon", "Ixpress", false, 0, tiff, true, "FFF", false},
         {"plain TIFF", "FUJIFILM", "FinePix", false, 0, tiff, false, "", false},
         {"make wins over magic", "Canon", "X", false, 0, TIFF_MAGIC_ORF, false, "CR2", true},
@@ -759,7 +772,7 @@ void TiffReaderTest::raw_type_from_make_and_model_data()
         for (bool be : {false, true})
             QTest::addRow("%s, %s", r.name, be ? "big-endian" : "little-endian")
                 << QByteArray(r.make) << QByteArray(r.model) << r.sub << r.size << r.magic << r.fff
-                << QByteArray(r.type) << r.raw;
+                << QByteArray(r.type) << r.raw << r.dng;
     }
 }
 
@@ -773,6 +786,7 @@ void TiffReaderTest::raw_type_from_make_and_model()
     QFETCH(bool, fff);
     QFETCH(QByteArray, type);
     QFETCH(bool, is_raw);
+    QFETCH(bool, dng);
     const bool be = QByteArray(QTest::currentDataTag()).endsWith("big-endian");
     TiffBuilder t(be, static_cast<std::uint16_t>(magic));
     std::vector<Entry> entries;
@@ -787,6 +801,8 @@ void TiffReaderTest::raw_type_from_make_and_model()
         entries.push_back(numbers(TIFF_TAG_SUB_IFDS, TIFF_LONG, {0x4000}));
     if (fff)
         entries.push_back(numbers(TIFF_TAG_HASSELBLAD_FFF, TIFF_LONG, {1}));
+    if (dng)
+        entries.push_back(numbers(TIFF_TAG_DNG_VERSION, TIFF_BYTE, {1, 4, 0, 0}));
     t.add_ifd(entries);
     bool raw = !is_raw;
     const char* result = get_raw_type_from_exif(t.bytes.data(), static_cast<std::int64_t>(t.bytes.size()), &raw, nullptr);

@@ -9,6 +9,8 @@
 #include "partitioned_disk.h"
 #include "test_support.h"
 
+#include "engine/output/file_copier.h"
+
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,6 +113,10 @@ private slots:
     void cleanup();
     void every_volume_keeps_its_names_data();
     void every_volume_keeps_its_names();
+    void first_volume_fragmented_file_is_copied_byte_for_byte_data();
+    void first_volume_fragmented_file_is_copied_byte_for_byte();
+    void a_label_of_dots_only_names_no_folder_data();
+    void a_label_of_dots_only_names_no_folder();
 
 private:
     std::unique_ptr<ProgressSink> sink;
@@ -270,6 +276,117 @@ void CardVolumesTest::every_volume_keeps_its_names()
         const bool found = std::any_of(all.begin(), all.end(), [&](const FoundFile& f) { return node_bytes(f.node) == past_volumes; });
         QVERIFY2(found, "the picture past every volume was not recovered");
     }
+}
+
+void CardVolumesTest::first_volume_fragmented_file_is_copied_byte_for_byte_data()
+{
+    QTest::addColumn<int>("first_fat");
+    QTest::addColumn<int>("second_fat");
+    QTest::newRow("FAT16 then FAT32") << 16 << 32;
+    QTest::newRow("FAT12 then FAT16") << 12 << 16;
+}
+
+// The first volume's files are read from the runs kept of their chains once
+// the second volume is analysed: a file in three pieces (a hole another file
+// left, then past the file after it) is read and copied byte for byte.
+void CardVolumesTest::first_volume_fragmented_file_is_copied_byte_for_byte()
+{
+    QFETCH(int, first_fat);
+    QFETCH(int, second_fat);
+    const qint64 disk = 64 * MB;
+    const qint64 first_size = first_fat == 12 ? 6 * MB : 24 * MB;
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(first_size).set_fat(first_fat).set_sectors_per_cluster(4);
+    second.set_size(disk - MB - 2048 * 512 - first_size).set_fat(second_fat).set_sectors_per_cluster(second_fat == 32 ? 1 : 4);
+    // Holes of 3 and 2 clusters, each between kept files: the file written
+    // last fills both and goes on after them.
+    first.add_file(QStringLiteral("HOLE1.BIN"), test_support::random_bytes(3 * 2048, 1));
+    first.add_file(QStringLiteral("KEEP1.BIN"), test_support::random_bytes(2 * 2048 + 100, 2));
+    first.add_file(QStringLiteral("HOLE2.BIN"), test_support::random_bytes(2 * 2048, 3));
+    first.add_file(QStringLiteral("KEEP2.BIN"), test_support::random_bytes(2048 + 7, 4));
+    first.delete_file(QStringLiteral("HOLE1.BIN"));
+    first.delete_file(QStringLiteral("HOLE2.BIN"));
+    const QString path = QStringLiteral("PIECES.BIN");
+    first.add_file(path, test_support::random_bytes(9 * 2048 + 333, 5));
+    second.add_file(QStringLiteral("OTHER.BIN"), test_support::random_bytes(30000, 6));
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const QString error = test_support::build_partitioned_disk(
+        image, disk, {{2048, &first, first_fat == 12 ? 0x01 : 0x06, true}, {2048 + first_size / 512, &second, second_fat == 32 ? 0x0C : 0x06, false}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<dir_t*> tops = root.children();
+    QCOMPARE(tops.size(), std::size_t(2));
+    const std::vector<FoundFile> files = all_files(*tops[0]);
+    const dir_t* node = file_at(files, path);
+    QVERIFY2(node, qPrintable(paths_of(files)));
+    QCOMPARE(held_volume(), 1);
+    const QByteArray expected = first.contents(path);
+    QVERIFY(node_bytes(node) == expected);
+    for (const bool through_memory : {false, true}) {
+        const QString target = work.filePath(through_memory ? QStringLiteral("memory.bin") : QStringLiteral("stream.bin"));
+        const file_place place(*node);
+        QCOMPARE(place.fat_copy, FAT_COPY_RUNS);
+        std::int64_t unreadable = 0;
+        QVERIFY(copy_file(node->size(), place.first, place.fat_copy, place.shift, QFile::encodeName(target).constData(),
+                          through_memory, &unreadable));
+        QCOMPARE(unreadable, std::int64_t(0));
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QVERIFY2(copied.readAll() == expected, through_memory ? "copied through memory with other bytes" : "copied with other bytes");
+    }
+}
+
+void CardVolumesTest::a_label_of_dots_only_names_no_folder_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("eleven dots") << QByteArray("...........");
+    QTest::newRow("two dots") << QByteArray("..         ");
+    QTest::newRow("one dot") << QByteArray(".          ");
+}
+
+// A volume's label of dots only (in its root and its boot record) would name
+// a folder "." or ".." and a copy would go to the folder above: the volume's
+// folder takes the name a volume without a label gets.
+void CardVolumesTest::a_label_of_dots_only_names_no_folder()
+{
+    QFETCH(QByteArray, label);
+    const qint64 disk = 32 * MB;
+    const qint64 first_size = 12 * MB;
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(first_size).set_fat(16).set_sectors_per_cluster(4).set_label(QStringLiteral("CAMERA"));
+    second.set_size(disk - MB - 2048 * 512 - first_size).set_fat(16).set_sectors_per_cluster(4);
+    first.add_file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), picture(1, QSize(160, 120)));
+    second.add_file(QStringLiteral("DCIM/200TEST/IMG_0201.JPG"), picture(2, QSize(160, 120)));
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const QString error = test_support::build_partitioned_disk(
+        image, disk, {{2048, &first, 0x06, true}, {2048 + first_size / 512, &second, 0x06, false}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The label in the boot record and in the root, both made of dots.
+    const qint64 start = 2048 * 512;
+    const QByteArray head = read_bytes(image, start, MB);
+    int patched = 0;
+    for (qsizetype at = head.indexOf("CAMERA     "); at >= 0; at = head.indexOf("CAMERA     ", at + 1), ++patched)
+        QVERIFY(patch(image, start + at, label));
+    QCOMPARE(patched, 2);
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QStringList names;
+    for (const dir_t* kid : root.children())
+        names << QString::fromStdString(kid->lfn());
+    QVERIFY2(names == QStringList({"Volume 1", "Volume 2"}), qPrintable(names.join(", ") + " | " + paths_of(all_files(root))));
+    const std::vector<FoundFile> files = all_files(*root.children().front());
+    QVERIFY2(file_at(files, QStringLiteral("DCIM/100TEST/IMG_0001.JPG")), qPrintable(paths_of(files)));
 }
 
 QTEST_GUILESS_MAIN(CardVolumesTest)

@@ -10,6 +10,7 @@
 #include "format_samples.h"
 
 #include "engine/formats/file_size.h"
+#include "engine/formats/file_types.h"
 #include "engine/formats/format_table.h"
 
 #include "media_writer.h"
@@ -92,6 +93,8 @@ private slots:
     void structure_gives_the_end();
     void caps_bound_only_runs_whose_end_nothing_gives_data();
     void caps_bound_only_runs_whose_end_nothing_gives();
+    void found_files_are_named_by_what_they_are_data();
+    void found_files_are_named_by_what_they_are();
 
 private:
     // Builds the card, deletes `deleted` or formats the card again, and
@@ -406,6 +409,146 @@ void FileDataRecoveryTest::caps_bound_only_runs_whose_end_nothing_gives()
     } else {
         QVERIFY(node_bytes(it->node) == bytes);
     }
+}
+
+namespace {
+
+QByteArray noise_bytes(int count, std::uint32_t seed)
+{
+    QByteArray out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24));
+    return out;
+}
+
+// A raw picture as cameras write them on TIFF: its first directory names
+// the camera (and, for a DNG, the DNG version), its sensor data follows.
+QByteArray raw_tiff(int magic, const char* make, const char* model, bool sub_ifd, bool dng, std::uint32_t seed)
+{
+    constexpr std::uint32_t sensor_at = 1024;
+    constexpr int sensor_bytes = 90001;
+    struct field {
+        int tag;
+        int type;
+        std::uint32_t count;
+        std::uint32_t value;
+    };
+    std::vector<field> fields = {{0x100, 4, 1, 64}, {0x101, 4, 1, 64}, {0x10F, 2, 0, 600}, {0x110, 2, 0, 700},
+                                 {0x111, 4, 1, sensor_at}, {0x117, 4, 1, sensor_bytes}};
+    fields[2].count = static_cast<std::uint32_t>(std::strlen(make) + 1);
+    fields[3].count = static_cast<std::uint32_t>(std::strlen(model) + 1);
+    if (sub_ifd)
+        fields.push_back({0x14A, 4, 1, 800});
+    if (dng)
+        fields.push_back({0xC612, 1, 4, 0x00000401}); // version 1.4.0.0
+    QByteArray raw("II", 2);
+    samples::put_le16(raw, magic);
+    samples::put_le32(raw, 8);
+    samples::put_le16(raw, static_cast<int>(fields.size()));
+    for (const field& f : fields) {
+        samples::put_le16(raw, f.tag);
+        samples::put_le16(raw, f.type);
+        samples::put_le32(raw, f.count);
+        samples::put_le32(raw, f.value);
+    }
+    samples::put_le32(raw, 0);
+    raw.resize(600, '\0');
+    raw.append(make);
+    raw.resize(700, '\0');
+    raw.append(model);
+    raw.resize(800, '\0');
+    // The directory of the full-size picture.
+    samples::put_le16(raw, 2);
+    for (const field& f : {field{0x111, 4, 1, sensor_at}, field{0x117, 4, 1, sensor_bytes}}) {
+        samples::put_le16(raw, f.tag);
+        samples::put_le16(raw, f.type);
+        samples::put_le32(raw, f.count);
+        samples::put_le32(raw, f.value);
+    }
+    samples::put_le32(raw, 0);
+    raw.resize(sensor_at, '\0');
+    raw.append(noise_bytes(sensor_bytes, seed));
+    return raw;
+}
+
+// An ISO base media file of the brand: "ftyp", "moov", a "uuid" box and the
+// data in "mdat".
+QByteArray iso_media(const char* brand, std::uint32_t seed)
+{
+    QByteArray out;
+    const auto box = [&out](const char* type, const QByteArray& body) {
+        samples::put_be32(out, static_cast<std::uint32_t>(8 + body.size()));
+        out.append(type, 4);
+        out.append(body);
+    };
+    QByteArray ftyp(brand, 4);
+    samples::put_be32(ftyp, 1);
+    ftyp.append(brand, 4);
+    ftyp.append("isom");
+    box("ftyp", ftyp);
+    box("moov", noise_bytes(3000, seed));
+    box("uuid", noise_bytes(7000, seed + 1));
+    box("mdat", noise_bytes(80001, seed + 2));
+    return out;
+}
+
+} // namespace
+
+void FileDataRecoveryTest::found_files_are_named_by_what_they_are_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("raw");
+    const int tiff = 42, rw2 = 0x55, orf = 0x4F52;
+    const auto row = [](const char* title, const QByteArray& bytes, const char* ext, bool raw) {
+        QTest::newRow(title) << bytes << QString::fromLatin1(ext) << raw;
+    };
+    row("Canon CR2", raw_tiff(tiff, "Canon", "Canon EOS 5D Mark IV", false, false, 1), "CR2", true);
+    row("Canon CR3", iso_media("crx ", 2), "CR3", true);
+    row("Nikon NEF", raw_tiff(tiff, "NIKON CORPORATION", "NIKON Z 6", true, false, 3), "NEF", true);
+    row("Sony ARW, old model", raw_tiff(tiff, "SONY", "DSLR-A100", false, false, 4), "ARW", true);
+    row("Sony ARW, new model", raw_tiff(tiff, "SONY", "ILCE-7M4", false, false, 5), "ARW", true);
+    row("Sony SRF", raw_tiff(tiff, "SONY", "DSC-F828", false, false, 6), "SRF", true);
+    row("Panasonic RW2", raw_tiff(rw2, "Panasonic", "DC-S5M2", false, false, 7), "RW2", true);
+    row("Panasonic RAW, old model", raw_tiff(rw2, "Panasonic", "DMC-FZ50", false, false, 8), "RAW", true);
+    row("Olympus ORF", raw_tiff(orf, "OLYMPUS CORPORATION", "E-M1MarkIII", false, false, 9), "ORF", true);
+    row("DNG from a camera", raw_tiff(tiff, "PENTAX", "PENTAX K-3 Mark III", true, true, 10), "DNG", true);
+    row("DNG from a phone", raw_tiff(tiff, "Google", "Pixel 8 Pro", false, true, 11), "DNG", true);
+    row("MP4, isom", iso_media("isom", 12), "MP4", false);
+    row("MP4, mp42", iso_media("mp42", 13), "MP4", false);
+    row("MP4, XAVC", iso_media("XAVC", 14), "MP4", false);
+    row("QuickTime", iso_media("qt  ", 15), "MOV", false);
+    row("3GP", iso_media("3gp4", 16), "3GP", false);
+    row("unknown brand", iso_media("abcd", 17), "MOV", false);
+}
+
+// Raw pictures and movies whose entries a quick format took are named by what
+// their own bytes say they are: the extension a photo program and the
+// window's icons go by, and the kind (a raw picture is no movie).
+void FileDataRecoveryTest::found_files_are_named_by_what_they_are()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, ext);
+    QFETCH(bool, raw);
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file(QStringLiteral("KEEP.TXT"), "kept");
+    card.add_file(QStringLiteral("FILE.BIN"), bytes);
+    card.add_file(QStringLiteral("NOTES.TXT"), notes());
+    std::unique_ptr<InputImage> opened;
+    const std::vector<FoundFile> files = recover(card, true, {}, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const FoundFile* found = with_bytes(files, bytes);
+    QStringList names;
+    for (const FoundFile& f : files)
+        names << f.path + QLatin1Char(' ') + QString::number(f.node->size());
+    QVERIFY2(found, qPrintable(names.join(", ")));
+    const QString found_ext = QString::fromStdString(found->node->get_ext());
+    QCOMPARE(found_ext, ext);
+    QCOMPARE(is_raw_file(found_ext.toLatin1().constData()), raw);
+    QCOMPARE(is_video_file(found_ext.toLatin1().constData()), !raw);
 }
 
 QTEST_GUILESS_MAIN(FileDataRecoveryTest)

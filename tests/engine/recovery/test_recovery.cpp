@@ -54,6 +54,10 @@ private slots:
     void live_and_deleted_files();
     void quick_formatted_card_data();
     void quick_formatted_card();
+    void folder_that_survived_a_format_holds_its_files_data();
+    void folder_that_survived_a_format_holds_its_files();
+    void long_phone_names_keep_their_extensions_data();
+    void long_phone_names_keep_their_extensions();
     void pictures_longer_than_a_read_data();
     void pictures_longer_than_a_read();
     void files_inside_clusters_need_the_shifting_answer_data();
@@ -208,6 +212,97 @@ void RecoveryTest::quick_formatted_card()
         });
         QVERIFY2(found, qPrintable(name));
     }
+}
+
+void RecoveryTest::folder_that_survived_a_format_holds_its_files_data()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("FAT16") << 16 << qint64(24 << 20);
+    QTest::newRow("FAT32") << 32 << qint64(80 << 20);
+}
+
+// A quick format empties the root and the FAT; the camera's folders stay in
+// their clusters. Such a folder holds the files it names (pictures of many
+// clusters, whose chains the format freed, too), not shown empty beside them.
+void RecoveryTest::folder_that_survived_a_format_holds_its_files()
+{
+    QFETCH(int, fat);
+    QFETCH(qint64, size);
+    test_support::CardImageBuilder card;
+    card.set_size(size).set_fat(fat).set_sectors_per_cluster(fat == 32 ? 1 : 4);
+    QStringList written;
+    for (int i = 1; i <= 5; ++i) {
+        written << QStringLiteral("DCIM/100TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        card.add_file(written.last(), picture(60 + i, QSize(320, 240)));
+    }
+    written << QStringLiteral("DCIM/100TEST/NOTE.TXT");
+    card.add_file(written.last(), "one cluster of notes");
+    std::unique_ptr<InputImage> opened;
+    const std::vector<FoundFile> files = recover_quick_formatted(card, fat, fat == 32 ? 1 : 4, opened);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList paths;
+    for (const FoundFile& f : files)
+        paths << f.path;
+    for (const QString& path : written) {
+        const QString name = path.section(QLatin1Char('/'), -1);
+        const FoundFile* found = find_named(files, name, card.contents(path));
+        QVERIFY2(found, qPrintable(name + QLatin1String(" not back: ") + paths.join(", ")));
+        QVERIFY2(found->path.endsWith(QLatin1String("100TEST/") + name), qPrintable(found->path));
+        const dir_t* folder = found->node->parent;
+        QVERIFY(folder && QString::fromStdString(folder->lfn()) == QLatin1String("100TEST"));
+    }
+    // No second copy of them lies outside the folder.
+    for (const FoundFile& f : files)
+        QVERIFY2(f.path.contains(QLatin1String("100TEST/")) || !written.contains(QLatin1String("DCIM/100TEST/") +
+                                                                                  f.path.section(QLatin1Char('/'), -1)),
+                 qPrintable(f.path));
+}
+
+void RecoveryTest::long_phone_names_keep_their_extensions_data()
+{
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<int>("cluster_sectors");
+    QTest::newRow("FAT16, 2 KB clusters") << 16 << 4;
+    QTest::newRow("FAT32, 512-byte clusters") << 32 << 1;
+}
+
+// A phone's folder of long names: every name of a deleted file comes back
+// whole, also where its pieces lie across the end of one of the folder's
+// clusters (a name of 23 characters takes three entries, so one name in
+// about three does in a large folder).
+void RecoveryTest::long_phone_names_keep_their_extensions()
+{
+    QFETCH(int, fat);
+    QFETCH(int, cluster_sectors);
+    test_support::CardImageBuilder card;
+    card.set_size(fat == 32 ? qint64(40 << 20) : qint64(24 << 20)).set_fat(fat).set_sectors_per_cluster(cluster_sectors);
+    QStringList written;
+    for (int i = 1; i <= 200; ++i) {
+        written << QStringLiteral("WhatsApp/IMG-20261201-WA%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        card.add_file(written.last(), picture(i, QSize(48, 32)));
+    }
+    for (const QString& path : written)
+        card.delete_file(path);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList wrong;
+    for (const QString& path : written)
+        if (!find_named(files, path.section(QLatin1Char('/'), -1), card.contents(path)))
+            wrong << path.section(QLatin1Char('/'), -1);
+    QStringList names;
+    for (const FoundFile& f : files)
+        if (!f.path.contains(QLatin1String("-WA")) || !f.path.endsWith(QLatin1String(".jpg")))
+            names << f.path;
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QLatin1String(" not back by name (") +
+                                         wrong.mid(0, 5).join(", ") + QLatin1String("...); odd names: ") +
+                                         names.mid(0, 10).join(", ")));
 }
 
 void RecoveryTest::pictures_longer_than_a_read_data()

@@ -125,29 +125,44 @@ void RecoveryRulesTest::camera_name_style_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folder");
-    QTest::addColumn<QString>("first_child");
+    QTest::addColumn<QStringList>("siblings"); // the folder's other 8.3 names
     QTest::addColumn<QString>("expected");
-    QTest::newRow("IMG_") << "?MG_0001JPG" << false << "" << "I";
-    QTest::newRow("DSCN") << "?SCN0042JPG" << false << "" << "D";
-    QTest::newRow("DSC_") << "?SC_0042JPG" << false << "" << "D";
-    QTest::newRow("MVI_") << "?VI_0003AVI" << false << "" << "A";
-    QTest::newRow("CRW_") << "?RW_0001CRW" << false << "" << "C";
-    QTest::newRow("DCIM folder") << "?CIM       " << true << "" << "D";
-    QTest::newRow("DCIM file") << "?CIM       " << false << "" << "0";
-    QTest::newRow("P1010001") << "?1010001JPG" << false << "" << "P";
-    QTest::newRow("from first child") << "?AB     TXT" << false << "QUICK   TXT" << "Q";
-    QTest::newRow("no children") << "?AB     TXT" << false << "" << "0";
+    const QStringList none;
+    QTest::newRow("IMG_") << "?MG_0001JPG" << false << none << "I";
+    QTest::newRow("DSCN") << "?SCN0042JPG" << false << none << "D";
+    QTest::newRow("DSC_") << "?SC_0042JPG" << false << none << "D";
+    QTest::newRow("MVI_") << "?VI_0003AVI" << false << none << "A";
+    QTest::newRow("CRW_") << "?RW_0001CRW" << false << none << "C";
+    QTest::newRow("DCIM folder") << "?CIM       " << true << none << "D";
+    QTest::newRow("P1010001") << "?1010001JPG" << false << none << "P";
+    // A sidecar of the same name tells the letter before any habit.
+    QTest::newRow("clip beside its THM") << "?X010001MP4" << false
+                                         << QStringList{"0RANGE  TXT", "GX010001THM", "GX010002MP4"} << "G";
+    QTest::newRow("clip beside its SRT") << "?JI_0012MP4" << false << QStringList{"DJI_0012SRT"} << "D";
+    QTest::newRow("sidecar over a habit") << "?MG_0001MOV" << false << QStringList{"KMG_0001THM"} << "K";
+    QTest::newRow("sidecar starting with _") << "?DSC0001JPG" << false << QStringList{"_DSC0001XMP"} << "_";
+    QTest::newRow("deleted sidecar") << "?X010001MP4" << false << QStringList{QString::fromLatin1("\xE5X010001THM")} << "_";
+    // One camera's names in the folder.
+    QTest::newRow("folder of one camera") << "?JI_0012MP4" << false
+                                          << QStringList{"DJI_0010MP4", "DJI_0011MP4", "NOTES   TXT"} << "D";
+    QTest::newRow("cameras disagree") << "?X010005MP4" << false << QStringList{"GX010001MP4", "HX010002MP4"} << "_";
+    // Nothing sound to go by: never a digit or another file's letter.
+    QTest::newRow("DCIM file") << "?CIM       " << false << none << "_";
+    QTest::newRow("other first child") << "?AB     TXT" << false << QStringList{"QUICK   TXT"} << "_";
+    QTest::newRow("digit first child") << "?OTES   TXT" << false << QStringList{"0X010001MP4"} << "_";
+    QTest::newRow("short prefix") << "?A      TXT" << false << QStringList{"BA      TXT"} << "_";
+    QTest::newRow("no children") << "?AB     TXT" << false << none << "_";
 }
 
 void RecoveryRulesTest::camera_name_style()
 {
     QFETCH(QString, name);
     QFETCH(bool, folder);
-    QFETCH(QString, first_child);
+    QFETCH(QStringList, siblings);
     QFETCH(QString, expected);
     dir_t dir;
-    if (!first_child.isEmpty())
-        dir.add_entry(lfn_t(short_entry(first_child.toLatin1().constData()), {}), 0);
+    for (const QString& sibling : siblings)
+        dir.add_entry(lfn_t(short_entry(sibling.toLatin1().constData()), {}), 0);
     direntry_t e = short_entry(name.toLatin1().constData(), folder ? ATTR_DIRECTORY : 0);
     e.name[0] = DELETED_MARK;
     QCOMPARE(QString(QChar::fromLatin1(::camera_name_style(dir, e))), expected);
