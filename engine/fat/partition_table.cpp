@@ -25,10 +25,32 @@ bool is_extended(unsigned char type)
     return type == 0x05 || type == 0x0F || type == 0x85;
 }
 
-void add_entry(std::vector<partition_entry>& entries, std::int64_t start, std::int64_t end, bool active)
+bool is_fat_type(unsigned char type)
+{
+    switch (type) {
+    case 0x01: case 0x04: case 0x06: case 0x0B: case 0x0C: case 0x0E: // FAT12, FAT16, FAT32
+    case 0x11: case 0x14: case 0x16: case 0x1B: case 0x1C: case 0x1E: // the same, hidden
+    case 0xEF: // an EFI system partition
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Microsoft basic data and EFI system partitions, as their GUIDs lie on disk.
+bool is_fat_guid(const unsigned char* guid)
+{
+    static const unsigned char basic_data[16] = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
+                                                 0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
+    static const unsigned char efi_system[16] = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11,
+                                                 0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
+    return std::memcmp(guid, basic_data, 16) == 0 || std::memcmp(guid, efi_system, 16) == 0;
+}
+
+void add_entry(std::vector<partition_entry>& entries, std::int64_t start, std::int64_t end, bool active, bool fat_type)
 {
     if (start > 0 && start < input_size && end > start)
-        entries.push_back({start, end, active});
+        entries.push_back({start, end, active, fat_type});
 }
 
 // The entries of the GUID partition table whose header is at `header_at`;
@@ -62,7 +84,8 @@ bool read_gpt_at(std::int64_t header_at, std::int64_t table, std::vector<partiti
         const std::uint64_t most = static_cast<std::uint64_t>(INT64_MAX / SECTOR) - 1;
         if (first == 0 || last < first || last > most)
             continue;
-        add_entry(entries, table + static_cast<std::int64_t>(first) * SECTOR, table + static_cast<std::int64_t>(last + 1) * SECTOR, false);
+        add_entry(entries, table + static_cast<std::int64_t>(first) * SECTOR, table + static_cast<std::int64_t>(last + 1) * SECTOR, false,
+                  is_fat_guid(e));
     }
     return true;
 }
@@ -89,7 +112,8 @@ std::vector<partition_entry> read_partition_table(const unsigned char* sector, s
         if (entry.type == 0 || entry.type == PROTECTIVE_TYPE || is_extended(entry.type) || entry.sector_count() == 0)
             continue;
         const std::int64_t start = table + static_cast<std::int64_t>(entry.first_sector()) * SECTOR;
-        add_entry(entries, start, start + static_cast<std::int64_t>(entry.sector_count()) * SECTOR, entry.status == 0x80);
+        add_entry(entries, start, start + static_cast<std::int64_t>(entry.sector_count()) * SECTOR, entry.status == 0x80,
+                  is_fat_type(entry.type));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const partition_entry& a, const partition_entry& b) { return a.start < b.start; });
     return entries;

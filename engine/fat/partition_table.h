@@ -17,6 +17,10 @@ struct partition_entry {
     std::int64_t end;
     // Status 0x80 (an MBR entry a camera marks as its card's).
     bool active;
+    // Its type is one a FAT volume is given (or none): an entry typed for
+    // another file system (Linux, swap, ...) whose boot record is not a
+    // sound FAT one is no damaged FAT volume.
+    bool fat_type = true;
 };
 
 // The partitions of the table in `sector`, read at byte `table` of the input

@@ -530,7 +530,13 @@ std::vector<card_volume> list_card_volumes()
                     foreign.kind == foreign_kind::exfat ? "exFAT" : "NTFS");
                 continue;
             }
-            volumes.push_back(judge_partition(entry.start, entry.end));
+            const card_volume judged = judge_partition(entry.start, entry.end);
+            if (!judged.sound && !entry.fat_type) {
+                msg(INTS("The partition at 0x%llX (sector %lld) is of another file system; it is analysed with the one before it"),
+                    static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE));
+                continue;
+            }
+            volumes.push_back(judged);
         }
     } else {
         // No table left (or none ever): the volumes that follow one another
