@@ -32,12 +32,36 @@
 
 namespace {
 
+// A stretch of uniform clusters this long ends a movie or sound file
+// whose end nothing else gives.
+constexpr std::int64_t MEDIA_UNIFORM_END = 1024 * 1024;
+
 bool same(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
 }
 
 // ---- walks over a file's structure on the card ----
+
+bool is_media_type(const char* type)
+{
+    const file_format* format = format_of_type(type);
+    return format && (format->kind == format_kind::movie || format->kind == format_kind::sound);
+}
+
+// The first cluster of a stretch of uniform clusters long enough to end a
+// movie or sound file, in [from, to); 0 when none.
+std::int32_t uniform_stretch_from(std::int32_t from, std::int32_t to)
+{
+    const std::int64_t needed = std::max<std::int64_t>(1, MEDIA_UNIFORM_END / std::max<std::int64_t>(cluster_size, 1));
+    std::int64_t run = 0;
+    for (std::int32_t c = from; c < to; ++c) {
+        run = is_uniform_cluster(c) ? run + 1 : 0;
+        if (run >= needed)
+            return static_cast<std::int32_t>(c - run + 1);
+    }
+    return 0;
+}
 
 // A file of `size` bytes laid over the stream of free clusters `file` reads.
 file_extent_t extent_of_size(file_t& file, std::int64_t size)
@@ -111,7 +135,20 @@ file_extent_t walked_extent(std::int32_t first, const char* type)
 {
     file_t file(first);
     const std::int64_t size = structure_size(type, file, LARGEST_FAT_FILE);
-    return file.stopped() ? file_extent_t{} : extent_of_size(file, size);
+    if (file.stopped())
+        return {};
+    const file_extent_t extent = extent_of_size(file, size);
+    // (Transport packets tell themselves apart from anything else.)
+    if (extent.end == 0 || !is_media_type(type) || format_of_type(type)->walk != container_walk::none)
+        return extent;
+    // A size the header gives holds only as far as the data reads as the
+    // file: another file's header (a movie's own frames aside) or a stretch
+    // of uniform clusters inside it ends it where its data does.
+    const bool movie = format_of_type(type)->kind == format_kind::movie;
+    if (first_header_between(first + 1, extent.end, movie ? "JPG" : nullptr) != 0 ||
+        uniform_stretch_from(first + 1, extent.end) != 0)
+        return {};
+    return extent;
 }
 
 // ---- gathering a file's data ----
@@ -234,6 +271,13 @@ bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gather
     return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
 }
 
+// Whether a movie or sound file running to `end` was ended there by the
+// uniform stretch after its data.
+bool ends_at_uniform_stretch(const char* type, std::int32_t end)
+{
+    return is_media_type(type) && end <= window_last_cluster() && is_uniform_cluster(end);
+}
+
 // ---- files whose size is known before their clusters are walked ----
 
 bool may_hold_previews(const char* type)
@@ -257,6 +301,17 @@ std::int64_t measure_picture(std::int32_t first)
             ++n;
         if (n == 0 || cancelled())
             return 0;
+        // Another file's header or a wiped cluster on the way bounds the
+        // pictures of the index before their bytes are read.
+        const std::int64_t base = finder.fed();
+        for (std::int32_t k = c == first ? 1 : 0; k < n; ++k) {
+            const auto cluster = static_cast<std::int32_t>(c + k);
+            const std::int64_t at = base + static_cast<std::int64_t>(k) * cluster_size;
+            if (is_uniform_cluster(cluster) || cluster_signature_name(cluster, -1))
+                finder.wall_at(at, at);
+        }
+        if (finder.feed(nullptr, 0, 0) == jpeg_end_finder::status::end)
+            return finder.size();
         const std::uint32_t length = static_cast<std::uint32_t>(n) * cluster_size;
         data.resize(length);
         if (cread(c, data.data(), length, cluster_shift, true) < 0)
@@ -264,11 +319,13 @@ std::int64_t measure_picture(std::int32_t first)
         const jpeg_end_finder::status status = finder.feed(data.data(), 0, length);
         if (status == jpeg_end_finder::status::end)
             return finder.size();
-        if (status == jpeg_end_finder::status::unknown || n < clusters_per_read)
+        if (status == jpeg_end_finder::status::unknown)
             return 0;
+        if (n < clusters_per_read)
+            return finder.size_without_missing_pictures();
         c += n;
     }
-    return 0;
+    return finder.size_without_missing_pictures();
 }
 
 // A size known before a file's clusters are walked.
@@ -437,13 +494,29 @@ std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type
     it.cluster = start - 1;
     if (!it.next())
         msg(INTS("No cluster to follow from cluster %d"), start);
+    // Movies and sound hold no long stretch of equal bytes: whatever their
+    // header claimed (a size left as a placeholder, a chunk or atom of the
+    // whole card), such a stretch is the end of their data.
+    const bool media = is_media_type(type);
+    const std::int64_t uniform_stretch = std::max<std::int64_t>(1, MEDIA_UNIFORM_END / std::max<std::int64_t>(cluster_size, 1));
+    std::int32_t uniform_from = 0;
+    std::int64_t uniform_count = 0;
     std::int64_t size = 0;
     for (;;) {
         if (!it.next())
             return it.cluster;
         size += cluster_size;
+        if (media && is_uniform_cluster(it.cluster)) {
+            if (uniform_count == 0)
+                uniform_from = it.cluster;
+            if (++uniform_count >= uniform_stretch)
+                return uniform_from;
+        } else {
+            uniform_count = 0;
+        }
+        // A movie or sound file ends where its uniform stretch began.
         if (truncate_uniform && size >= cap && is_uniform_cluster(it.cluster))
-            return it.cluster;
+            return media ? uniform_from : it.cluster;
         if (const char* found = cluster_signature_name(it.cluster, -1))
             if (!(ignore && same(found, ignore)))
                 return it.cluster;
@@ -500,8 +573,10 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
         entry = lfn_t(e, std::string());
     }
     size = std::min<std::int64_t>(size, LARGEST_FAT_FILE);
-    // Only a run whose end nothing gave is cut by the cap.
-    const bool cut = capped && told <= 0 && size == gathered;
+    // Only a run whose end nothing gave is cut: by the cap, or a movie or
+    // sound whose header gave no end it bears out (a recorder's placeholder
+    // size) where its data gives way to uniform clusters.
+    const bool cut = told <= 0 && size == gathered && (capped || ends_at_uniform_stretch(type, extent.end));
     if (size != 0 && is_compound_doc_type(type)) {
         const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
         if (static_cast<std::int64_t>(data.size()) < wanted)

@@ -338,6 +338,50 @@ QByteArray canon_tiff(int width, int height)
     return t;
 }
 
+// An MPEG transport stream of 192-byte packets (a 4-byte time code, then
+// the packet from its sync byte): the programme tables first, a camera's
+// PAT and PMT or a muxer's SDT before them, then coded frames, the PAT and
+// PMT again every 32 packets (so that many clusters start with them).
+QByteArray transport_stream(int packets, bool muxer_layout)
+{
+    QByteArray out;
+    quint32 noise = 5;
+    const auto packet = [&](int pid, const QByteArray& payload) {
+        samples::put_be32(out, quint32(out.size() / 192 * 1800));
+        QByteArray p(188, '\xFF');
+        p[0] = '\x47';
+        p[1] = char(0x40 | (pid >> 8));
+        p[2] = char(pid & 0xFF);
+        p[3] = '\x10';
+        p.replace(4, payload.size(), payload);
+        out.append(p);
+    };
+    const QByteArray pat = QByteArray::fromHex("0000b00d0001c100000001e100");
+    // The PMT's registration descriptor names "HDMV" where a camera's does.
+    const QByteArray pmt = QByteArray::fromHex("0002b0200001c10000f011f006") + QByteArray("\x05\x04HDMV", 6);
+    const QByteArray sdt = QByteArray::fromHex("0042f0250001c10000ff01ff0001fc80140648000000") + "Service01";
+    const auto tables = [&]() {
+        packet(0, pat);
+        packet(0x100, pmt);
+    };
+    if (muxer_layout)
+        packet(0x11, sdt);
+    tables();
+    while (out.size() / 192 < packets) {
+        if (out.size() / 192 % 32 == 0) {
+            tables();
+            continue;
+        }
+        QByteArray frame(184, '\0');
+        for (char& c : frame) {
+            noise = noise * 1103515245u + 12345u;
+            c = char(noise >> 24);
+        }
+        packet(0x1011, frame);
+    }
+    return out;
+}
+
 const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
 {
     for (const FoundFile& f : files)
@@ -371,6 +415,8 @@ private slots:
     void files_come_back_named_by_their_entries();
     void contradicted_entries_are_not_taken_blindly_data();
     void contradicted_entries_are_not_taken_blindly();
+    void transport_streams_come_back_from_their_entries_data();
+    void transport_streams_come_back_from_their_entries();
 
 private:
     // Builds the card, formats it again quickly when `formatted_sectors`
@@ -595,6 +641,52 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
     const FoundFile* taken = named(files, contradicted);
     QVERIFY2(!taken || !node_bytes(taken->node).contains(inside.mid(inside.size() / 2, 2048)),
              "the contradicted entry took the other file's clusters");
+}
+
+void EntryEvidenceTest::transport_streams_come_back_from_their_entries_data()
+{
+    QTest::addColumn<bool>("muxer_layout");
+    QTest::addColumn<bool>("formatted");
+    for (const bool muxer : {false, true})
+        for (const bool formatted : {false, true})
+            QTest::addRow("%s layout, %s", muxer ? "muxer's" : "camera's", formatted ? "quick-formatted" : "deleted")
+                << muxer << formatted;
+}
+
+// A transport stream named by its entry comes back whole under its name,
+// whatever packets come first; the tables repeated at its clusters' starts
+// start no file of their own.
+void EntryEvidenceTest::transport_streams_come_back_from_their_entries()
+{
+    QFETCH(bool, muxer_layout);
+    QFETCH(bool, formatted);
+    constexpr int cluster_sectors = 4;
+    const QByteArray stream = transport_stream(12000, muxer_layout);
+    const QString path = QStringLiteral("PRIVATE/AVCHD/BDMV/STREAM/00001.MTS");
+    const QByteArray before = noisy_picture(61, QSize(320, 240));
+    const QByteArray after = noisy_picture(62, QSize(320, 240));
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file("DCIM/100TEST/IMG_0001.JPG", before).add_file(path, stream).add_file("DCIM/100TEST/IMG_0002.JPG", after);
+    if (!formatted)
+        card.delete_file(path);
+    std::unique_ptr<InputImage> opened;
+    recover(card, formatted ? cluster_sectors : 0, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList paths;
+    for (const FoundFile& f : files)
+        paths << QStringLiteral("%1 (%2)").arg(f.path).arg(f.node->size());
+    // A deleted name's first letter is guessed.
+    const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+        return f.path.section(QLatin1Char('/'), -1).mid(1) == QStringLiteral("0001.MTS");
+    });
+    QVERIFY2(it != files.end(), qPrintable(QStringLiteral("the stream is not back by its name; back: ") + paths.join(", ")));
+    QVERIFY2(node_bytes(it->node) == stream, qPrintable(QStringLiteral("the stream is back with other bytes; back: ") + paths.join(", ")));
+    for (const QByteArray& picture : {before, after})
+        QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == picture; }));
+    QVERIFY2(files.size() == 3, qPrintable(QStringLiteral("pieces back as other files: ") + paths.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(EntryEvidenceTest)
