@@ -100,7 +100,8 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry) {}
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut)
+      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut),
+      incomplete(other.incomplete)
 {
     copy_children_from(other);
 }
@@ -118,6 +119,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     hidden = other.hidden.load();
     volume = other.volume;
     cut = other.cut;
+    incomplete = other.incomplete;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -167,6 +169,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->hidden = source.hidden.load();
     copy->volume = source.volume;
     copy->cut = source.cut;
+    copy->incomplete = source.incomplete;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();

@@ -67,6 +67,9 @@ public:
     // Nothing on the card gave the file's end: a size cap ended it (the
     // largest size of its type, or the one the user set for movies).
     bool cut = false;
+    // The file's own structure promises more than the card holds (a movie
+    // without its index): what was found is only part of it.
+    bool incomplete = false;
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.

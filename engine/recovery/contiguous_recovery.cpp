@@ -117,7 +117,11 @@ file_extent_t quicktime_extent(std::int32_t first, const char*& type)
         return {};
     type = walk.type;
     // Movie data may hold JPEG frames on cluster boundaries.
-    return container_extent(file, walk.whole, walk.end, walk.last_atom, type, walk.mdat_last ? "JPG" : nullptr);
+    file_extent_t extent = container_extent(file, walk.whole, walk.end, walk.last_atom, type, walk.mdat_last ? "JPG" : nullptr);
+    // A movie whose walk ended without its index cannot be played: what the
+    // card holds of it is only a part.
+    extent.incomplete = !walk.has_index;
+    return extent;
 }
 
 file_extent_t asf_extent(std::int32_t first, const char* type)
@@ -592,6 +596,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     entry.set_size(static_cast<std::uint32_t>(size));
     dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     node->cut = cut;
+    node->incomplete = extent.incomplete;
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
     if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))

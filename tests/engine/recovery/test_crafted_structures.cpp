@@ -100,7 +100,7 @@ QByteArray noise(int bytes, quint32 seed)
     return out;
 }
 
-enum class Claim { Riff, Movie, PictureIndex, Recorder };
+enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie };
 
 // Counts what the recovery reads from the card.
 struct ReadCounter {
@@ -186,6 +186,17 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
         << qint64(0);
     QTest::newRow("mdat of size 0xFFFFFFFF") << movie(0xFFFFFFFFu, 0, frames) << QStringLiteral("CRAFT.MOV")
                                              << int(Claim::Movie) << movie_most << qint64(0);
+    // A movie's data whole, with its index or without it (the index lay in
+    // a piece elsewhere): the card holds only part of the second.
+    QByteArray index;
+    put_be32(index, 8 + 100);
+    index.append("moov", 4);
+    index.append(noise(100, 9));
+    const QByteArray whole_data = movie(8 + 100 * 1024, 0, frames);
+    QTest::newRow("movie with its index") << whole_data + index << QStringLiteral("CRAFT.MOV")
+                                          << int(Claim::WholeMovie) << qint64(0) << qint64(0);
+    QTest::newRow("movie without its index") << whole_data << QStringLiteral("CRAFT.MOV")
+                                             << int(Claim::IndexlessMovie) << qint64(0) << qint64(0);
     // A recorder that lost power: placeholder sizes, its audio, then zeros.
     const QByteArray audio = audio_samples(300 * 1024);
     for (const quint32 size : {0u, 0xFFFFFFFFu})
@@ -314,7 +325,7 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
             continue;
         if (claim == int(Claim::PictureIndex))
             QCOMPARE(node_bytes(f.node), crafted);
-        else
+        else if (largest > 0)
             QVERIFY2(qint64(f.node->size()) <= largest, qPrintable(said));
     }
     if (claim == int(Claim::Recorder)) {
@@ -322,6 +333,14 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
                                      [&](const FoundFile& f) { return node_bytes(f.node).startsWith(crafted); });
         QVERIFY2(it != found.end(), qPrintable(QStringLiteral("the recording is not back: ") + said));
         QVERIFY2(it->node->cut, qPrintable(said));
+    }
+    if (claim == int(Claim::WholeMovie) || claim == int(Claim::IndexlessMovie)) {
+        const auto it = std::find_if(found.begin(), found.end(),
+                                     [&](const FoundFile& f) { return node_bytes(f.node).startsWith(crafted); });
+        QVERIFY2(it != found.end(), qPrintable(QStringLiteral("the movie is not back: ") + said));
+        QCOMPARE(it->node->incomplete, claim == int(Claim::IndexlessMovie));
+        if (claim == int(Claim::WholeMovie))
+            QCOMPARE(node_bytes(it->node), crafted);
     }
     if (claim == int(Claim::PictureIndex))
         QVERIFY2(std::any_of(found.begin(), found.end(), [&](const FoundFile& f) { return node_bytes(f.node) == crafted; }),
