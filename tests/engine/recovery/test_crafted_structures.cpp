@@ -100,7 +100,7 @@ QByteArray noise(int bytes, quint32 seed)
     return out;
 }
 
-enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie };
+enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie, PictureInLastPiece };
 
 // Counts what the recovery reads from the card.
 struct ReadCounter {
@@ -195,6 +195,15 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
     const QByteArray whole_data = movie(8 + 100 * 1024, 0, frames);
     QTest::newRow("movie with its index") << whole_data + index << QStringLiteral("CRAFT.MOV")
                                           << int(Claim::WholeMovie) << qint64(0) << qint64(0);
+    // A picture written later over the clusters of a movie's last piece
+    // (its index, which says it runs on over the picture).
+    QByteArray long_index;
+    put_be32(long_index, 8 + 40 * 1024);
+    long_index.append("moov", 4);
+    long_index.append(noise(40 * 1024, 10));
+    QTest::newRow("movie whose last piece holds a later picture")
+        << whole_data + long_index << QStringLiteral("CRAFT.MOV") << int(Claim::PictureInLastPiece) << qint64(0)
+        << qint64(whole_data.size());
     QTest::newRow("movie without its index") << whole_data << QStringLiteral("CRAFT.MOV")
                                              << int(Claim::IndexlessMovie) << qint64(0) << qint64(0);
     // A recorder that lost power: placeholder sizes, its audio, then zeros.
@@ -295,6 +304,13 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
     set_quick_options();
     QVERIFY(patch(image, 0, formatted));
     QVERIFY(patch(image, crafted_at, crafted));
+    // The picture written later starts two clusters into the movie's index.
+    const QByteArray later_picture = noisy_picture(30, QSize(240, 180));
+    if (claim == int(Claim::PictureInLastPiece)) {
+        const qint64 index_cluster = (named_at + cluster_bytes - 1) / cluster_bytes + 1;
+        QVERIFY(patch(image, crafted_at + index_cluster * cluster_bytes, later_picture));
+        control_bytes << later_picture;
+    }
 
     InputImage opened(image);
     QVERIFY(opened.ok());

@@ -391,7 +391,15 @@ const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
 }
 
 enum class Card { MjpegMovie, MpfPicture, Documents, CanonTiff };
-enum class Layout { SplitAroundEntry, SplitAroundHeader, DocumentUnderPicture, DocumentUnderChain };
+enum class Layout {
+    SplitAroundEntry,
+    SplitAroundHeader,
+    DocumentUnderPicture,
+    DocumentUnderChain,
+    SmallEntryUnderPicture,
+    WipedText,
+    FatCopiesDisagree,
+};
 
 struct CardFile {
     QString path;      // on the card
@@ -558,6 +566,9 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly_data()
     QTest::newRow("a picture written in two pieces around one without an entry") << Layout::SplitAroundHeader;
     QTest::newRow("a document whose first cluster a later picture took") << Layout::DocumentUnderPicture;
     QTest::newRow("a document whose clusters a chain without an entry took") << Layout::DocumentUnderChain;
+    QTest::newRow("a small file whose cluster a larger picture starts in") << Layout::SmallEntryUnderPicture;
+    QTest::newRow("a text whose first cluster was wiped") << Layout::WipedText;
+    QTest::newRow("FAT copies that disagree on a deleted picture") << Layout::FatCopiesDisagree;
 }
 
 // Deleted entries whose clusters now hold another file: one picture written
@@ -628,6 +639,68 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
         };
         contradicted = QStringLiteral("Trip notes.txt");
         break;
+    case Layout::SmallEntryUnderPicture:
+        // The small file's one cluster is where the later picture starts.
+        inside = noisy_picture(6, QSize(320, 240));
+        card.add_file("DCIM/100TEST/NOTE.TXT", plain_text(300))
+            .delete_file("DCIM/100TEST/NOTE.TXT")
+            .add_file("DCIM/100TEST/IMG_0006.JPG", inside)
+            .delete_file("DCIM/100TEST/IMG_0006.JPG");
+        contradicted = QStringLiteral("NOTE.TXT");
+        break;
+    case Layout::WipedText: {
+        // Nothing but its entry is left to tell of the text, and its first
+        // cluster now holds zeros: the entry names nothing of it any more.
+        const QByteArray text = plain_text(20000);
+        card.add_file("A NOTES/Trip notes.txt", text).delete_file("A NOTES/Trip notes.txt");
+        change = [text](const QString& image) {
+            const QByteArray data = read_bytes(image, 0, 8 << 20);
+            const qsizetype at = data.indexOf(text.left(200));
+            return at >= 0 && patch(image, at, QByteArray(4 * 512, '\0'));
+        };
+        std::unique_ptr<InputImage> opened;
+        recover(card, 0, opened, change);
+        if (QTest::currentTestFailed())
+            return;
+        const FoundFile* taken = named(all_files(root), QStringLiteral("Trip notes.txt"));
+        QVERIFY2(!taken, "a wiped text came back from its entry");
+        return;
+    }
+    case Layout::FatCopiesDisagree: {
+        // One FAT copy still gives the deleted picture's clusters a chain
+        // (a camera that updates only the first): the other copy, freed,
+        // bears the entry out.
+        inside = noisy_picture(7, QSize(320, 240));
+        card.add_file("DCIM/100TEST/IMG_0007.JPG", inside).delete_file("DCIM/100TEST/IMG_0007.JPG");
+        change = [picture = inside](const QString& image) {
+            const Geometry g = minfo(image, 0);
+            const qint64 first_data = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+            const qint64 cluster_bytes = g.cluster_sectors * 512;
+            const QByteArray data = read_bytes(image, 0, 8 << 20);
+            const qsizetype at = data.indexOf(picture.left(512));
+            if (at < first_data || g.fats < 2 || g.fat_bits != 16)
+                return false;
+            const qint64 first = (at - first_data) / cluster_bytes + 2;
+            const qint64 clusters = (picture.size() + cluster_bytes - 1) / cluster_bytes;
+            QByteArray chain;
+            for (qint64 c = first; c < first + clusters; ++c)
+                samples::put_le16(chain, c + 1 < first + clusters ? int(c + 1) : 0xFFFF);
+            return patch(image, g.reserved * 512 + first * 2, chain);
+        };
+        std::unique_ptr<InputImage> opened;
+        recover(card, 0, opened, change);
+        if (QTest::currentTestFailed())
+            return;
+        const std::vector<FoundFile> files = all_files(root);
+        QStringList paths;
+        for (const FoundFile& f : files)
+            paths << f.path;
+        const auto named_back = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+            return f.path.endsWith(QStringLiteral("MG_0007.JPG")) && node_bytes(f.node) == inside;
+        });
+        QVERIFY2(named_back != files.end(), qPrintable(QStringLiteral("not back under its name: ") + paths.join(", ")));
+        return;
+    }
     }
     std::unique_ptr<InputImage> opened;
     recover(card, 0, opened, change);
