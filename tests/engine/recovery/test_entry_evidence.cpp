@@ -568,7 +568,7 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly_data()
     QTest::newRow("a document whose clusters a chain without an entry took") << Layout::DocumentUnderChain;
     QTest::newRow("a small file whose cluster a larger picture starts in") << Layout::SmallEntryUnderPicture;
     QTest::newRow("a text whose first cluster was wiped") << Layout::WipedText;
-    QTest::newRow("FAT copies that disagree on a deleted picture") << Layout::FatCopiesDisagree;
+    QTest::newRow("FAT copies that disagree on a deleted text") << Layout::FatCopiesDisagree;
 }
 
 // Deleted entries whose clusters now hold another file: one picture written
@@ -667,24 +667,26 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
         return;
     }
     case Layout::FatCopiesDisagree: {
-        // One FAT copy still gives the deleted picture's clusters a chain
-        // (a camera that updates only the first): the other copy, freed,
-        // bears the entry out.
-        inside = noisy_picture(7, QSize(320, 240));
-        card.add_file("DCIM/100TEST/IMG_0007.JPG", inside).delete_file("DCIM/100TEST/IMG_0007.JPG");
-        change = [picture = inside](const QString& image) {
+        // One FAT copy marks a deleted text's clusters as ends of
+        // chains (a camera that updates only the first); the other copy,
+        // freed, bears the entry out: a cluster is taken as written since
+        // only where both copies give it to a chain.
+        // A text: nothing but its entry can bring it back.
+        inside = plain_text(30000);
+        card.add_file("A NOTES/Trip notes.txt", inside).delete_file("A NOTES/Trip notes.txt");
+        change = [text = inside](const QString& image) {
             const Geometry g = minfo(image, 0);
             const qint64 first_data = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
             const qint64 cluster_bytes = g.cluster_sectors * 512;
             const QByteArray data = read_bytes(image, 0, 8 << 20);
-            const qsizetype at = data.indexOf(picture.left(512));
+            const qsizetype at = data.indexOf(text.left(512));
             if (at < first_data || g.fats < 2 || g.fat_bits != 16)
                 return false;
             const qint64 first = (at - first_data) / cluster_bytes + 2;
-            const qint64 clusters = (picture.size() + cluster_bytes - 1) / cluster_bytes;
+            const qint64 clusters = (text.size() + cluster_bytes - 1) / cluster_bytes;
             QByteArray chain;
             for (qint64 c = first; c < first + clusters; ++c)
-                samples::put_le16(chain, c + 1 < first + clusters ? int(c + 1) : 0xFFFF);
+                samples::put_le16(chain, 0xFFFF);
             return patch(image, g.reserved * 512 + first * 2, chain);
         };
         std::unique_ptr<InputImage> opened;
@@ -696,7 +698,7 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
         for (const FoundFile& f : files)
             paths << f.path;
         const auto named_back = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
-            return f.path.endsWith(QStringLiteral("MG_0007.JPG")) && node_bytes(f.node) == inside;
+            return f.path.endsWith(QStringLiteral("rip notes.txt")) && node_bytes(f.node) == inside;
         });
         QVERIFY2(named_back != files.end(), qPrintable(QStringLiteral("not back under its name: ") + paths.join(", ")));
         return;
