@@ -3,6 +3,7 @@
 #include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -35,6 +36,17 @@ public:
             return false;
         std::memcpy(out, bytes_ + (at - from_), 8);
         return true;
+    }
+    // Whether the bytes [from, end) are all zeros, a writer's padding up to
+    // the list's end of at most a window.
+    bool zeros_up_to(std::int64_t from, std::int64_t end)
+    {
+        if (end - from > static_cast<std::int64_t>(sizeof bytes_))
+            return false;
+        from_ = from;
+        held_ = file_.read(from, bytes_, static_cast<std::size_t>(end - from));
+        return static_cast<std::int64_t>(held_) == end - from &&
+               std::all_of(bytes_, bytes_ + held_, [](unsigned char b) { return b == 0; });
     }
     // Whether the file holds bytes up to `end`.
     bool reaches(std::int64_t end)
@@ -78,8 +90,10 @@ std::int64_t riff_list_end(byte_source& file, std::int64_t at, std::int64_t limi
     std::int64_t pos = at + 12;
     while (pos < end) {
         unsigned char chunk[8];
-        if (!window->header(pos, chunk) || !is_chunk_id(chunk))
+        if (!window->header(pos, chunk))
             return 0;
+        if (!is_chunk_id(chunk))
+            return window->zeros_up_to(pos, end) ? end : 0;
         const std::int64_t size = le::get32(chunk + 4);
         const std::int64_t chunk_end = pos + 8 + size;
         if (size > 0 && !window->reaches(chunk_end))

@@ -49,18 +49,16 @@ bool is_media_type(const char* type)
     return format && (format->kind == format_kind::movie || format->kind == format_kind::sound);
 }
 
-// The first cluster of a stretch of uniform clusters long enough to end a
-// movie or sound file, in [from, to); 0 when none.
-std::int32_t uniform_stretch_from(std::int32_t from, std::int32_t to)
+// Whether the clusters [from, to) end in a stretch of uniform clusters long
+// enough to end a movie or sound file: a size claimed over empty space. (A
+// recording's silence inside it is followed by more sound.)
+bool ends_in_uniform_stretch(std::int32_t from, std::int32_t to)
 {
     const std::int64_t needed = std::max<std::int64_t>(1, MEDIA_UNIFORM_END / std::max<std::int64_t>(cluster_size, 1));
     std::int64_t run = 0;
-    for (std::int32_t c = from; c < to; ++c) {
-        run = is_uniform_cluster(c) ? run + 1 : 0;
-        if (run >= needed)
-            return static_cast<std::int32_t>(c - run + 1);
-    }
-    return 0;
+    for (std::int32_t c = to - 1; c >= from && run < needed && is_uniform_cluster(c); --c)
+        ++run;
+    return run >= needed;
 }
 
 // A file of `size` bytes laid over the stream of free clusters `file` reads.
@@ -146,11 +144,12 @@ file_extent_t walked_extent(std::int32_t first, const char* type)
     if (extent.end == 0 || !is_media_type(type) || format_of_type(type)->walk != container_walk::none)
         return extent;
     // A size the header gives holds only as far as the data reads as the
-    // file: another file's header (a movie's own frames aside) or a stretch
-    // of uniform clusters inside it ends it where its data does.
+    // file: another file's header inside it (a movie's own frames aside),
+    // or a stretch of uniform clusters up to its end, ends it where its
+    // data does.
     const bool movie = format_of_type(type)->kind == format_kind::movie;
     if (first_header_between(first + 1, extent.end, movie ? "JPG" : nullptr) != 0 ||
-        uniform_stretch_from(first + 1, extent.end) != 0)
+        ends_in_uniform_stretch(first + 1, extent.end))
         return {};
     return extent;
 }

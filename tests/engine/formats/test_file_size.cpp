@@ -138,6 +138,20 @@ void TestFileSize::sizes_data()
     QByteArray wrapping = samples::wav_file(10);
     samples::set_le32(wrapping, 16, 0xFFFFFFF8u);
     QTest::newRow("chunk size near 4 GiB") << with_tail(wrapping, 100) << qint64(0);
+    // The RIFF size holds as far as chunks do: a writer's zero padding up to
+    // its end, but no bytes that are no chunk.
+    QByteArray padded = even + QByteArray(2000, '\0');
+    samples::set_le32(padded, 4, static_cast<std::uint32_t>(padded.size() - 8));
+    QTest::newRow("zero padding up to the RIFF end") << with_tail(padded, 50, '\x01') << qint64(padded.size());
+    QByteArray over_zeros = even + QByteArray(4000, '\0') + QByteArray(8, '\x01');
+    samples::set_le32(over_zeros, 4, static_cast<std::uint32_t>(over_zeros.size() - 8));
+    QTest::newRow("zeros, then other bytes up to the RIFF end") << over_zeros << qint64(0);
+    QByteArray over_picture = even + samples::qt_image("jpeg");
+    samples::set_le32(over_picture, 4, static_cast<std::uint32_t>(over_picture.size() - 8));
+    QTest::newRow("a picture where a chunk should be") << over_picture << qint64(0);
+    QByteArray claimed = even + QByteArray(200000, '\0');
+    samples::set_le32(claimed, 4, static_cast<std::uint32_t>(claimed.size() - 8));
+    QTest::newRow("a size claimed over a long stretch of zeros") << claimed << qint64(0);
 
     const QByteArray mpeg = samples::mpeg1_stream();
     QTest::newRow("MPEG-1 stream") << with_tail(mpeg, 2000, '\x47') << qint64(mpeg.size());
