@@ -274,13 +274,6 @@ bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gather
     return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
 }
 
-// Whether a movie or sound file running to `end` was ended there by the
-// uniform stretch after its data.
-bool ends_at_uniform_stretch(const char* type, std::int32_t end)
-{
-    return is_media_type(type) && end <= window_last_cluster() && is_uniform_cluster(end);
-}
-
 // ---- files whose size is known before their clusters are walked ----
 
 bool may_hold_previews(const char* type)
@@ -577,9 +570,10 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     }
     size = std::min<std::int64_t>(size, LARGEST_FAT_FILE);
     // Only a run whose end nothing gave is cut: by the cap, or a movie or
-    // sound whose header gave no end it bears out (a recorder's placeholder
-    // size) where its data gives way to uniform clusters.
-    const bool cut = told <= 0 && size == gathered && (capped || ends_at_uniform_stretch(type, extent.end));
+    // sound whose structure gave no end the card bears out (a recorder's
+    // placeholder size), ended where its data gives way to uniform clusters
+    // or to another file.
+    const bool cut = told <= 0 && size == gathered && (capped || is_media_type(type));
     if (size != 0 && is_compound_doc_type(type)) {
         const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
         if (static_cast<std::int64_t>(data.size()) < wanted)

@@ -343,6 +343,9 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
             QCOMPARE(node_bytes(f.node), crafted);
         else if (largest > 0)
             QVERIFY2(qint64(f.node->size()) <= largest, qPrintable(said));
+        // Nothing on the card gave its end: it is said to be cut.
+        if (claim == int(Claim::Riff) || claim == int(Claim::Movie))
+            QVERIFY2(f.node->cut, qPrintable(said));
     }
     if (claim == int(Claim::Recorder)) {
         const auto it = std::find_if(found.begin(), found.end(),
