@@ -124,6 +124,41 @@ QByteArray mjpeg_avi(int frames, int cluster_bytes, int aligned_every, int seed)
     return a;
 }
 
+// An MJPEG QuickTime movie as cameras write it: "ftyp", an "mdat" of JPEG
+// frames (every `aligned_every`th moved by filler to start on a boundary of
+// `cluster_bytes` in the file), then its index "moov".
+QByteArray mjpeg_mov(int frames, int cluster_bytes, int aligned_every, int seed)
+{
+    QByteArray head;
+    samples::put_be32(head, 20);
+    head.append("ftypqt  ", 8);
+    samples::put_be32(head, 0);
+    head.append("qt  ", 4);
+    QByteArray body;
+    quint32 noise = quint32(seed);
+    const auto filler = [&noise](qsizetype n) {
+        QByteArray f(n, '\0');
+        for (char& c : f)
+            c = char(((noise = noise * 1103515245u + 12345u) >> 24) & 0x7F);
+        return f;
+    };
+    for (int i = 0; i < frames; ++i) {
+        if (aligned_every > 0 && i % aligned_every == aligned_every - 1) {
+            const qsizetype at = head.size() + 8 + body.size();
+            body.append(filler((cluster_bytes - at % cluster_bytes) % cluster_bytes));
+        }
+        body.append(picture(seed + i, QSize(160, 120)));
+    }
+    QByteArray movie = head;
+    samples::put_be32(movie, quint32(8 + body.size()));
+    movie.append("mdat", 4);
+    movie.append(body);
+    samples::put_be32(movie, 8 + 600);
+    movie.append("moov", 4);
+    movie.append(filler(600));
+    return movie;
+}
+
 // How many of the AVI's frames start on a boundary of `cluster_bytes`.
 int frames_on_boundaries(const QByteArray& avi, int cluster_bytes)
 {
@@ -390,7 +425,7 @@ const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
     return nullptr;
 }
 
-enum class Card { MjpegMovie, MpfPicture, Documents, CanonTiff };
+enum class Card { MjpegMovie, MjpegQuickTime, MpfPicture, Documents, CanonTiff };
 enum class Layout {
     SplitAroundEntry,
     SplitAroundHeader,
@@ -478,6 +513,7 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries_data()
         for (const bool formatted : {false, true})
             QTest::addRow("MJPEG AVI, %d-byte clusters, %s", sectors * 512, formatted ? "quick-formatted" : "deleted")
                 << Card::MjpegMovie << sectors << formatted;
+    QTest::newRow("MJPEG MOV, quick-formatted") << Card::MjpegQuickTime << 4 << true;
     QTest::newRow("JPEG with an MPF preview, deleted") << Card::MpfPicture << 4 << false;
     QTest::newRow("JPEG with an MPF preview, quick-formatted") << Card::MpfPicture << 4 << true;
     QTest::newRow("XMP, TXT, DOCX and HEIC, deleted") << Card::Documents << 4 << false;
@@ -510,6 +546,17 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
         for (int i = 4; i <= 6; ++i)
             written.push_back({QStringLiteral("DCIM/104TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
                                picture(seed++, QSize(320, 240)), false, QString()});
+        break;
+    }
+    case Card::MjpegQuickTime: {
+        const QByteArray mov = mjpeg_mov(48, cluster_bytes, 3, 70);
+        int aligned = 0;
+        for (qsizetype at = cluster_bytes; at < mov.size(); at += cluster_bytes)
+            aligned += mov.mid(at, 3) == QByteArray::fromHex("ffd8ff") ? 1 : 0;
+        QVERIFY(aligned >= 8);
+        written.push_back({"DCIM/105TEST/IMG_0001.JPG", picture(seed++, QSize(320, 240)), false, QString()});
+        written.push_back({"DCIM/105TEST/MVI_0901.MOV", mov, true, "MVI_0901.MOV"});
+        written.push_back({"DCIM/105TEST/IMG_0002.JPG", picture(seed++, QSize(320, 240)), false, QString()});
         break;
     }
     case Card::MpfPicture:
