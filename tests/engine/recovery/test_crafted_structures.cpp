@@ -100,7 +100,7 @@ QByteArray noise(int bytes, quint32 seed)
     return out;
 }
 
-enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie, PictureInLastPiece };
+enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie, PictureInLastPiece, PictureAboveCap };
 
 // Counts what the recovery reads from the card.
 struct ReadCounter {
@@ -212,6 +212,14 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
         QTest::newRow(qPrintable(QStringLiteral("recorder's WAV cut, placeholder %1").arg(size, 0, 16)))
             << wav_head(size, size) + audio << QStringLiteral("CRAFT.WAV") << int(Claim::Recorder)
             << qint64(44 + audio.size() + cluster_bytes) << qint64(0);
+    // A picture larger than the largest JPEG, whose clusters a sound file
+    // written later starts in: the picture is not taken over its header.
+    {
+        test_support::media::Sink big;
+        QVERIFY(test_support::media::write_synthetic_jpeg(big, 22 * 1000 * 1000, 5));
+        QTest::newRow("picture above the JPEG cap over another file's header")
+            << big.bytes() << QStringLiteral("CRAFT.JPG") << int(Claim::PictureAboveCap) << qint64(0) << qint64(0);
+    }
     // Pictures whose index names what is not theirs.
     QTest::newRow("index names a later picture") << QByteArray() << QStringLiteral("ZCRAFT.JPG")
                                                  << int(Claim::PictureIndex) << qint64(0) << qint64(-1);
@@ -304,6 +312,10 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
     set_quick_options();
     QVERIFY(patch(image, 0, formatted));
     QVERIFY(patch(image, crafted_at, crafted));
+    // A recording written later in the middle of the large picture.
+    const QByteArray recording = wav_head(4096 - 8, 4096 - 44) + QByteArray(4096 - 44, '\x10');
+    if (claim == int(Claim::PictureAboveCap))
+        QVERIFY(patch(image, crafted_at + 1000 * cluster_bytes, recording));
     // The picture written later starts two clusters into the movie's index.
     const QByteArray later_picture = noisy_picture(30, QSize(240, 180));
     if (claim == int(Claim::PictureInLastPiece)) {
@@ -361,6 +373,9 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
         if (claim == int(Claim::WholeMovie))
             QCOMPARE(node_bytes(it->node), crafted);
     }
+    if (claim == int(Claim::PictureAboveCap))
+        QVERIFY2(std::any_of(found.begin(), found.end(), [&](const FoundFile& f) { return node_bytes(f.node).startsWith(recording); }),
+                 qPrintable(QStringLiteral("the recording is not back: ") + said));
     if (claim == int(Claim::PictureIndex))
         QVERIFY2(std::any_of(found.begin(), found.end(), [&](const FoundFile& f) { return node_bytes(f.node) == crafted; }),
                  qPrintable(QStringLiteral("the indexed picture is not back as written: ") + said));
