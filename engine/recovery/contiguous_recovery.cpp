@@ -266,12 +266,11 @@ bool made_exactly(const char* type)
     return format && format->exact_size;
 }
 
-// A picture typed by a start other than APP0 or APP1 whose structure says
-// it is no picture after all.
-bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gathered, std::vector<unsigned char>& data)
+// A picture typed by a start other than APP0 or APP1 whose structure (its
+// exact size `measured`, read into `data`) says it is no picture after all.
+bool refuted_picture(std::int64_t measured, const std::vector<unsigned char>& data)
 {
-    const std::int64_t size = exact_size(runs, gathered, data);
-    return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+    return measured < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
 }
 
 // ---- files whose size is known before their clusters are walked ----
@@ -539,6 +538,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
 
     std::vector<unsigned char> data;
     std::int64_t size = 0;
+    bool incomplete = extent.incomplete;
     lfn_t entry;
     const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
     const bool named = lost != lost_entries.end() && !lost->second.is_directory() &&
@@ -560,10 +560,17 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
             size = std::max<std::int64_t>(exact_or_told(gathered, data), 0);
         else if (told > 0)
             size = told;
-        else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
-            return false;
-        else
+        else if (same(type, "JPG")) {
+            const std::int64_t measured = exact_size(runs, gathered, data);
+            if (refuted_picture(measured, data))
+                return false;
+            // Its structure runs on past the card's last cluster: the card
+            // holds only part of it.
+            incomplete = incomplete || (measured == 0 && extent.end >= window_last_cluster());
             size = gathered;
+        } else {
+            size = gathered;
+        }
         set_generated_name(e, exact ? 'V' : 'N', number, type);
         e.set_fat(first);
         entry = lfn_t(e, std::string());
@@ -589,7 +596,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     entry.set_size(static_cast<std::uint32_t>(size));
     dir_t* node = dir.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     node->cut = cut;
-    node->incomplete = extent.incomplete;
+    node->incomplete = incomplete;
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
     if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))

@@ -100,7 +100,17 @@ QByteArray noise(int bytes, quint32 seed)
     return out;
 }
 
-enum class Claim { Riff, Movie, PictureIndex, Recorder, WholeMovie, IndexlessMovie, PictureInLastPiece, PictureAboveCap };
+enum class Claim {
+    Riff,
+    Movie,
+    PictureIndex,
+    Recorder,
+    WholeMovie,
+    IndexlessMovie,
+    PictureInLastPiece,
+    PictureAboveCap,
+    PictureCutByCardEnd,
+};
 
 // Counts what the recovery reads from the card.
 struct ReadCounter {
@@ -220,6 +230,10 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
         QTest::newRow("picture above the JPEG cap over another file's header")
             << big.bytes() << QStringLiteral("CRAFT.JPG") << int(Claim::PictureAboveCap) << qint64(0) << qint64(0);
     }
+    // A picture whose last clusters would lie past the card's end: what the
+    // card holds of it comes back, said to be incomplete.
+    QTest::newRow("picture cut by the card's end") << QByteArray("a note\n") << QStringLiteral("CRAFT.TXT")
+                                                   << int(Claim::PictureCutByCardEnd) << qint64(0) << qint64(0);
     // Pictures whose index names what is not theirs.
     QTest::newRow("index names a later picture") << QByteArray() << QStringLiteral("ZCRAFT.JPG")
                                                  << int(Claim::PictureIndex) << qint64(0) << qint64(-1);
@@ -312,6 +326,12 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
     set_quick_options();
     QVERIFY(patch(image, 0, formatted));
     QVERIFY(patch(image, crafted_at, crafted));
+    // The first two clusters of a picture in the card's last two.
+    const QByteArray cut_picture = noisy_picture(40, QSize(400, 300)).left(2 * cluster_bytes);
+    if (claim == int(Claim::PictureCutByCardEnd)) {
+        const qint64 clusters = (g.total_sectors * 512 - cluster2) / cluster_bytes;
+        QVERIFY(patch(image, cluster2 + (clusters - 2) * cluster_bytes, cut_picture));
+    }
     // A recording written later in the middle of the large picture.
     const QByteArray recording = wav_head(4096 - 8, 4096 - 44) + QByteArray(4096 - 44, '\x10');
     if (claim == int(Claim::PictureAboveCap))
@@ -372,6 +392,11 @@ void CraftedStructuresTest::claims_end_where_the_data_does()
         QCOMPARE(it->node->incomplete, claim == int(Claim::IndexlessMovie));
         if (claim == int(Claim::WholeMovie))
             QCOMPARE(node_bytes(it->node), crafted);
+    }
+    if (claim == int(Claim::PictureCutByCardEnd)) {
+        const auto it = std::find_if(found.begin(), found.end(), [&](const FoundFile& f) { return node_bytes(f.node) == cut_picture; });
+        QVERIFY2(it != found.end(), qPrintable(QStringLiteral("the cut picture is not back: ") + said));
+        QVERIFY2(it->node->incomplete, qPrintable(said));
     }
     if (claim == int(Claim::PictureAboveCap))
         QVERIFY2(std::any_of(found.begin(), found.end(), [&](const FoundFile& f) { return node_bytes(f.node).startsWith(recording); }),
