@@ -1,5 +1,5 @@
 // Fixture maker for the structure benchmark (a development tool):
-//   make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N]
+//   make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N] [--deleted-to-end]
 // Formats a 48 MiB FAT32 card image with mkfs.fat (512-byte clusters) and
 // writes a folder BIG into its root holding ENTRIES short-name files
 // (F0000001.TXT ...), each of 100 bytes in a cluster of its own, straight
@@ -9,8 +9,10 @@
 // IMG00001.JPG ... . The JPG entries hold a JPEG's start and end around
 // garbage: they look like pictures but never decode. With --folders N the
 // entries are shared out among the folders BIG01 ... BIGnn (up to 16), as a
-// camera fills one folder after another. A FAT folder holds at most 65,534
-// entries beside "." and "..". Then:
+// camera fills one folder after another. With --deleted-to-end every entry
+// is deleted and names a file from its cluster to the card's end, its
+// clusters free: the lost entries the analysis claims one by one. A FAT
+// folder holds at most 65,534 entries beside "." and "..". Then:
 //   recover_bench --no-copy --no-plain-read IMAGE OUT   (structure_seconds)
 //   recover_bench --options 0x72d --no-copy --no-plain-read IMAGE OUT
 //                                     (thumbnail_seconds, failed pictures hidden)
@@ -67,12 +69,15 @@ int main(int argc, char** argv)
     bool same_name = false;
     bool pictures = false;
     int folders = 1;
+    bool deleted_to_end = false;
     bool ok = args.size() >= 2;
     for (int i = 2; ok && i < args.size(); ++i) {
         if (args[i] == QLatin1String("--same-name"))
             same_name = true;
         else if (args[i] == QLatin1String("--pictures"))
             pictures = true;
+        else if (args[i] == QLatin1String("--deleted-to-end"))
+            deleted_to_end = true;
         else if (args[i] == QLatin1String("--folders") && i + 1 < args.size())
             folders = args[++i].toInt(&ok);
         else
@@ -82,7 +87,7 @@ int main(int argc, char** argv)
     if (!ok || (same_name && pictures) || folders < 1 || folders > max_folders || entries < folders ||
         (entries + folders - 1) / folders > max_entries) {
         std::fprintf(stderr,
-                     "usage: make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N]\n"
+                     "usage: make_big_folder IMAGE ENTRIES [--same-name | --pictures] [--folders N] [--deleted-to-end]\n"
                      "       (1 to %d folders, 1 to %d entries in each)\n",
                      max_folders, max_entries);
         return 2;
@@ -136,7 +141,7 @@ int main(int argc, char** argv)
         }
         for (quint32 c = folder; c < first_file; ++c)
             chain(c, c + 1 < first_file ? c + 1 : end_of_chain);
-        for (quint32 c = first_file; c < next_cluster; ++c)
+        for (quint32 c = first_file; c < next_cluster && !deleted_to_end; ++c)
             chain(c, end_of_chain);
 
         char name[32];
@@ -158,7 +163,13 @@ int main(int argc, char** argv)
                 std::snprintf(text, sizeof text, "IMG%05dJPG", number % 100000);
             else
                 std::snprintf(text, sizeof text, "F%07dTXT", number);
-            directory += short_entry(text, 0x20, first_file + quint32(i), 100);
+            if (deleted_to_end) {
+                text[0] = char(0xE5);
+                const quint32 cluster = first_file + quint32(i);
+                directory += short_entry(text, 0x20, cluster, quint32(image_bytes - cluster_at(cluster)));
+            } else {
+                directory += short_entry(text, 0x20, first_file + quint32(i), 100);
+            }
         }
         directory.append(QByteArray(int(folder_clusters * sector) - directory.size(), '\0'));
         file.seek(cluster_at(folder));

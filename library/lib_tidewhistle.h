@@ -215,6 +215,8 @@ public:
     std::atomic<int> failed_saves{0};
     // Files written that a size cap had cut (VFile::is_cut).
     std::atomic<int> cut_files{0};
+    // Files written of which the card held only a part (VFile::is_incomplete).
+    std::atomic<int> incomplete_files{0};
 
     // How far a writing drive visit (erase, read/write test) has written:
     // from the card's start to the end of its furthest write, in bytes.

@@ -307,6 +307,8 @@ int VFile::save(const QVariant& args)
         LibTidewhistle::lib->note_copied_file(fileName(), target.filePath(name), unreadable);
     if (entry->cut && LibTidewhistle::lib)
         ++LibTidewhistle::lib->cut_files;
+    if (entry->incomplete && LibTidewhistle::lib)
+        ++LibTidewhistle::lib->incomplete_files;
     // The copy holds every byte that could be read; the rest are zeros, and
     // the user is told so rather than shown a clean copy.
     if (unreadable > 0)
@@ -439,6 +441,12 @@ bool VFile::is_cut() const
 {
     const std::shared_ptr<dir_t> entry = node();
     return entry && entry->cut;
+}
+
+bool VFile::is_incomplete() const
+{
+    const std::shared_ptr<dir_t> entry = node();
+    return entry && entry->incomplete;
 }
 
 bool is_picture_name(const QString& name)

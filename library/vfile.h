@@ -51,6 +51,8 @@ public:
     // Whether a size cap, not the card, ended the file: nothing on the card
     // told where it ends.
     bool is_cut() const;
+    // Its structure promises more than the card holds of it.
+    bool is_incomplete() const;
     QString extension() const;
     // The entry's display name.
     QString fat_filename() const;

@@ -787,6 +787,10 @@
         <translation>Bei %1 gekürzt: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
     </message>
     <message>
+        <source>Incomplete: the card holds only %1 of this file</source>
+        <translation>Unvollständig: Die Karte enthält nur %1 dieser Datei</translation>
+    </message>
+    <message>
         <source>Waiting for the card: it is still busy with the stopped task...</source>
         <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
     </message>
@@ -1081,6 +1085,13 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
         <translation>
             <numerusform>%Ln Datei wurde bei einer Größengrenze gekürzt: Auf der Karte war nicht zu erkennen, wo sie endete.</numerusform>
             <numerusform>%Ln Dateien wurden bei einer Größengrenze gekürzt: Auf der Karte war nicht zu erkennen, wo sie endeten.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) are incomplete: the card holds only part of them.</source>
+        <translation>
+            <numerusform>%Ln Datei ist unvollständig: Die Karte enthält nur einen Teil davon.</numerusform>
+            <numerusform>%Ln Dateien sind unvollständig: Die Karte enthält nur einen Teil davon.</numerusform>
         </translation>
     </message>
 </context>

@@ -114,6 +114,13 @@
             <numerusform>%Ln files were truncated at a size limit: nothing on the card told where they ended.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln file(s) are incomplete: the card holds only part of them.</source>
+        <translation>
+            <numerusform>%Ln file is incomplete: the card holds only part of it.</numerusform>
+            <numerusform>%Ln files are incomplete: the card holds only part of them.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>

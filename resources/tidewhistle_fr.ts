@@ -787,6 +787,10 @@
         <translation>Tronqué à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
     </message>
     <message>
+        <source>Incomplete: the card holds only %1 of this file</source>
+        <translation>Incomplet&#xa0;: la carte ne contient que %1 de ce fichier</translation>
+    </message>
+    <message>
         <source>Waiting for the card: it is still busy with the stopped task...</source>
         <translation>En attente de la carte&#xa0;: elle est encore occupée par la tâche interrompue...</translation>
     </message>
@@ -1081,6 +1085,13 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
         <translation>
             <numerusform>%Ln fichier a été tronqué à une taille limite&#xa0;: rien sur la carte n’indiquait où il se terminait.</numerusform>
             <numerusform>%Ln fichiers ont été tronqués à une taille limite&#xa0;: rien sur la carte n’indiquait où ils se terminaient.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) are incomplete: the card holds only part of them.</source>
+        <translation>
+            <numerusform>%Ln fichier est incomplet&#xa0;: la carte n’en contient qu’une partie.</numerusform>
+            <numerusform>%Ln fichiers sont incomplets&#xa0;: la carte n’en contient qu’une partie.</numerusform>
         </translation>
     </message>
 </context>

@@ -102,6 +102,10 @@ QString IconViewProxyModel::file_tooltip(const QModelIndex& source) const
         text += QStringLiteral("<tr><td colspan=\"2\"><i>%1</i></td></tr>")
                     .arg(QCoreApplication::translate("LibTidewhistle", "Truncated at %1: nothing on the card tells where this file ends.")
                              .arg(LibTidewhistle::str_size(qint64(file.size())).toHtmlEscaped()));
+    if (file.is_incomplete())
+        text += QStringLiteral("<tr><td colspan=\"2\"><i>%1</i></td></tr>")
+                    .arg(QCoreApplication::translate("LibTidewhistle", "Incomplete: the card holds only %1 of this file")
+                             .arg(LibTidewhistle::str_file_size(qint64(file.size())).toHtmlEscaped()));
     text += QStringLiteral("</table>");
     tooltips.insert(source.internalPointer(), text);
     return text;

@@ -32,6 +32,8 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
         line(tr("%Ln file(s) could not be created.", nullptr, outcome.failed));
     if (outcome.cut > 0)
         line(tr("%Ln file(s) were truncated at a size limit: nothing on the card told where they ended.", nullptr, outcome.cut));
+    if (outcome.incomplete > 0)
+        line(tr("%Ln file(s) are incomplete: the card holds only part of them.", nullptr, outcome.incomplete));
     if (outcome.stopped) {
         // The chosen files the copy never reached: neither in the folder nor
         // among those it could not create.

@@ -21,6 +21,7 @@ public:
         qint64 unreadable_sectors = 0; // the sectors those files hold as zeros
         int failed = 0;                // not written
         int cut = 0;                   // written as far as a size cap cut them
+        int incomplete = 0;            // of which the card held only a part
         int thumbnails_failed = 0;     // embedded thumbnails not extracted or not written
         bool stopped = false;          // the copy ended before every chosen file was done
         bool thumbnails_stopped = false; // the extraction ended before its end

@@ -55,7 +55,7 @@ SCalls<IDirFile> copy_calls(const QString& folder, bool create_folders, Options 
 // and those of them a size cap cut.
 void count_copies_in(RecoveryFinalPage::Outcome& outcome, const CopiedFiles& files)
 {
-    outcome.copied = outcome.zeroed = outcome.cut = 0;
+    outcome.copied = outcome.zeroed = outcome.cut = outcome.incomplete = 0;
     outcome.unreadable_sectors = 0;
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
         const qint64 sectors = file.value();
@@ -67,6 +67,8 @@ void count_copies_in(RecoveryFinalPage::Outcome& outcome, const CopiedFiles& fil
         }
         if (VFile(file.key()).is_cut())
             ++outcome.cut;
+        if (VFile(file.key()).is_incomplete())
+            ++outcome.incomplete;
     }
 }
 
@@ -169,6 +171,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     folder_page.rest_only ? LibTidewhistle::lib->chosen_files_in(folder) : CopiedFiles();
                 const QSet<QString> copied_before(there.keyBegin(), there.keyEnd());
                 const int cut_before = LibTidewhistle::lib->cut_files.load();
+                const int incomplete_before = LibTidewhistle::lib->incomplete_files.load();
                 copy_page.exec(QCoreApplication::translate("SavePage", "Copying pictures"),
                                QCoreApplication::translate("SavePage", "Please wait while Tidewhistle copies your pictures..."),
                                copy_calls(folder, create_folders, options), copied_before);
@@ -178,6 +181,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 outcome.unreadable_sectors = copy_page.unreadable_sectors;
                 outcome.failed = copy_page.failed_count;
                 outcome.cut = LibTidewhistle::lib->cut_files.load() - cut_before;
+                outcome.incomplete = LibTidewhistle::lib->incomplete_files.load() - incomplete_before;
                 outcome.stopped = copy_page.stopped;
                 // A second copy there is asked about first.
                 if (outcome.copied + outcome.zeroed > 0)

@@ -101,7 +101,8 @@ dir_t::dir_t(const lfn_t& entry) : lfn_t(entry), fat32_cluster(fattype == FAT32)
 
 dir_t::dir_t(const dir_t& other)
     : lfn_t(other), fat_copy(other.fat_copy), shift(other.shift), parent(other.parent), row(other.row),
-      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut)
+      check_state(other.check_state.load()), hidden(other.hidden.load()), volume(other.volume), cut(other.cut),
+      incomplete(other.incomplete)
 {
     fat32_cluster = other.fat32_cluster;
     copy_children_from(other);
@@ -121,6 +122,7 @@ dir_t& dir_t::operator=(const dir_t& other)
     volume = other.volume;
     cut = other.cut;
     fat32_cluster = other.fat32_cluster;
+    incomplete = other.incomplete;
     clear_children();
     copy_children_from(other);
     return *this;
@@ -171,6 +173,7 @@ std::unique_ptr<dir_t> dir_t::clone_locked(const dir_t& source)
     copy->volume = source.volume;
     copy->cut = source.cut;
     copy->fat32_cluster = source.fat32_cluster;
+    copy->incomplete = source.incomplete;
     for (const auto& kid : source.kids) {
         auto child = clone_locked(*kid);
         child->parent = copy.get();

@@ -74,6 +74,9 @@ public:
     // The first cluster as the node's own volume reads it, whichever volume
     // the state holds now.
     int fat() const { return first_cluster(fat32_cluster); }
+    // The file's own structure promises more than the card holds (a movie
+    // without its index): what was found is only part of it.
+    bool incomplete = false;
 
     std::size_t child_count() const;
     // The child at `index`, null when out of range.

@@ -94,6 +94,10 @@ bool parse_dir_entries(const unsigned char* buf, int count, dir_entry_map* entri
     int good_entries = 0;
     int good_pieces = 0;
     int considered = count;
+    // Sound entries that tell of a directory: a few bytes of text (11 of
+    // them read as a name, then zeros) read as one empty file without a
+    // cluster, which alone is no evidence.
+    int evidence = 0;
 
     for (int i = 0; i < count; ++i) {
         direntry_t e;
@@ -174,13 +178,15 @@ bool parse_dir_entries(const unsigned char* buf, int count, dir_entry_map* entri
         if (sound) {
             ++good_entries;
             good_pieces += pieces;
+            if (label || cluster != 0 || pieces > 0 || e.name[0] == '.')
+                ++evidence;
             if (entries && !label && e.name[0] != '.')
                 store(*entries, lfn_t(e, to_utf8(long_name)));
         }
         run_checksum = -1;
         pieces = 0;
     }
-    return 2 * (good_entries + good_pieces) > considered;
+    return evidence > 0 && 2 * (good_entries + good_pieces) > considered;
 }
 
 bool is_dir_cluster(int cluster, const unsigned char* buf, dir_entry_map* entries, bool need_dots)

@@ -97,8 +97,9 @@ std::int64_t walk_jpeg_size(byte_source& file, std::int64_t limit)
     jpeg_end_finder finder(limit);
     for (std::int64_t at = 0;; at += piece) {
         const std::size_t n = file.read(at, bytes.data(), piece);
+        // Pictures of the index that are not on the card leave the main one.
         if (n == 0)
-            return 0;
+            return finder.size_without_missing_pictures();
         switch (finder.feed(bytes.data(), 0, n)) {
         case jpeg_end_finder::status::end:
             return finder.size();
@@ -108,7 +109,7 @@ std::int64_t walk_jpeg_size(byte_source& file, std::int64_t limit)
             break;
         }
         if (n < piece)
-            return 0;
+            return finder.size_without_missing_pictures();
     }
 }
 

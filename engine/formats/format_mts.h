@@ -14,6 +14,10 @@ bool is_mts_header(const unsigned char* data, std::int64_t length);
 // Whether the TRANSPORT_PACKET_SIZE bytes at `packet` hold a packet.
 bool is_transport_packet(const unsigned char* packet);
 
+// Whether a cluster of a file whose entry names a transport stream holds its
+// packets, whichever come first.
+bool is_transport_stream_content(const unsigned char* data, std::int64_t length);
+
 class byte_source;
 
 // The bytes of the whole packets from the start of `file` (at most `limit`

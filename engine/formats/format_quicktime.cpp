@@ -96,6 +96,7 @@ quicktime_walk_t walk_quicktime_atoms(byte_source& file, const char* type, std::
         walk.last_atom_end = size != 0 ? pos + std::min<std::int64_t>(size, std::int64_t(1) << 40) : 0;
         const bool mdat = std::memcmp(head + 4, "mdat", 4) == 0;
         walk.has_mdat = walk.has_mdat || mdat;
+        walk.has_index = walk.has_index || std::memcmp(head + 4, "moov", 4) == 0 || std::memcmp(head + 4, "moof", 4) == 0;
         walk.mdat_last = mdat;
         // An atom of size 0 runs to the end of the file, which it does not give.
         if (size == 0)

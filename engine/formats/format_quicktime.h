@@ -27,6 +27,8 @@ struct quicktime_walk_t {
     std::int64_t end = 0;       // after the last whole atom
     std::int64_t last_atom = 0; // where the last atom begun starts
     bool has_mdat = false;
+    // A movie's index ("moov"), or the fragments that stand for it.
+    bool has_index = false;
     bool mdat_last = false; // the last atom begun is "mdat"
     // Where the last atom begun says it ends; 0 when it runs to the end of
     // the file (size 0).

@@ -3,6 +3,10 @@
 #include "engine/formats/byte_source.h"
 #include "engine/formats/format_bytes.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 bool is_avi_header(const unsigned char* data, std::int64_t length)
 {
     return text_at(data, length, 0, "RIFF") && text_at(data, length, 8, "AVI LIST");
@@ -15,8 +19,65 @@ bool is_wav_header(const unsigned char* data, std::int64_t length)
 
 namespace {
 
+// The chunk headers of a RIFF list, read a large piece at a time: a list of
+// many small chunks costs few reads of the card.
+class chunk_window {
+public:
+    explicit chunk_window(byte_source& file) : file_(file) {}
+
+    // The 8 bytes at `at`, false when the file does not hold them.
+    bool header(std::int64_t at, unsigned char out[8])
+    {
+        if (at < from_ || at + 8 > from_ + static_cast<std::int64_t>(held_)) {
+            from_ = at;
+            held_ = file_.read(at, bytes_, sizeof bytes_);
+        }
+        if (at + 8 > from_ + static_cast<std::int64_t>(held_))
+            return false;
+        std::memcpy(out, bytes_ + (at - from_), 8);
+        return true;
+    }
+    // Whether the bytes [from, end) are all zeros, a writer's padding up to
+    // the list's end of at most a window.
+    bool zeros_up_to(std::int64_t from, std::int64_t end)
+    {
+        if (end - from > static_cast<std::int64_t>(sizeof bytes_))
+            return false;
+        from_ = from;
+        held_ = file_.read(from, bytes_, static_cast<std::size_t>(end - from));
+        return static_cast<std::int64_t>(held_) == end - from &&
+               std::all_of(bytes_, bytes_ + held_, [](unsigned char b) { return b == 0; });
+    }
+    // Whether the file holds bytes up to `end`.
+    bool reaches(std::int64_t end)
+    {
+        if (end > from_ && end <= from_ + static_cast<std::int64_t>(held_))
+            return true;
+        return file_.reaches(end);
+    }
+
+private:
+    byte_source& file_;
+    unsigned char bytes_[64 * 1024];
+    std::int64_t from_ = 0;
+    std::size_t held_ = 0;
+};
+
+// A chunk's identifier is four printable characters ("fmt ", "LIST",
+// "00dc"); anything else is no chunk (zeros a card was erased to, another
+// file's bytes).
+bool is_chunk_id(const unsigned char* id)
+{
+    for (int i = 0; i < 4; ++i)
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return false;
+    return true;
+}
+
 // The end of the RIFF list whose header is at `at`, its chunks walked: 0 when
-// its size or a chunk runs past the file's bytes or past `limit`.
+// its size or a chunk runs past the file's bytes or past `limit`, or a chunk
+// before its end is no chunk (the size is then a claim the data does not
+// bear out).
 std::int64_t riff_list_end(byte_source& file, std::int64_t at, std::int64_t limit)
 {
     unsigned char head[8];
@@ -25,14 +86,17 @@ std::int64_t riff_list_end(byte_source& file, std::int64_t at, std::int64_t limi
     const std::int64_t end = at + 8 + static_cast<std::int64_t>(le::get32(head + 4));
     if (end <= at + 8 || end > limit || !file.reaches(end))
         return 0;
+    auto window = std::make_unique<chunk_window>(file);
     std::int64_t pos = at + 12;
     while (pos < end) {
         unsigned char chunk[8];
-        if (!file.read_all(pos, chunk, 8))
+        if (!window->header(pos, chunk))
             return 0;
+        if (!is_chunk_id(chunk))
+            return window->zeros_up_to(pos, end) ? end : 0;
         const std::int64_t size = le::get32(chunk + 4);
         const std::int64_t chunk_end = pos + 8 + size;
-        if (size > 0 && !file.reaches(chunk_end))
+        if (size > 0 && !window->reaches(chunk_end))
             return 0;
         // The pad byte of an odd chunk may be left out at the very end.
         pos = chunk_end + (size & 1);

@@ -15,6 +15,10 @@ constexpr unsigned char mpf_tag[4] = {'M', 'P', 'F', 0};
 // segment of another kind (an ICC profile) is not kept.
 constexpr std::size_t max_index_bytes = 64 * 1024;
 constexpr std::uint32_t max_pictures = 64;
+// A camera writes its previews right after the main picture and after one
+// another; an index that leaves more than this between two of them names
+// bytes that are not the file's.
+constexpr std::int64_t max_gap_between_pictures = 64 * 1024;
 
 struct index_reader {
     const unsigned char* data;
@@ -108,17 +112,67 @@ void jpeg_end_finder::read_index(std::int64_t body_at)
     }
 }
 
+bool jpeg_end_finder::cuts_pictures(const wall_t& wall) const
+{
+    if (wall.at < main_end_ || pictures_.empty())
+        return false;
+    // A preview's own header is no wall where it follows right on the
+    // picture before it; one that leaves a gap is another file's.
+    for (std::size_t i = 0; i < pictures_.size(); i += 2) {
+        if (pictures_[i] != wall.at)
+            continue;
+        if (wall.at == main_end_)
+            return false;
+        for (std::size_t k = 1; k < pictures_.size(); k += 2)
+            if (pictures_[k] == wall.at)
+                return false;
+    }
+    for (std::size_t i = 0; i < pictures_.size(); i += 2)
+        if (pictures_[i + 1] > wall.bound)
+            return true;
+    return false;
+}
+
+void jpeg_end_finder::wall_at(std::int64_t at, std::int64_t bound)
+{
+    if (at < at_ || result_ != status::more)
+        return;
+    const wall_t wall{at, bound};
+    if (step_ == step::pictures) {
+        if (cuts_pictures(wall)) {
+            size_ = main_end_;
+            result_ = status::end;
+        }
+        return;
+    }
+    walls_.push_back(wall);
+}
+
 void jpeg_end_finder::main_picture_ends(std::int64_t main_end)
 {
     main_end_ = main_end;
     size_ = main_end;
-    for (std::size_t i = 0; i < pictures_.size(); i += 2) {
-        // Pictures inside the main one, or past the largest file kept: the
-        // index does not describe this file.
-        if (pictures_[i] < main_end || pictures_[i + 1] > cap_) {
-            marks_.clear();
+    // The pictures in the order they lie, each after the one before it.
+    std::vector<std::pair<std::int64_t, std::int64_t>> order;
+    for (std::size_t i = 0; i < pictures_.size(); i += 2)
+        order.emplace_back(pictures_[i], pictures_[i + 1]);
+    std::sort(order.begin(), order.end());
+    std::int64_t previous_end = main_end;
+    bool sound = true;
+    for (const auto& [start, end] : order) {
+        // Pictures inside the main one or another, past the largest file
+        // kept, or far from the one before: the index does not describe this
+        // file.
+        if (start < previous_end || start - previous_end > max_gap_between_pictures || end > cap_) {
+            sound = false;
             break;
         }
+        previous_end = end;
+    }
+    for (const wall_t& wall : walls_)
+        sound = sound && !cuts_pictures(wall);
+    std::vector<wall_t>().swap(walls_);
+    for (std::size_t i = 0; sound && i < pictures_.size(); i += 2) {
         marks_.push_back({pictures_[i], 0xFF});
         marks_.push_back({pictures_[i] + 1, 0xD8});
         marks_.push_back({pictures_[i + 1] - 2, 0xFF});
@@ -143,6 +197,9 @@ void jpeg_end_finder::give_up(bool no_jpeg, std::int64_t from)
 jpeg_end_finder::status jpeg_end_finder::feed(const unsigned char* data, std::size_t begin, std::size_t end,
                                               const std::uint32_t* marks, const std::uint32_t* marks_end)
 {
+    // Walls behind the bytes fed lie inside the main picture.
+    walls_.erase(std::remove_if(walls_.begin(), walls_.end(), [&](const wall_t& wall) { return wall.at < at_; }),
+                 walls_.end());
     std::size_t i = begin;
     const auto take = [&](std::size_t n) {
         i += n;

@@ -7,7 +7,9 @@
 // A file with a multi-picture index (an APP2 "MPF" segment, as cameras store
 // a large preview after the main picture) ends with the last picture the
 // index gives, once each of them is found starting and ending where the index
-// says; otherwise at the main picture's end.
+// says, the pictures following one another as a camera writes them and none
+// reaching past a wall the caller told of (another file's header); otherwise
+// at the main picture's end.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,18 @@ public:
 
     // The file's size once feed() returned `end`.
     std::int64_t size() const { return size_; }
+    // Bytes fed so far.
+    std::int64_t fed() const { return at_; }
+    // Tells, before the bytes there are fed, that the byte at stream offset
+    // `at` belongs to no picture of this file unless the index names a
+    // picture starting right there (another file's header, a uniform
+    // cluster): no picture of the index reaches past `bound` (the start of
+    // that cluster) then. Offsets below what was fed are ignored.
+    void wall_at(std::int64_t at, std::int64_t bound);
+    // Once the bytes ran out before feed() returned `end`: the main
+    // picture's end when only the pictures of the index were still awaited
+    // (they are not all on the card), else 0.
+    std::int64_t size_without_missing_pictures() const { return step_ == step::pictures ? main_end_ : 0; }
     // Once feed() returned `unknown`, with `fed` bytes fed in all: whether
     // they are no JPEG that ends within the largest size kept (no marker
     // where one must be, or a segment, marker or scan data past that size),
@@ -82,4 +96,12 @@ private:
     std::vector<mark_t> marks_; // the bytes still to check, by offset
     std::size_t next_mark_ = 0;
     std::int64_t main_end_ = 0;
+    struct wall_t {
+        std::int64_t at;
+        std::int64_t bound;
+    };
+    // Walls told of ahead of the bytes fed.
+    std::vector<wall_t> walls_;
+    // Whether a wall at `wall` cuts off the index's pictures.
+    bool cuts_pictures(const wall_t& wall) const;
 };

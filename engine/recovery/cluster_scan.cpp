@@ -65,10 +65,32 @@ struct jpeg_stream_t {
     scan_picture_t picture;
 };
 
+// Tells `stream`, which reads `read` from byte `from` on, of the other
+// files' headers, the uniform clusters and the folders in it: the pictures
+// its index names end before them.
+void tell_walls(jpeg_stream_t& stream, const scan_stretch_t& read, std::uint32_t from)
+{
+    const std::int64_t base = stream.finder.fed() - from;
+    const auto wall = [&](std::uint32_t index, std::uint32_t sector) {
+        const std::int64_t cluster_at = static_cast<std::int64_t>(index) * cluster_size;
+        const std::int64_t at = cluster_at + sector * 512;
+        // The stream's own header is no wall.
+        if (base + at > 0)
+            stream.finder.wall_at(base + at, base + cluster_at);
+    };
+    for (const typed_header_t& header : read.headers)
+        wall(header.index, header.sector);
+    for (const std::uint32_t index : read.uniform)
+        wall(index, 0);
+    for (const std::uint32_t index : read.directories)
+        wall(index, 0);
+}
+
 // Feeds `stream` bytes [from, end of read) of `read`; false once it is done
 // with (its size noted when it ended).
 bool feed_stream(jpeg_stream_t& stream, const scan_stretch_t& read, std::uint32_t from)
 {
+    tell_walls(stream, read, from);
     const std::uint32_t* marks = read.jpeg_marks.data();
     stream.picture.add(read.data.data() + from, read.length() - from);
     const jpeg_end_finder::status status =
@@ -199,8 +221,10 @@ int scan_clusters(dir_t& found, bool directories)
     }
     // Pictures still open when the card's data ran out have no end on it.
     if (!cancelled())
-        for (const jpeg_stream_t& stream : streams)
-            note_scanned_size(stream.cluster, stream.sector, NO_SCANNED_SIZE);
+        for (const jpeg_stream_t& stream : streams) {
+            const std::int64_t size = stream.finder.size_without_missing_pictures();
+            note_scanned_size(stream.cluster, stream.sector, size > 0 ? size : NO_SCANNED_SIZE);
+        }
     return added;
 }
 

@@ -34,12 +34,34 @@
 
 namespace {
 
+// A stretch of uniform clusters this long ends a movie or sound file
+// whose end nothing else gives.
+constexpr std::int64_t MEDIA_UNIFORM_END = 1024 * 1024;
+
 bool same(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
 }
 
 // ---- walks over a file's structure on the card ----
+
+bool is_media_type(const char* type)
+{
+    const file_format* format = format_of_type(type);
+    return format && (format->kind == format_kind::movie || format->kind == format_kind::sound);
+}
+
+// Whether the clusters [from, to) end in a stretch of uniform clusters long
+// enough to end a movie or sound file: a size claimed over empty space. (A
+// recording's silence inside it is followed by more sound.)
+bool ends_in_uniform_stretch(std::int32_t from, std::int32_t to)
+{
+    const std::int64_t needed = std::max<std::int64_t>(1, MEDIA_UNIFORM_END / std::max<std::int64_t>(cluster_size, 1));
+    std::int64_t run = 0;
+    for (std::int32_t c = to - 1; c >= from && run < needed && is_uniform_cluster(c); --c)
+        ++run;
+    return run >= needed;
+}
 
 // A file of `size` bytes laid over the stream of free clusters `file` reads.
 file_extent_t extent_of_size(file_t& file, std::int64_t size)
@@ -95,7 +117,11 @@ file_extent_t quicktime_extent(std::int32_t first, const char*& type)
         return {};
     type = walk.type;
     // Movie data may hold JPEG frames on cluster boundaries.
-    return container_extent(file, walk.whole, walk.end, walk.last_atom, type, walk.mdat_last ? "JPG" : nullptr);
+    file_extent_t extent = container_extent(file, walk.whole, walk.end, walk.last_atom, type, walk.mdat_last ? "JPG" : nullptr);
+    // A movie whose walk ended without its index cannot be played: what the
+    // card holds of it is only a part.
+    extent.incomplete = !walk.has_index;
+    return extent;
 }
 
 file_extent_t asf_extent(std::int32_t first, const char* type)
@@ -113,7 +139,21 @@ file_extent_t walked_extent(std::int32_t first, const char* type)
 {
     file_t file(first);
     const std::int64_t size = structure_size(type, file, LARGEST_FAT_FILE);
-    return file.stopped() ? file_extent_t{} : extent_of_size(file, size);
+    if (file.stopped())
+        return {};
+    const file_extent_t extent = extent_of_size(file, size);
+    // (Transport packets tell themselves apart from anything else.)
+    if (extent.end == 0 || !is_media_type(type) || format_of_type(type)->walk != container_walk::none)
+        return extent;
+    // A size the header gives holds only as far as the data reads as the
+    // file: another file's header inside it (a movie's own frames aside),
+    // or a stretch of uniform clusters up to its end, ends it where its
+    // data does.
+    const bool movie = format_of_type(type)->kind == format_kind::movie;
+    if (first_header_between(first + 1, extent.end, movie ? "JPG" : nullptr) != 0 ||
+        ends_in_uniform_stretch(first + 1, extent.end))
+        return {};
+    return extent;
 }
 
 // ---- gathering a file's data ----
@@ -228,12 +268,11 @@ bool made_exactly(const char* type)
     return format && format->exact_size;
 }
 
-// A picture typed by a start other than APP0 or APP1 whose structure says
-// it is no picture after all.
-bool refuted_picture(const std::vector<cluster_run_t>& runs, std::int64_t gathered, std::vector<unsigned char>& data)
+// A picture typed by a start other than APP0 or APP1 whose structure (its
+// exact size `measured`, read into `data`) says it is no picture after all.
+bool refuted_picture(std::int64_t measured, const std::vector<unsigned char>& data)
 {
-    const std::int64_t size = exact_size(runs, gathered, data);
-    return size < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+    return measured < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
 }
 
 // ---- files whose size is known before their clusters are walked ----
@@ -259,6 +298,17 @@ std::int64_t measure_picture(std::int32_t first)
             ++n;
         if (n == 0 || cancelled())
             return 0;
+        // Another file's header or a wiped cluster on the way bounds the
+        // pictures of the index before their bytes are read.
+        const std::int64_t base = finder.fed();
+        for (std::int32_t k = c == first ? 1 : 0; k < n; ++k) {
+            const auto cluster = static_cast<std::int32_t>(c + k);
+            const std::int64_t at = base + static_cast<std::int64_t>(k) * cluster_size;
+            if (is_uniform_cluster(cluster) || cluster_signature_name(cluster, -1))
+                finder.wall_at(at, at);
+        }
+        if (finder.feed(nullptr, 0, 0) == jpeg_end_finder::status::end)
+            return finder.size();
         const std::uint32_t length = static_cast<std::uint32_t>(n) * cluster_size;
         data.resize(length);
         if (cread(c, data.data(), length, cluster_shift, true) < 0)
@@ -266,11 +316,13 @@ std::int64_t measure_picture(std::int32_t first)
         const jpeg_end_finder::status status = finder.feed(data.data(), 0, length);
         if (status == jpeg_end_finder::status::end)
             return finder.size();
-        if (status == jpeg_end_finder::status::unknown || n < clusters_per_read)
+        if (status == jpeg_end_finder::status::unknown)
             return 0;
+        if (n < clusters_per_read)
+            return finder.size_without_missing_pictures();
         c += n;
     }
-    return 0;
+    return finder.size_without_missing_pictures();
 }
 
 // A size known before a file's clusters are walked.
@@ -439,13 +491,29 @@ std::int32_t recover_until_uniform_or_magic(std::int32_t start, const char* type
     it.cluster = start - 1;
     if (!it.next())
         msg(INTS("No cluster to follow from cluster %d"), start);
+    // Movies and sound hold no long stretch of equal bytes: whatever their
+    // header claimed (a size left as a placeholder, a chunk or atom of the
+    // whole card), such a stretch is the end of their data.
+    const bool media = is_media_type(type);
+    const std::int64_t uniform_stretch = std::max<std::int64_t>(1, MEDIA_UNIFORM_END / std::max<std::int64_t>(cluster_size, 1));
+    std::int32_t uniform_from = 0;
+    std::int64_t uniform_count = 0;
     std::int64_t size = 0;
     for (;;) {
         if (!it.next())
             return it.cluster;
         size += cluster_size;
+        if (media && is_uniform_cluster(it.cluster)) {
+            if (uniform_count == 0)
+                uniform_from = it.cluster;
+            if (++uniform_count >= uniform_stretch)
+                return uniform_from;
+        } else {
+            uniform_count = 0;
+        }
+        // A movie or sound file ends where its uniform stretch began.
         if (truncate_uniform && size >= cap && is_uniform_cluster(it.cluster))
-            return it.cluster;
+            return media ? uniform_from : it.cluster;
         if (const char* found = cluster_signature_name(it.cluster, -1))
             if (!(ignore && same(found, ignore)))
                 return it.cluster;
@@ -472,6 +540,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
 
     std::vector<unsigned char> data;
     std::int64_t size = 0;
+    bool incomplete = extent.incomplete;
     lfn_t entry;
     const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
     const bool named = lost != lost_entries.end() && !lost->second.is_directory() &&
@@ -493,17 +562,27 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
             size = std::max<std::int64_t>(exact_or_told(gathered, data), 0);
         else if (told > 0)
             size = told;
-        else if (same(type, "JPG") && refuted_picture(runs, gathered, data))
-            return false;
-        else
+        else if (same(type, "JPG")) {
+            const std::int64_t measured = exact_size(runs, gathered, data);
+            if (refuted_picture(measured, data))
+                return false;
+            // Its structure runs on past the card's last cluster: the card
+            // holds only part of it.
+            incomplete = incomplete || (measured == 0 && extent.end >= window_last_cluster());
             size = gathered;
+        } else {
+            size = gathered;
+        }
         set_generated_name(e, exact ? 'V' : 'N', number, type);
         e.set_fat(first);
         entry = lfn_t(e, std::string());
     }
     size = std::min<std::int64_t>(size, LARGEST_FAT_FILE);
-    // Only a run whose end nothing gave is cut by the cap.
-    const bool cut = capped && told <= 0 && size == gathered;
+    // Only a run whose end nothing gave is cut: by the cap, or a movie or
+    // sound whose structure gave no end the card bears out (a recorder's
+    // placeholder size), ended where its data gives way to uniform clusters
+    // or to another file.
+    const bool cut = told <= 0 && size == gathered && (capped || is_media_type(type));
     if (size != 0 && is_compound_doc_type(type)) {
         const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
         if (static_cast<std::int64_t>(data.size()) < wanted)
@@ -521,6 +600,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     dir_t& folder = named ? lost_entry_folder(first, dir) : dir;
     dir_t* node = folder.add_entry(entry, static_cast<unsigned long>(cluster_shift));
     node->cut = cut;
+    node->incomplete = incomplete;
     fix_fat(first, static_cast<std::uint64_t>(size), 0);
     node->fat_copy = 0;
     if (!register_found_file(*node, false, named ? name_source::card_entry : name_source::generated))

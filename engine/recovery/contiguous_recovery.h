@@ -18,6 +18,8 @@ int recover_contiguous_files(dir_t& dir, bool exact);
 struct file_extent_t {
     std::int32_t end = 0;  // the cluster after it; 0: no file
     std::int64_t size = 0; // the size its own structure gives; 0: none does
+    // Its structure lacks a part it cannot be used without (a movie's index).
+    bool incomplete = false;
 };
 
 // Makes one file from cluster `first` up to, not including, the extent's end

@@ -9,6 +9,7 @@
 #include "engine/fat/file_locator.h"
 #include "engine/fat/file_reader.h"
 #include "engine/formats/format_jpeg.h"
+#include "engine/formats/format_mts.h"
 #include "engine/formats/format_quicktime.h"
 #include "engine/formats/format_riff.h"
 #include "engine/formats/format_table.h"
@@ -93,6 +94,10 @@ std::int64_t structure_reach(std::int32_t first, const char* type, std::int64_t 
     file_t file(first);
     if (format == &avi_format || format == &wav_format)
         return walk_riff_size(file, LARGEST_FAT_FILE);
+    // A transport stream runs as far as its packets do, whatever tables
+    // its muxer repeats at clusters' starts.
+    if (format && format->walk == container_walk::transport_packets)
+        return walk_mts_size(file, limit);
     if (format && format->walk == container_walk::quicktime_atoms) {
         const quicktime_walk_t walk = walk_quicktime_atoms(file, type, limit);
         if (walk.whole || walk.end >= limit)
@@ -113,12 +118,6 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
     const std::int64_t last_usable = std::min<std::int64_t>(window_last_cluster(), static_cast<std::int64_t>(max_cluster) - 1);
     if (clusters < 1 || first < wio_read_range.first_cluster || end - 1 > last_usable)
         return false;
-    // A deleted file's chain was cleared: a cluster the FAT gives to a chain
-    // again (in both copies, where there are two) was written since.
-    for (std::int64_t c = first; c < end; ++c)
-        if (should_skip(static_cast<int>(c)) ||
-            (entry.is_deleted() && fat_next(static_cast<int>(c), 0) != 0 && fat_next(static_cast<int>(c), 1) != 0))
-            return false;
     // A wiped first cluster holds nothing of the file any more.
     if (is_uniform_cluster(first))
         return false;
@@ -136,8 +135,10 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
     // The file's own structure may not run past the entry, and what it
     // leaves of the entry's clusters may start no other file.
     std::int64_t covered = first + 1;
-    if (type) {
-        const std::int64_t told = structure_reach(first, type, size);
+    // A stream known by its packets alone is walked as the extension says.
+    const char* walked = type ? type : expected && expected->walk == container_walk::transport_packets ? expected->type : nullptr;
+    if (walked) {
+        const std::int64_t told = structure_reach(first, walked, size);
         if (told > size)
             return false;
         covered = std::max(covered, first + calc_number_of_clusters(told));
@@ -147,6 +148,13 @@ bool entry_holds(std::int32_t first, const lfn_t& entry)
     const auto inner = lost_entries.lower_bound(static_cast<int>(covered));
     if (inner != lost_entries.end() && inner->first < end)
         return false;
+    // Only now each cluster (the refusals above cost no walk over them): a
+    // deleted file's chain was cleared, so a cluster the FAT gives to a
+    // chain again (in both copies, where there are two) was written since.
+    for (std::int64_t c = first; c < end; ++c)
+        if (should_skip(static_cast<int>(c)) ||
+            (entry.is_deleted() && fat_next(static_cast<int>(c), 0) != 0 && fat_next(static_cast<int>(c), 1) != 0))
+            return false;
     return read_file(nullptr, size, first, -1, 0);
 }
 

@@ -427,6 +427,12 @@ QByteArray tiff_picture(QSize size, quint32 seed)
 
 QByteArray jpeg_with_mpf_preview(const QByteArray& picture, const QByteArray& preview)
 {
+    const QByteArray main = jpeg_with_mpf_index(picture, 0, 0);
+    return jpeg_with_mpf_index(picture, main.size(), quint32(preview.size())) + preview;
+}
+
+QByteArray jpeg_with_mpf_index(const QByteArray& picture, qint64 preview_at, quint32 preview_size)
+{
     // The MPF segment goes after the picture's first segment (APP0 or APP1).
     const qsizetype first_end = 4 + ((uchar(picture[4]) << 8) | uchar(picture[5]));
     constexpr qsizetype segment_bytes = 2 + 2 + 4 + 82;
@@ -449,14 +455,19 @@ QByteArray jpeg_with_mpf_preview(const QByteArray& picture, const QByteArray& pr
     for (const quint32 v : {0x20030000u, quint32(main_size), 0u})
         put_le32(header, v);
     put_le32(header, 0);
-    for (const quint32 v : {0x00010001u, quint32(preview.size()), quint32(main_size - base)})
+    for (const quint32 v : {0x00010001u, preview_size, quint32(preview_at - base)})
         put_le32(header, v);
     put_le32(header, 0);
     const QByteArray mpf = segment(0xE2, QByteArray("MPF\0", 4) + header);
     Q_ASSERT(mpf.size() == segment_bytes);
     QByteArray out = picture;
     out.insert(first_end, mpf);
-    return out + preview;
+    return out;
+}
+
+qint64 mpf_header_at(const QByteArray& picture)
+{
+    return 4 + ((uchar(picture[4]) << 8) | uchar(picture[5])) + 2 + 2 + 4;
 }
 
 } // namespace test_support::media

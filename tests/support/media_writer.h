@@ -90,5 +90,11 @@ QByteArray tiff_picture(QSize size, quint32 seed);
 // A picture written by Qt with an MPF index (APP2 after its first segment)
 // naming `preview`, which follows right after the picture's end.
 QByteArray jpeg_with_mpf_preview(const QByteArray& picture, const QByteArray& preview);
+// `picture` with an index naming one preview of `preview_size` bytes at
+// `preview_at` (from the file's start), whatever lies there; the main
+// picture's bytes only.
+QByteArray jpeg_with_mpf_index(const QByteArray& picture, qint64 preview_at, quint32 preview_size);
+// Where the index's offsets count from in `picture` with its index.
+qint64 mpf_header_at(const QByteArray& picture);
 
 } // namespace test_support::media

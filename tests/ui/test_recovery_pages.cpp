@@ -1987,6 +1987,15 @@ void RecoveryPagesTest::final_page_tells_of_cut_files()
              QStringLiteral("3 files were truncated at a size limit: nothing on the card told where they ended."));
     outcome.cut = 0;
     QVERIFY(!RecoveryFinalPage::closing_text(5, outcome).contains(QStringLiteral("<br>")));
+    // Files the card held only part of are counted apart too.
+    outcome.incomplete = 1;
+    QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
+             QStringLiteral("1 file is incomplete: the card holds only part of it."));
+    outcome.incomplete = 2;
+    outcome.cut = 1;
+    QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
+             QStringLiteral("1 file was cut at a size limit: nothing on the card told where it ends.<br>"
+                            "2 files are incomplete: the card holds only part of them."));
 }
 
 void RecoveryPagesTest::final_page_tells_what_the_copy_did()

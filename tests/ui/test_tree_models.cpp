@@ -475,6 +475,17 @@ void TreeModelsTest::tool_tips_say_where_a_cap_cut_a_file()
     QVERIFY2(tip.contains(said), qPrintable(tip));
     const QString whole = icons->data(icons->mapFromSource(tree.index(tw_path_of(named("a")))), Qt::ToolTipRole).toString();
     QVERIFY2(!whole.contains(QStringLiteral("Truncated at")), qPrintable(whole));
+    QVERIFY2(!whole.contains(QStringLiteral("Incomplete")), qPrintable(whole));
+
+    // A movie found without its index says how much of it the card holds.
+    dir_t* part = add(named("DCIM"), "N0000001.MOV", false, 40, 1638400);
+    part->incomplete = true;
+    VTreeModel again;
+    icons->setSourceModel(&again);
+    const QString partial = icons->data(icons->mapFromSource(again.index(tw_path_of(part))), Qt::ToolTipRole).toString();
+    const QString held = QStringLiteral("Incomplete: the card holds only %1 of this file").arg(QStringLiteral("1.6 MB"));
+    QVERIFY2(partial.contains(held), qPrintable(partial));
+    QVERIFY2(!partial.contains(QStringLiteral("Truncated at")), qPrintable(partial));
 }
 
 void TreeModelsTest::tool_tips_give_sizes_below_ten_with_a_decimal_data()

@@ -118,6 +118,9 @@ void DirectoryParserTest::verdicts_data()
     QTest::newRow("eight sound, eight random") << "8sound8random" << false;
     QTest::newRow("garbage after the end marker") << "end-then-garbage" << false;
     QTest::newRow("long name pieces count") << "pieces" << true;
+    QTest::newRow("11 bytes of text, then zeros") << "text" << false;
+    QTest::newRow("empty files only") << "empty-files" << false;
+    QTest::newRow("an empty file beside a picture") << "empty-and-picture" << true;
 }
 
 void DirectoryParserTest::verdicts()
@@ -141,6 +144,14 @@ void DirectoryParserTest::verdicts()
         for (int i = 0; i < 8; ++i)
             dir.short_entry(i, "IMG_0001JPG", ATTR_ARCHIVE, 10 + i, 5000);
         dir.short_entry(12, "LEFTOVERJPG", ATTR_ARCHIVE, 99, 1);
+    } else if (layout == "text") {
+        std::memcpy(&dir.at(0), "hello world", 11);
+    } else if (layout == "empty-files") {
+        dir.short_entry(0, "EMPTY1  TXT", ATTR_ARCHIVE, 0, 0);
+        dir.short_entry(1, "EMPTY2  TXT", ATTR_ARCHIVE, 0, 0);
+    } else if (layout == "empty-and-picture") {
+        dir.short_entry(0, "EMPTY1  TXT", ATTR_ARCHIVE, 0, 0);
+        dir.short_entry(1, "IMG_0001JPG", ATTR_ARCHIVE, 10, 5000);
     } else if (layout == "pieces") {
         // 2 pieces and their entry are 3 sound records out of 4.
         DirBuffer four(4);

@@ -138,6 +138,20 @@ void TestFileSize::sizes_data()
     QByteArray wrapping = samples::wav_file(10);
     samples::set_le32(wrapping, 16, 0xFFFFFFF8u);
     QTest::newRow("chunk size near 4 GiB") << with_tail(wrapping, 100) << qint64(0);
+    // The RIFF size holds as far as chunks do: a writer's zero padding up to
+    // its end, but no bytes that are no chunk.
+    QByteArray padded = even + QByteArray(2000, '\0');
+    samples::set_le32(padded, 4, static_cast<std::uint32_t>(padded.size() - 8));
+    QTest::newRow("zero padding up to the RIFF end") << with_tail(padded, 50, '\x01') << qint64(padded.size());
+    QByteArray over_zeros = even + QByteArray(4000, '\0') + QByteArray(8, '\x01');
+    samples::set_le32(over_zeros, 4, static_cast<std::uint32_t>(over_zeros.size() - 8));
+    QTest::newRow("zeros, then other bytes up to the RIFF end") << over_zeros << qint64(0);
+    QByteArray over_picture = even + samples::qt_image("jpeg");
+    samples::set_le32(over_picture, 4, static_cast<std::uint32_t>(over_picture.size() - 8));
+    QTest::newRow("a picture where a chunk should be") << over_picture << qint64(0);
+    QByteArray claimed = even + QByteArray(200000, '\0');
+    samples::set_le32(claimed, 4, static_cast<std::uint32_t>(claimed.size() - 8));
+    QTest::newRow("a size claimed over a long stretch of zeros") << claimed << qint64(0);
 
     const QByteArray mpeg = samples::mpeg1_stream();
     QTest::newRow("MPEG-1 stream") << with_tail(mpeg, 2000, '\x47') << qint64(mpeg.size());
@@ -317,6 +331,36 @@ void TestFileSize::tiff_extents_data()
     QByteArray mismatch = raw;
     samples::set_le16(mismatch, 8 + 2 + 5 * 12 + 4 + 2 + 3 * 12, 0x100); // the byte counts are gone
     QTest::newRow("strips without byte counts") << mismatch << -1 << qint64(1 << 30) << qint64(0);
+    // The second directory (IFD1, a thumbnail's JPEG) names data beyond
+    // all the first one names: the file runs to its end.
+    {
+        QByteArray two("II*\0", 4);
+        samples::put_le32(two, 8);
+        const auto entry = [&two](int tag, std::uint32_t value) {
+            samples::put_le16(two, tag);
+            samples::put_le16(two, 4);
+            samples::put_le32(two, 1);
+            samples::put_le32(two, value);
+        };
+        const std::uint32_t ifd1 = 8 + 2 + 4 * 12 + 4;
+        const std::uint32_t strip = 512;
+        const std::uint32_t strip_bytes = 3000;
+        const QByteArray thumbnail = samples::qt_image("jpeg", 32, 24);
+        const std::uint32_t thumbnail_at = strip + strip_bytes + 700;
+        samples::put_le16(two, 4);
+        entry(0x100, 50);
+        entry(0x101, 20);
+        entry(0x111, strip);
+        entry(0x117, strip_bytes);
+        samples::put_le32(two, ifd1);
+        samples::put_le16(two, 2);
+        entry(0x201, thumbnail_at);
+        entry(0x202, std::uint32_t(thumbnail.size()));
+        samples::put_le32(two, 0);
+        two = two.leftJustified(thumbnail_at, '\x11') + thumbnail;
+        QTest::newRow("IFD1 names data beyond IFD0's") << two + QByteArray(900, '\x22') << -1 << qint64(1 << 30)
+                                                        << qint64(two.size());
+    }
     QTest::newRow("not TIFF") << samples::qt_image("jpeg") << -1 << qint64(1 << 30) << qint64(0);
     QTest::newRow("Qt TIFF") << samples::qt_image("TIFF", 64, 48) << -1 << qint64(1 << 30)
                              << qint64(samples::qt_image("TIFF", 64, 48).size());

@@ -5,6 +5,7 @@
 #include "format_samples.h"
 #include "media_writer.h"
 
+#include "engine/formats/byte_source.h"
 #include "engine/formats/file_types.h"
 #include "engine/formats/format_jpeg.h"
 #include "engine/formats/jpeg_end_finder.h"
@@ -54,6 +55,8 @@ class TestJpegEndFinder : public QObject {
 private slots:
     void same_answer_as_the_whole_file_data();
     void same_answer_as_the_whole_file();
+    void index_believed_only_where_its_pictures_are_data();
+    void index_believed_only_where_its_pictures_are();
 };
 
 void TestJpegEndFinder::same_answer_as_the_whole_file_data()
@@ -120,6 +123,80 @@ void TestJpegEndFinder::same_answer_as_the_whole_file()
             }
         }
     }
+}
+
+void TestJpegEndFinder::index_believed_only_where_its_pictures_are_data()
+{
+    using test_support::media::jpeg_with_mpf_index;
+    using test_support::media::mpf_header_at;
+    // The file's bytes, the size the test wrote for it, and the walls the
+    // card scan tells of (another file's header there, its cluster's start).
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<QList<qint64>>("walls");
+    const QByteArray picture = samples::qt_image("jpeg", 120, 90);
+    const QByteArray preview = samples::qt_image("jpeg", 40, 30);
+    const QByteArray other = samples::qt_image("jpeg", 64, 48);
+    const qint64 main_size = jpeg_with_mpf_index(picture, 0, 0).size();
+    const auto indexed = [&](qint64 at, qint64 size) { return jpeg_with_mpf_index(picture, at, quint32(size)); };
+    const QByteArray right_after = indexed(main_size, preview.size());
+    QTest::newRow("preview right after the picture") << right_after + preview + QByteArray(700, '\x33')
+                                                     << main_size + preview.size() << QList<qint64>{};
+    QTest::newRow("preview's own header is no wall")
+        << right_after + preview << main_size + preview.size() << QList<qint64>{main_size, main_size};
+    // A camera card: the picture, a gap of zeros, another file that the
+    // index names as its preview.
+    const qint64 later = main_size + 1024 * 1024;
+    QByteArray at_later = indexed(later, other.size());
+    at_later += QByteArray(int(later - main_size), '\0') + other;
+    QTest::newRow("index names a later picture") << at_later << main_size << QList<qint64>{later, later};
+    QTest::newRow("index names a later picture, no wall told") << at_later << main_size << QList<qint64>{};
+    // Named right after the picture, reaching past another file's cluster.
+    const qint64 wall = main_size + 4096;
+    QByteArray past_wall = indexed(main_size, 64 * 1024) + preview;
+    past_wall += QByteArray(int(wall - past_wall.size()), '\x44') + other + QByteArray(70000, '\xFF');
+    past_wall[int(main_size + 64 * 1024 - 2)] = '\xFF';
+    past_wall[int(main_size + 64 * 1024 - 1)] = '\xD9';
+    QTest::newRow("preview past another file's header") << past_wall << main_size << QList<qint64>{wall, wall};
+    QTest::newRow("index names bytes inside the picture") << indexed(main_size / 2, 100) << main_size
+                                                          << QList<qint64>{};
+    QTest::newRow("index names its own header") << indexed(mpf_header_at(picture), 100) + preview << main_size
+                                                 << QList<qint64>{};
+    QTest::newRow("index names a preview beyond 4 GB") << indexed(0xFFFFFF00LL, 4096) + preview << main_size
+                                                       << QList<qint64>{};
+    // The preview is not there: another picture lies inside its stretch.
+    QByteArray missing = indexed(main_size, 200 * 1024) + QByteArray(4096 - int(main_size % 4096), '\0');
+    missing += other + QByteArray(200 * 1024, '\0');
+    missing[int(main_size + 200 * 1024 - 2)] = '\xFF';
+    missing[int(main_size + 200 * 1024 - 1)] = '\xD9';
+    QTest::newRow("preview not there, a picture inside its stretch") << missing << main_size << QList<qint64>{};
+}
+
+void TestJpegEndFinder::index_believed_only_where_its_pictures_are()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, expected);
+    QFETCH(QList<qint64>, walls);
+    const samples::ExactBuffer buffer(bytes);
+    const std::size_t n = buffer.ulength();
+    for (const std::size_t piece : {std::size_t(512), std::size_t(4096), n}) {
+        jpeg_end_finder finder(LARGEST_FAT_FILE);
+        jpeg_end_finder::status status = jpeg_end_finder::status::more;
+        for (std::size_t at = 0; at < n && status == jpeg_end_finder::status::more; at += piece) {
+            const std::size_t end = std::min(n, at + piece);
+            // Walls are told of before the bytes that hold them are fed.
+            for (qsizetype w = 0; w + 1 < walls.size(); w += 2)
+                if (walls[w] >= qint64(at) && walls[w] < qint64(end))
+                    finder.wall_at(walls[w], walls[w + 1]);
+            status = finder.feed(buffer.data(), at, end);
+        }
+        const std::int64_t size = status == jpeg_end_finder::status::end ? finder.size() : finder.size_without_missing_pictures();
+        QCOMPARE(size, expected);
+    }
+    // The same from a card's bytes that end where the buffer does.
+    memory_source source(buffer.data(), n);
+    if (walls.isEmpty())
+        QCOMPARE(walk_jpeg_size(source, LARGEST_FAT_FILE), expected);
 }
 
 QTEST_GUILESS_MAIN(TestJpegEndFinder)

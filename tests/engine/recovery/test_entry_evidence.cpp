@@ -124,6 +124,41 @@ QByteArray mjpeg_avi(int frames, int cluster_bytes, int aligned_every, int seed)
     return a;
 }
 
+// An MJPEG QuickTime movie as cameras write it: "ftyp", an "mdat" of JPEG
+// frames (every `aligned_every`th moved by filler to start on a boundary of
+// `cluster_bytes` in the file), then its index "moov".
+QByteArray mjpeg_mov(int frames, int cluster_bytes, int aligned_every, int seed)
+{
+    QByteArray head;
+    samples::put_be32(head, 20);
+    head.append("ftypqt  ", 8);
+    samples::put_be32(head, 0);
+    head.append("qt  ", 4);
+    QByteArray body;
+    quint32 noise = quint32(seed);
+    const auto filler = [&noise](qsizetype n) {
+        QByteArray f(n, '\0');
+        for (char& c : f)
+            c = char(((noise = noise * 1103515245u + 12345u) >> 24) & 0x7F);
+        return f;
+    };
+    for (int i = 0; i < frames; ++i) {
+        if (aligned_every > 0 && i % aligned_every == aligned_every - 1) {
+            const qsizetype at = head.size() + 8 + body.size();
+            body.append(filler((cluster_bytes - at % cluster_bytes) % cluster_bytes));
+        }
+        body.append(picture(seed + i, QSize(160, 120)));
+    }
+    QByteArray movie = head;
+    samples::put_be32(movie, quint32(8 + body.size()));
+    movie.append("mdat", 4);
+    movie.append(body);
+    samples::put_be32(movie, 8 + 600);
+    movie.append("moov", 4);
+    movie.append(filler(600));
+    return movie;
+}
+
 // How many of the AVI's frames start on a boundary of `cluster_bytes`.
 int frames_on_boundaries(const QByteArray& avi, int cluster_bytes)
 {
@@ -338,6 +373,50 @@ QByteArray canon_tiff(int width, int height)
     return t;
 }
 
+// An MPEG transport stream of 192-byte packets (a 4-byte time code, then
+// the packet from its sync byte): the programme tables first, a camera's
+// PAT and PMT or a muxer's SDT before them, then coded frames, the PAT and
+// PMT again every 32 packets (so that many clusters start with them).
+QByteArray transport_stream(int packets, bool muxer_layout)
+{
+    QByteArray out;
+    quint32 noise = 5;
+    const auto packet = [&](int pid, const QByteArray& payload) {
+        samples::put_be32(out, quint32(out.size() / 192 * 1800));
+        QByteArray p(188, '\xFF');
+        p[0] = '\x47';
+        p[1] = char(0x40 | (pid >> 8));
+        p[2] = char(pid & 0xFF);
+        p[3] = '\x10';
+        p.replace(4, payload.size(), payload);
+        out.append(p);
+    };
+    const QByteArray pat = QByteArray::fromHex("0000b00d0001c100000001e100");
+    // The PMT's registration descriptor names "HDMV" where a camera's does.
+    const QByteArray pmt = QByteArray::fromHex("0002b0200001c10000f011f006") + QByteArray("\x05\x04HDMV", 6);
+    const QByteArray sdt = QByteArray::fromHex("0042f0250001c10000ff01ff0001fc80140648000000") + "Service01";
+    const auto tables = [&]() {
+        packet(0, pat);
+        packet(0x100, pmt);
+    };
+    if (muxer_layout)
+        packet(0x11, sdt);
+    tables();
+    while (out.size() / 192 < packets) {
+        if (out.size() / 192 % 32 == 0) {
+            tables();
+            continue;
+        }
+        QByteArray frame(184, '\0');
+        for (char& c : frame) {
+            noise = noise * 1103515245u + 12345u;
+            c = char(noise >> 24);
+        }
+        packet(0x1011, frame);
+    }
+    return out;
+}
+
 const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
 {
     for (const FoundFile& f : files)
@@ -346,8 +425,16 @@ const FoundFile* named(const std::vector<FoundFile>& files, const QString& name)
     return nullptr;
 }
 
-enum class Card { MjpegMovie, MpfPicture, Documents, CanonTiff };
-enum class Layout { SplitAroundEntry, SplitAroundHeader, DocumentUnderPicture, DocumentUnderChain };
+enum class Card { MjpegMovie, MjpegQuickTime, MpfPicture, Documents, CanonTiff };
+enum class Layout {
+    SplitAroundEntry,
+    SplitAroundHeader,
+    DocumentUnderPicture,
+    DocumentUnderChain,
+    SmallEntryUnderPicture,
+    WipedText,
+    FatCopiesDisagree,
+};
 
 struct CardFile {
     QString path;      // on the card
@@ -371,6 +458,8 @@ private slots:
     void files_come_back_named_by_their_entries();
     void contradicted_entries_are_not_taken_blindly_data();
     void contradicted_entries_are_not_taken_blindly();
+    void transport_streams_come_back_from_their_entries_data();
+    void transport_streams_come_back_from_their_entries();
 
 private:
     // Builds the card, formats it again quickly when `formatted_sectors`
@@ -424,6 +513,7 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries_data()
         for (const bool formatted : {false, true})
             QTest::addRow("MJPEG AVI, %d-byte clusters, %s", sectors * 512, formatted ? "quick-formatted" : "deleted")
                 << Card::MjpegMovie << sectors << formatted;
+    QTest::newRow("MJPEG MOV, quick-formatted") << Card::MjpegQuickTime << 4 << true;
     QTest::newRow("JPEG with an MPF preview, deleted") << Card::MpfPicture << 4 << false;
     QTest::newRow("JPEG with an MPF preview, quick-formatted") << Card::MpfPicture << 4 << true;
     QTest::newRow("XMP, TXT, DOCX and HEIC, deleted") << Card::Documents << 4 << false;
@@ -456,6 +546,17 @@ void EntryEvidenceTest::files_come_back_named_by_their_entries()
         for (int i = 4; i <= 6; ++i)
             written.push_back({QStringLiteral("DCIM/104TEST/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
                                picture(seed++, QSize(320, 240)), false, QString()});
+        break;
+    }
+    case Card::MjpegQuickTime: {
+        const QByteArray mov = mjpeg_mov(48, cluster_bytes, 3, 70);
+        int aligned = 0;
+        for (qsizetype at = cluster_bytes; at < mov.size(); at += cluster_bytes)
+            aligned += mov.mid(at, 3) == QByteArray::fromHex("ffd8ff") ? 1 : 0;
+        QVERIFY(aligned >= 8);
+        written.push_back({"DCIM/105TEST/IMG_0001.JPG", picture(seed++, QSize(320, 240)), false, QString()});
+        written.push_back({"DCIM/105TEST/MVI_0901.MOV", mov, true, "MVI_0901.MOV"});
+        written.push_back({"DCIM/105TEST/IMG_0002.JPG", picture(seed++, QSize(320, 240)), false, QString()});
         break;
     }
     case Card::MpfPicture:
@@ -512,6 +613,9 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly_data()
     QTest::newRow("a picture written in two pieces around one without an entry") << Layout::SplitAroundHeader;
     QTest::newRow("a document whose first cluster a later picture took") << Layout::DocumentUnderPicture;
     QTest::newRow("a document whose clusters a chain without an entry took") << Layout::DocumentUnderChain;
+    QTest::newRow("a small file whose cluster a larger picture starts in") << Layout::SmallEntryUnderPicture;
+    QTest::newRow("a text whose first cluster was wiped") << Layout::WipedText;
+    QTest::newRow("FAT copies that disagree on a deleted text") << Layout::FatCopiesDisagree;
 }
 
 // Deleted entries whose clusters now hold another file: one picture written
@@ -582,6 +686,70 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
         };
         contradicted = QStringLiteral("Trip notes.txt");
         break;
+    case Layout::SmallEntryUnderPicture:
+        // The small file's one cluster is where the later picture starts.
+        inside = noisy_picture(6, QSize(320, 240));
+        card.add_file("DCIM/100TEST/NOTE.TXT", plain_text(300))
+            .delete_file("DCIM/100TEST/NOTE.TXT")
+            .add_file("DCIM/100TEST/IMG_0006.JPG", inside)
+            .delete_file("DCIM/100TEST/IMG_0006.JPG");
+        contradicted = QStringLiteral("NOTE.TXT");
+        break;
+    case Layout::WipedText: {
+        // Nothing but its entry is left to tell of the text, and its first
+        // cluster now holds zeros: the entry names nothing of it any more.
+        const QByteArray text = plain_text(20000);
+        card.add_file("A NOTES/Trip notes.txt", text).delete_file("A NOTES/Trip notes.txt");
+        change = [text](const QString& image) {
+            const QByteArray data = read_bytes(image, 0, 8 << 20);
+            const qsizetype at = data.indexOf(text.left(200));
+            return at >= 0 && patch(image, at, QByteArray(4 * 512, '\0'));
+        };
+        std::unique_ptr<InputImage> opened;
+        recover(card, 0, opened, change);
+        if (QTest::currentTestFailed())
+            return;
+        const FoundFile* taken = named(all_files(root), QStringLiteral("Trip notes.txt"));
+        QVERIFY2(!taken, "a wiped text came back from its entry");
+        return;
+    }
+    case Layout::FatCopiesDisagree: {
+        // One FAT copy marks a deleted text's clusters as ends of
+        // chains (a camera that updates only the first); the other copy,
+        // freed, bears the entry out: a cluster is taken as written since
+        // only where both copies give it to a chain.
+        // A text: nothing but its entry can bring it back.
+        inside = plain_text(30000);
+        card.add_file("A NOTES/Trip notes.txt", inside).delete_file("A NOTES/Trip notes.txt");
+        change = [text = inside](const QString& image) {
+            const Geometry g = minfo(image, 0);
+            const qint64 first_data = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+            const qint64 cluster_bytes = g.cluster_sectors * 512;
+            const QByteArray data = read_bytes(image, 0, 8 << 20);
+            const qsizetype at = data.indexOf(text.left(512));
+            if (at < first_data || g.fats < 2 || g.fat_bits != 16)
+                return false;
+            const qint64 first = (at - first_data) / cluster_bytes + 2;
+            const qint64 clusters = (text.size() + cluster_bytes - 1) / cluster_bytes;
+            QByteArray chain;
+            for (qint64 c = first; c < first + clusters; ++c)
+                samples::put_le16(chain, 0xFFFF);
+            return patch(image, g.reserved * 512 + first * 2, chain);
+        };
+        std::unique_ptr<InputImage> opened;
+        recover(card, 0, opened, change);
+        if (QTest::currentTestFailed())
+            return;
+        const std::vector<FoundFile> files = all_files(root);
+        QStringList paths;
+        for (const FoundFile& f : files)
+            paths << f.path;
+        const auto named_back = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+            return f.path.endsWith(QStringLiteral("rip notes.txt")) && node_bytes(f.node) == inside;
+        });
+        QVERIFY2(named_back != files.end(), qPrintable(QStringLiteral("not back under its name: ") + paths.join(", ")));
+        return;
+    }
     }
     std::unique_ptr<InputImage> opened;
     recover(card, 0, opened, change);
@@ -595,6 +763,52 @@ void EntryEvidenceTest::contradicted_entries_are_not_taken_blindly()
     const FoundFile* taken = named(files, contradicted);
     QVERIFY2(!taken || !node_bytes(taken->node).contains(inside.mid(inside.size() / 2, 2048)),
              "the contradicted entry took the other file's clusters");
+}
+
+void EntryEvidenceTest::transport_streams_come_back_from_their_entries_data()
+{
+    QTest::addColumn<bool>("muxer_layout");
+    QTest::addColumn<bool>("formatted");
+    for (const bool muxer : {false, true})
+        for (const bool formatted : {false, true})
+            QTest::addRow("%s layout, %s", muxer ? "muxer's" : "camera's", formatted ? "quick-formatted" : "deleted")
+                << muxer << formatted;
+}
+
+// A transport stream named by its entry comes back whole under its name,
+// whatever packets come first; the tables repeated at its clusters' starts
+// start no file of their own.
+void EntryEvidenceTest::transport_streams_come_back_from_their_entries()
+{
+    QFETCH(bool, muxer_layout);
+    QFETCH(bool, formatted);
+    constexpr int cluster_sectors = 4;
+    const QByteArray stream = transport_stream(12000, muxer_layout);
+    const QString path = QStringLiteral("PRIVATE/AVCHD/BDMV/STREAM/00001.MTS");
+    const QByteArray before = noisy_picture(61, QSize(320, 240));
+    const QByteArray after = noisy_picture(62, QSize(320, 240));
+    test_support::CardImageBuilder card;
+    card.set_size(24 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file("DCIM/100TEST/IMG_0001.JPG", before).add_file(path, stream).add_file("DCIM/100TEST/IMG_0002.JPG", after);
+    if (!formatted)
+        card.delete_file(path);
+    std::unique_ptr<InputImage> opened;
+    recover(card, formatted ? cluster_sectors : 0, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList paths;
+    for (const FoundFile& f : files)
+        paths << QStringLiteral("%1 (%2)").arg(f.path).arg(f.node->size());
+    // A deleted name's first letter is guessed.
+    const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+        return f.path.section(QLatin1Char('/'), -1).mid(1) == QStringLiteral("0001.MTS");
+    });
+    QVERIFY2(it != files.end(), qPrintable(QStringLiteral("the stream is not back by its name; back: ") + paths.join(", ")));
+    QVERIFY2(node_bytes(it->node) == stream, qPrintable(QStringLiteral("the stream is back with other bytes; back: ") + paths.join(", ")));
+    for (const QByteArray& picture : {before, after})
+        QVERIFY(std::any_of(files.begin(), files.end(), [&](const FoundFile& f) { return node_bytes(f.node) == picture; }));
+    QVERIFY2(files.size() == 3, qPrintable(QStringLiteral("pieces back as other files: ") + paths.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(EntryEvidenceTest)
