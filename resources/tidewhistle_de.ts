@@ -775,7 +775,7 @@
         <translation>Bei %1 abgeschnitten: Auf der Karte ist nicht zu erkennen, wo diese Datei endet.</translation>
     </message>
     <message>
-        <source>Waiting for the card: it is still answering the task that was stopped...</source>
+        <source>Waiting for the card: it is still busy with the stopped task...</source>
         <translation>Warten auf die Karte: Sie ist noch mit der abgebrochenen Aufgabe beschäftigt...</translation>
     </message>
 </context>

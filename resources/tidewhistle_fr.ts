@@ -775,8 +775,8 @@
         <translation>Coupé à %1&#xa0;: rien sur la carte n’indique où ce fichier se termine.</translation>
     </message>
     <message>
-        <source>Waiting for the card: it is still answering the task that was stopped...</source>
-        <translation>En attente de la carte&#xa0;: elle répond encore à la tâche interrompue...</translation>
+        <source>Waiting for the card: it is still busy with the stopped task...</source>
+        <translation>En attente de la carte&#xa0;: elle est encore occupée par la tâche interrompue...</translation>
     </message>
 </context>
 <context>
