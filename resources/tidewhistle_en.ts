@@ -114,6 +114,13 @@
             <numerusform>%Ln files were cut at a size limit: nothing on the card told where they end.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of the %L1 found before the recovery was stopped.</source>
+        <translation>
+            <numerusform>It has recovered %Ln file out of the %L1 found before the recovery was stopped.</numerusform>
+            <numerusform>It has recovered %Ln files out of the %L1 found before the recovery was stopped.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
