@@ -22,6 +22,7 @@
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
 #include "library/thread_registry.h"
+#include "library/thumbnailing_task.h"
 #include "library/vfile.h"
 #include "library/visiting_thread.h"
 #include "platform/url_opener.h"
@@ -374,6 +375,7 @@ private slots:
     void closing_during_a_recovery_asks();
     void a_stopped_recovery_says_so_data();
     void a_stopped_recovery_says_so();
+    void the_end_of_a_recovery_waits_for_no_thumbnail();
     void copying_the_rest_after_a_stop_data();
     void copying_the_rest_after_a_stop();
 
@@ -2096,6 +2098,53 @@ void RecoveryFlowTest::a_stopped_recovery_says_so()
     QVERIFY2(final_text.contains(QStringLiteral("out of the %1 found before the recovery was stopped.").arg(found)),
              qPrintable(final_text));
     QCOMPARE(icon, QStringLiteral("RecoverPage_iconLabel"));
+}
+
+// The recovery ends while its thumbnailing reads a picture from a slow card:
+// the interface thread never waits for that read; the results come once it
+// has returned, every file found.
+void RecoveryFlowTest::the_end_of_a_recovery_waits_for_no_thumbnail()
+{
+    std::atomic<bool> released{false};
+    std::atomic<int> held{0};
+    std::atomic<int> holding{0};
+    std::atomic<int> waits_while_held{0};
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && holding.load() > 0)
+            ++waits_while_held;
+    });
+    const auto unhook = qScopeGuard([&] {
+        released = true;
+        set_wait_observer({});
+    });
+    int listed = -1;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        // The first thumbnail takes as long as a read of a failing card:
+        // the recovery ends meanwhile.
+        thumbnailing_task->set_renderer([&](const dir_t& node) {
+            if (!released) {
+                ++held;
+                ++holding;
+                for (int i = 0; i < 10000 && !released; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --holding;
+            }
+            VFile(node).thumbnailize();
+        });
+        // The interface has taken the end in (a wait in it would have been
+        // told above): the thumbnail's read returns.
+        driver.then([&driver] {
+            RecoverPage* page = driver.running<RecoverPage>();
+            return page && page->stopping;
+        },
+                    [&] { released = true; });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] { listed = LibTidewhistle::lib->get_total_file_count(); });
+    });
+    QVERIFY(ended);
+    QVERIFY(held.load() > 0);
+    QCOMPARE(waits_while_held.load(), 0);
+    QCOMPARE(listed, 10);
 }
 
 void RecoveryFlowTest::copying_the_rest_after_a_stop_data()
