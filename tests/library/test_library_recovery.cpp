@@ -84,8 +84,8 @@ struct SlowCard {
 
 namespace {
 // Once armed, holds every read of the card by a worker, on any descriptor
-// opened on its path, until released (at most ten seconds): the workers are
-// then exactly inside their reads.
+// opened on its path, until released (at most ten seconds, which releases
+// them all): the workers are then exactly inside their reads.
 struct HeldCard {
     QByteArray path;
     QMutex mutex;
@@ -123,6 +123,9 @@ struct HeldCard {
                 ++held;
                 for (int i = 0; i < 10000 && !released; ++i)
                     QThread::msleep(1);
+                // Held too long (a wait for the read that should not be):
+                // the card answers again, and the test tells it.
+                released = true;
                 --held;
             }
             const ssize_t got = ::pread(f, buf, len, offset);
