@@ -7,6 +7,7 @@
 #include "engine/io/drive.h"
 #include "engine/io/sector_reader.h"
 #include "library/card_source.h"
+#include "engine/io/raw_io.h"
 #include "library/erase_thread.h"
 #include "library/folder_on_drive.h"
 #include "library/image_thread.h"
@@ -33,6 +34,7 @@
 #include <QReadLocker>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWriteLocker>
 
 #include <utility>
@@ -113,6 +115,11 @@ LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 
 LibTidewhistle::~LibTidewhistle()
 {
+    // The program ends: every worker is told to stop, and a read queued
+    // behind the one in progress fails at once, so the card is let go as
+    // soon as that read returns.
+    stop_readers();
+    wio_abandon_reads(true);
     close_drive();
     recoverer->terminate();
     thumbnailer->terminate();
@@ -141,6 +148,7 @@ LibTidewhistle::~LibTidewhistle()
     metadatas = nullptr;
     error_dispatcher = nullptr;
     lib = nullptr;
+    wio_abandon_reads(false);
 }
 
 void LibTidewhistle::connect(QObject& receiver)
@@ -477,8 +485,13 @@ bool LibTidewhistle::recover(const VDrive& drive, QFlags<RecoveryOption> options
     if (!closing) {
         if (any_running({recoverer.get(), visiting.get(), readtest.get(), readwritetest.get(), erase.get(), image.get()}))
             return false;
-        return start_recovery(drive, options);
+        // A thumbnail of the last recovery may still be read: the drive is
+        // closed once it has been, and the recovery starts then.
+        if (is_thread_running(thumbnailer.get()))
+            close_drive_later();
     }
+    if (!closing)
+        return start_recovery(drive, options);
     return start_after_close(Waiting::Recovery, [this, drive, options] {
         if (!start_recovery(drive, options))
             _recovery_end(true);
@@ -625,8 +638,36 @@ void LibTidewhistle::close_drive_later()
     dispatcher->disable();
 }
 
+void LibTidewhistle::after_recovery_ended(QObject* context, std::function<void()> then)
+{
+    thumbnailer->request_stop();
+    recovery_end_context = context;
+    after_recovery_end = std::move(then);
+    call_after_recovery_ended();
+}
+
+void LibTidewhistle::call_after_recovery_ended()
+{
+    if (!after_recovery_end)
+        return;
+    if (any_running({recoverer.get(), thumbnailer.get()})) {
+        // A thread's finished signal comes just before it counts as
+        // finished: looked at again in a moment.
+        QTimer::singleShot(10, this, [this] { call_after_recovery_ended(); });
+        return;
+    }
+    const std::function<void()> then = std::exchange(after_recovery_end, nullptr);
+    const QPointer<QObject> context = std::exchange(recovery_end_context, nullptr);
+    // Neither runs: these reset their stop flags without waiting.
+    recoverer->terminate();
+    thumbnailer->terminate();
+    if (context)
+        then();
+}
+
 void LibTidewhistle::on_worker_ended()
 {
+    call_after_recovery_ended();
     if (!closing)
         return;
     // Also a thumbnail task the recovery started as it ended.
@@ -707,6 +748,13 @@ void LibTidewhistle::cancel_tree()
     dispatcher->disable();
     visiting->terminate();
     dispatcher->enable();
+}
+
+void LibTidewhistle::stop_tree()
+{
+    if (closing)
+        return;
+    visiting->request_stop();
 }
 
 void LibTidewhistle::cancel_drive()

@@ -25,6 +25,7 @@ template <typename T> class SCalls;
 #include <QFlags>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QString>
@@ -262,6 +263,9 @@ public slots:
     void cancel_drive();
     // Stops a tree walk (pending questions answered meanwhile) and waits.
     void cancel_tree();
+    // Asks a tree walk to stop and returns at once; its end follows as
+    // tree_end once the read in progress has returned.
+    void stop_tree();
     // Stops the recovery, then the thumbnailing, each waited for.
     void cancel_recovery_and_thumbnailing();
     // Asks the recovery to stop and returns at once, a question it waits on
@@ -272,6 +276,12 @@ public slots:
     // (its end signal, cancelled, comes at once) and leave the workers that
     // close stops to it, waiting for none of them.
     void stop_recovery();
+    // The recovery has told its end: the thumbnails still queued are
+    // dropped, and `then` is called on the interface thread (unless
+    // `context` is gone) once the recovery's thread and the thumbnail in
+    // progress have ended; at once when neither runs. Nothing waits
+    // meanwhile: a thumbnail read from a failing card can take a minute.
+    void after_recovery_ended(QObject* context, std::function<void()> then);
     // Stops every worker that reads the drive, then closes it and forgets
     // the thumbnails and the file counts. Harmless when nothing is open.
     // Also finishes a close_drive_later() under way, and drops the task
@@ -311,6 +321,8 @@ private:
     bool readers_running() const;
     // A worker's run has ended: the close under way finishes once all have.
     void on_worker_ended();
+    // Calls what after_recovery_ended() keeps once its workers have ended.
+    void call_after_recovery_ended();
     // The drive visit on `thread`, or after the close under way.
     bool start_visit(DriveVisitingThread& thread, const VDrive& drive, bool write, qint64 start_sector,
                      qint64 end_sector, const std::function<void()>& prepare = {});
@@ -339,6 +351,8 @@ private:
     std::atomic<bool> closing{false};
     Waiting waiting = Waiting::None;
     std::function<void()> waiting_start;
+    QPointer<QObject> recovery_end_context;
+    std::function<void()> after_recovery_end;
     // Held shared by a worker while it reports, and by the close while it
     // mutes them: a report is either out before the mute or never.
     QReadWriteLock report_lock{QReadWriteLock::Recursive};

@@ -10,6 +10,8 @@
 namespace {
 QMutex registry_mutex;
 QHash<QThread*, std::shared_ptr<PauseGate>> thread_ports;
+QMutex observer_mutex;
+std::function<void(QThread*)> wait_observer;
 
 std::shared_ptr<PauseGate> gate_of(QThread* thread)
 {
@@ -48,10 +50,21 @@ void release_thread_for_stop(QThread* thread)
         gate->release_for_stop();
 }
 
+void set_wait_observer(std::function<void(QThread*)> observer)
+{
+    QMutexLocker lock(&observer_mutex);
+    wait_observer = std::move(observer);
+}
+
 void wait_for_thread(QThread* thread)
 {
     if (!is_thread_running(thread))
         return;
+    {
+        QMutexLocker lock(&observer_mutex);
+        if (wait_observer)
+            wait_observer(thread);
+    }
     // Only a hint: the default Linux scheduler ignores thread priorities.
     thread->setPriority(QThread::HighPriority);
     release_thread_for_stop(thread);

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,9 @@ void release_thread_for_stop(QThread* thread);
 // gate for good, and waits in 10 ms steps, serving the workers' calls for the
 // interface thread in between. At once when it does not run.
 void wait_for_thread(QThread* thread);
+// Tests: told (on the waiting thread) each time wait_for_thread is about to
+// wait for a running thread. Empty: nobody is told.
+void set_wait_observer(std::function<void(QThread* waited)> observer);
 
 // The gates that one suspend closed, to be opened by the matching resume.
 using SuspendRecord = std::vector<std::shared_ptr<PauseGate>>;

@@ -1094,6 +1094,17 @@ Die gründliche Wiederherstellung kann jedoch länger dauern, mehr Arbeitsspeich
             <numerusform>%Ln Dateien sind unvollständig: Die Karte enthält nur einen Teil davon.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of the %L1 found before the recovery was stopped.</source>
+        <translation>
+            <numerusform>Tidewhistle hat %Ln der %L1 Dateien wiederhergestellt, die vor dem Abbruch der Wiederherstellung gefunden wurden.</numerusform>
+            <numerusform>Tidewhistle hat %Ln der %L1 Dateien wiederhergestellt, die vor dem Abbruch der Wiederherstellung gefunden wurden.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The recovery was stopped before the end of the card.</source>
+        <translation>Die Wiederherstellung wurde vor dem Ende der Karte abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -1204,6 +1215,10 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
     <message>
         <source>The results of the first recovery could not be shown again.</source>
         <translation>Die Ergebnisse der ersten Wiederherstellung konnten nicht wieder angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>The recovery was stopped before the end of the card: these are the files found so far.</source>
+        <translation>Die Wiederherstellung wurde vor dem Ende der Karte abgebrochen: Dies sind die bis dahin gefundenen Dateien.</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,13 @@
             <numerusform>%Ln files are incomplete: the card holds only part of them.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of the %L1 found before the recovery was stopped.</source>
+        <translation>
+            <numerusform>It has recovered %Ln file out of the %L1 found before the recovery was stopped.</numerusform>
+            <numerusform>It has recovered %Ln files out of the %L1 found before the recovery was stopped.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>

@@ -1094,6 +1094,17 @@ Cependant, la récupération approfondie peut allonger la durée de la récupér
             <numerusform>%Ln fichiers sont incomplets&#xa0;: la carte n’en contient qu’une partie.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>It has recovered %Ln file(s) out of the %L1 found before the recovery was stopped.</source>
+        <translation>
+            <numerusform>Tidewhistle a récupéré %Ln fichier sur les %L1 trouvés avant l’interruption de la récupération.</numerusform>
+            <numerusform>Tidewhistle a récupéré %Ln fichiers sur les %L1 trouvés avant l’interruption de la récupération.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The recovery was stopped before the end of the card.</source>
+        <translation>La récupération a été interrompue avant la fin de la carte.</translation>
+    </message>
 </context>
 <context>
     <name>ResultPage</name>
@@ -1204,6 +1215,10 @@ Voulez-vous revenir aux résultats de la première récupération&#xa0;?</numeru
     <message>
         <source>The results of the first recovery could not be shown again.</source>
         <translation>Les résultats de la première récupération n’ont pas pu être affichés de nouveau.</translation>
+    </message>
+    <message>
+        <source>The recovery was stopped before the end of the card: these are the files found so far.</source>
+        <translation>La récupération a été interrompue avant la fin de la carte&#xa0;: voici les fichiers trouvés jusque-là.</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,7 @@ int RecoverPage::exec(const VDrive& drive, unsigned drive_size_, unsigned fat_ty
     previousButton->setEnabled(false);
     nextButton->setEnabled(false);
     stopping = false;
+    stopped_early = false;
     open_failed = false;
     asking = false;
     ended_while_asking = false;
@@ -134,41 +135,53 @@ void RecoverPage::leave()
     if (result != 0)
         return;
     animLabel->reset();
-    // The end signal comes before the thread has finished: wait for it.
-    LibTidewhistle::lib->cancel_recovery_and_thumbnailing();
-    // Results put aside before this rerun are still there to be offered.
-    if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0
-        && LibTidewhistle::lib->kept_file_count() < 0)
-        do_cancel();
-    else
-        do_next();
+    // The end signal comes before the thread has finished, and a thumbnail
+    // may still be read from the card: the page moves on once both have
+    // ended, the window answering meanwhile.
+    const int run = runs;
+    LibTidewhistle::lib->after_recovery_ended(this, [this, run] {
+        if (result != 0 || runs != run)
+            return;
+        // Results put aside before this rerun are still there to be offered.
+        if (clicked == cancelButton && LibTidewhistle::lib->get_total_file_count() == 0
+            && LibTidewhistle::lib->kept_file_count() < 0)
+            do_cancel();
+        else
+            do_next();
+    });
 }
 
-void RecoverPage::ask_before_close()
+bool RecoverPage::ask_before_close()
 {
     if (!wizard || !wizard->closing || !may_ask() || !ResultPage::results_held())
-        return;
+        return false;
     asking = true;
     const bool discard = ResultPage::confirm_discard(false);
     asking = false;
-    if (!discard && wizard) {
-        wizard->keep_open();
-        clicked = nullptr;
-    }
+    if (discard || !wizard)
+        return false;
+    wizard->keep_open();
+    clicked = nullptr;
+    return true;
 }
 
 void RecoverPage::cancelButton_clicked()
 {
     if (stopping || asking)
         return;
-    ask_before_close();
+    const bool kept = ask_before_close();
     if (result != 0)
         return;
     if (ended_while_asking) {
         leave();
         return;
     }
+    // The user keeps the window: nothing is stopped, and the recovery goes
+    // on to the end of the card.
+    if (kept)
+        return;
     stopping = true;
+    stopped_early = true;
     enable_buttons(false);
     refresh();
     if (result != 0)

@@ -5,8 +5,8 @@
 // sizes, deep recovery, errors) and, when it ends, moves on to the results
 // (also after Cancel when files were found). Cancel before any file is found
 // cancels the wizard at once, without waiting for the card. Closing the
-// window once files are found asks before they are thrown away; No stops the
-// recovery and shows them, as Cancel does.
+// window once files are found asks before they are thrown away; No keeps the
+// recovery running to its end.
 // exec() returns the number of files found, -1 when cancelled or when the
 // recovery did not start.
 
@@ -37,6 +37,9 @@ public:
     unsigned cluster_size = 0;
     // The user cancelled or the recovery ended: late signals do nothing.
     bool stopping = false;
+    // The user stopped the recovery before it reached the end of the card:
+    // the files found are not all it holds.
+    bool stopped_early = false;
 
 public slots:
     void on_LibTidewhistle_validate_sizes(uint _drive_size, uint _fat_type, uint _cluster_size);
@@ -50,9 +53,9 @@ private:
     void connect_messages(bool on);
     // The recovery has ended: on to the results, or the wizard cancelled.
     void leave();
-    // Closing the window would throw the files found away: asks first. No
-    // keeps the window, and the page leads to the files as Cancel does.
-    void ask_before_close();
+    // Closing the window would throw the files found away: asks first.
+    // True when the user kept the window: the recovery runs on.
+    bool ask_before_close();
 
     bool open_failed = false;
     // The close's question is open; the recovery's end waits for its answer.

@@ -20,8 +20,13 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     // A file with zeros in place of unreadable sectors is in the folder all
     // the same: it counts as recovered, and the lines below tell the rest.
     const int recovered = outcome.copied + outcome.zeroed;
+    // Files found before a stop are not all the card holds: no "N out of N".
     QString text = QStringLiteral("<b>%1</b>").arg(
-        tr("It has recovered %Ln file(s) out of %L1 from the card.", nullptr, recovered).arg(found));
+        outcome.recovery_stopped
+            ? tr("It has recovered %Ln file(s) out of the %L1 found before the recovery was stopped.", nullptr,
+                 recovered)
+                  .arg(found)
+            : tr("It has recovered %Ln file(s) out of %L1 from the card.", nullptr, recovered).arg(found));
     const auto line = [&text](const QString& sentence) { text += QStringLiteral("<br>") + sentence; };
     if (outcome.zeroed > 0) {
         const int sectors = int(std::min<qint64>(outcome.unreadable_sectors, INT_MAX));
@@ -54,6 +59,15 @@ QString RecoveryFinalPage::closing_text(int found, const Outcome& outcome)
     return text;
 }
 
+QString RecoveryFinalPage::icon_name(int found, const Outcome& outcome)
+{
+    const bool whole = found > 0 && !outcome.recovery_stopped && !outcome.stopped && !outcome.thumbnails_stopped
+        && outcome.zeroed == 0 && outcome.failed == 0 && outcome.thumbnails_failed == 0
+        && outcome.copied > 0;
+    return whole ? QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")
+                 : QStringLiteral(":/widgets/RecoverPage_iconLabel.png");
+}
+
 int RecoveryFinalPage::exec(const QString& folder, const Outcome& copy_outcome)
 {
     const LibTidewhistle& lib = *LibTidewhistle::lib;
@@ -66,9 +80,12 @@ int RecoveryFinalPage::exec(const QString& folder, const Outcome& copy_outcome)
     const int found = listed + outcome.hidden;
     folderBox->setVisible(outcome.copied + outcome.zeroed > 0);
     folderBox->setChecked(true);
+    // Shown first: showing puts the page's stock picture in place.
+    show();
     const int page_result =
-        FinalPage::exec(resource_pixmap(QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")),
-                        tr("End of recovery"), tr("Tidewhistle has finished recovery."),
+        FinalPage::exec(resource_pixmap(icon_name(found, outcome)), tr("End of recovery"),
+                        outcome.recovery_stopped ? tr("The recovery was stopped before the end of the card.")
+                                                 : tr("Tidewhistle has finished recovery."),
                         closing_text(found, outcome));
     if (page_result == 2 && !folderBox->isHidden() && folderBox->isChecked() && !LibTidewhistle::lib->open_url(folder))
         warning_box(tr("Tidewhistle could not show the folder with the recovered files."),

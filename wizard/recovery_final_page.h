@@ -25,6 +25,7 @@ public:
         int thumbnails_failed = 0;     // embedded thumbnails not extracted or not written
         bool stopped = false;          // the copy ended before every chosen file was done
         bool thumbnails_stopped = false; // the extraction ended before its end
+        bool recovery_stopped = false;   // the recovery was stopped before the end of the card
         // What the copy was never given; exec() reads them from the library.
         int not_chosen = 0; // files left unticked
         int hidden = 0;     // pictures hidden because they could not be shown
@@ -38,4 +39,7 @@ public:
     // The closing text for `found` files (every file the recovery found,
     // the hidden pictures among them) and the outcome (rich text).
     static QString closing_text(int found, const Outcome& outcome);
+    // The tick only for a recovery that went to its end and whose chosen
+    // files were all copied whole; the recovery's own picture otherwise.
+    static QString icon_name(int found, const Outcome& outcome);
 };

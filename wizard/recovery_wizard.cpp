@@ -109,6 +109,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
     QString folder;
     bool create_folders = true;
     RecoveryFinalPage::Outcome outcome;
+    // The results on show came from a recovery stopped before the end of the card.
+    bool results_stopped = false;
 
     VDrive drive = CommandLineCard::take();
     const bool drive_given = drive.kind != VDrive::NoDrive;
@@ -148,6 +150,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                     options = chosen;
             } else if (page == &recover_page) {
                 const int found = recover_page.exec(drive, drive_size, fat_type, cluster_size, options);
+                results_stopped = recover_page.stopped_early;
                 // A rerun that found nothing leads back to the results it replaced.
                 if (found == 0 && wizard.status == 2 && LibTidewhistle::lib->kept_file_count() < 0) {
                     outcome = {};
@@ -155,7 +158,8 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 }
             } else if (page == &result_page) {
                 const bool satisfied = result_page.exec(options.testFlag(LibTidewhistle::RenderThumbnails),
-                                                        options.testFlag(LibTidewhistle::RecoverFat));
+                                                        options.testFlag(LibTidewhistle::RecoverFat), results_stopped);
+                results_stopped = result_page.results_stopped;
                 if (!satisfied) {
                     // Again without the FAT, from the clusters alone.
                     options.setFlag(LibTidewhistle::RecoverFat, false);
@@ -208,6 +212,7 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
                 if (wizard.status == 2 && wizard.closing)
                     wizard.select(final_page, true);
             } else if (page == &final_page) {
+                outcome.recovery_stopped = results_stopped;
                 final_page.exec(folder, outcome);
             } else {
                 qFatal("recovery_wizard()");

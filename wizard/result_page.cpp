@@ -20,7 +20,7 @@
 
 ResultPage::ResultPage()
 {
-    set_header(tr("Picture selection"), tr("Pictures with check marks will be copied."));
+    show_header();
     ui.setupUi(wizardFrame);
     qRegisterMetaType<QModelIndex>("QModelIndex");
     ui.thumbnailSlider->setRange(128, 400);
@@ -52,10 +52,22 @@ ResultPage::ResultPage()
     disconnect_child_signals();
 }
 
-bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_)
+void ResultPage::show_header()
+{
+    QString text = tr("Pictures with check marks will be copied.");
+    if (results_stopped)
+        text += QStringLiteral("<br><b>%1</b>")
+                    .arg(tr("The recovery was stopped before the end of the card: these are the files found so far."));
+    set_header(tr("Picture selection"), text);
+}
+
+bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_, bool recovery_stopped)
 {
     render_thumbnails = render_thumbnails_;
     recover_fat = recover_fat_;
+    // Going back to the page shows the same results as before.
+    if (must_reset() || !treemodel)
+        results_stopped = recovery_stopped;
     pending_folder.clear();
     visit_idle = true;
     advanced_recovery = false;
@@ -66,6 +78,7 @@ bool ResultPage::exec(bool render_thumbnails_, bool recover_fat_)
         populate_views();
     } else
         connect_data_changed_slot();
+    show_header();
     connect_folder_view();
     WizardPage::exec();
     return !advanced_recovery;
@@ -97,6 +110,8 @@ void ResultPage::offer_kept_results()
     if (back && !lib.restore_kept_results())
         warning_box(tr("The results of the first recovery could not be shown again."),
                     QCoreApplication::translate("LibTidewhistle", "Tidewhistle couldn't access the card."));
+    else if (back)
+        results_stopped = kept_stopped;
     lib.drop_kept_results();
 }
 
@@ -225,7 +240,7 @@ void ResultPage::walk_pending_folder()
     if (visit_idle)
         visit_pending_folder();
     else
-        LibTidewhistle::lib->cancel_tree();
+        LibTidewhistle::lib->stop_tree(); // its end starts the pending folder's walk
 }
 
 void ResultPage::make_first_entry_current()
@@ -294,10 +309,13 @@ void ResultPage::on_LibTidewhistle_tree_end()
     LibTidewhistle::lib->cancel_tree();
     if (leaving) {
         visit_idle = true;
-        if (advanced_recovery)
+        if (advanced_recovery) {
+            // Nothing reads the tree now: it can be put aside.
+            keep_results_for_rerun();
             do_previous();
-        else
+        } else {
             do_clicked_button();
+        }
         return;
     }
     // A walk over the folder on show has ended: what it could not keep in
@@ -343,6 +361,13 @@ void ResultPage::treemodel_data_changed(const QModelIndex&, const QModelIndex&)
             tr("%Ln picture(s) that could not be shown are hidden and will not be copied.", nullptr, hidden));
 }
 
+void ResultPage::keep_results_for_rerun()
+{
+    // Until the rerun is done and the user has seen what it found.
+    LibTidewhistle::lib->keep_results();
+    kept_stopped = results_stopped;
+}
+
 void ResultPage::treemodel_reset()
 {
     treemodel_data_changed({}, {});
@@ -356,7 +381,8 @@ void ResultPage::leave_after_walk()
     ui.selectallButton->setEnabled(false);
     ui.unselectallButton->setEnabled(false);
     refresh();
-    LibTidewhistle::lib->cancel_tree();
+    // The walk's end, once the read in progress has returned, ends the page.
+    LibTidewhistle::lib->stop_tree();
 }
 
 bool ResultPage::results_held()
@@ -406,17 +432,17 @@ void ResultPage::nextButton_clicked()
     if (leaving || result != 0)
         return;
     if (!satisfied) {
-        // Until the rerun is done and the user has seen what it found.
-        LibTidewhistle::lib->keep_results();
         advanced_recovery = true;
         clicked = previousButton;
     }
-    if (!visit_idle)
+    if (!visit_idle) {
         leave_after_walk();
-    else if (advanced_recovery)
+    } else if (advanced_recovery) {
+        keep_results_for_rerun();
         do_previous();
-    else
+    } else {
         do_next();
+    }
 }
 
 void ResultPage::cancelButton_clicked()

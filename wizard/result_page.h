@@ -25,7 +25,9 @@ class ResultPage : public TidewhistlePage {
 public:
     ResultPage();
 
-    bool exec(bool render_thumbnails, bool recover_fat);
+    // `recovery_stopped`: the recovery was stopped before the end of the
+    // card, which the page says.
+    bool exec(bool render_thumbnails, bool recover_fat, bool recovery_stopped = false);
 
     void previousButton_clicked() override;
     void nextButton_clicked() override;
@@ -57,6 +59,10 @@ public:
     bool advanced_recovery = false;
     // A button was clicked during a walk: the page ends when the walk has.
     bool leaving = false;
+    // The results shown are those of a recovery stopped before the end of
+    // the card; and those put aside for a rerun were.
+    bool results_stopped = false;
+    bool kept_stopped = false;
 
 public slots:
     void on_selectallButton_clicked();
@@ -86,6 +92,10 @@ private:
     // After "No" to "Are you satisfied?": a rerun that found fewer files
     // than the results it replaced says so and offers those back.
     void offer_kept_results();
+    // "No" to "Are you satisfied?", no walk running: the results go aside.
+    void keep_results_for_rerun();
+    // The header, with the word on a stopped recovery.
+    void show_header();
     void populate_views();
     // Widens the folder pane to its longest name shown.
     void fit_folder_names();

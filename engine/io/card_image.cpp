@@ -25,6 +25,8 @@ struct kept_header {
 };
 // The header of every open descriptor that is a card image.
 std::map<int, kept_header> cib_files;
+// Descriptors whose first bytes are not read yet, with their file's length.
+std::map<int, std::int64_t> unread_files;
 
 // A header whose first magic is right and whose image size fits the file's
 // length (with or without the trailer): a card image with a damaged header,
@@ -85,10 +87,12 @@ bool cib_t::write(int fd) const
     return ok;
 }
 
-void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length)
+namespace {
+
+void remember_locked(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length)
 {
-    QMutexLocker lock(&cib_mutex);
     cib_files.erase(fd);
+    unread_files.erase(fd);
     if (length < CIB_HEADER_SIZE)
         return;
     cib_t header;
@@ -99,14 +103,52 @@ void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int
         cib_files[fd] = {header, true};
 }
 
+// Reads the first bytes of a descriptor remembered for later, outside the
+// lock: on a slow card that read takes as long as any other.
+void settle(int fd)
+{
+    std::int64_t file_length = -1;
+    {
+        QMutexLocker lock(&cib_mutex);
+        const auto found = unread_files.find(fd);
+        if (found == unread_files.end())
+            return;
+        file_length = found->second;
+    }
+    const int error = GetLastError();
+    unsigned char first[512];
+    const std::int64_t got = __wio_read(fd, 0, first, sizeof first);
+    SetLastError(error);
+    QMutexLocker lock(&cib_mutex);
+    if (unread_files.count(fd))
+        remember_locked(fd, first, got, file_length);
+}
+
+} // namespace
+
+void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length)
+{
+    QMutexLocker lock(&cib_mutex);
+    remember_locked(fd, first_bytes, length, file_length);
+}
+
+void cib_remember_later(int fd, std::int64_t file_length)
+{
+    QMutexLocker lock(&cib_mutex);
+    cib_files.erase(fd);
+    unread_files[fd] = file_length;
+}
+
 void cib_forget(int fd)
 {
     QMutexLocker lock(&cib_mutex);
     cib_files.erase(fd);
+    unread_files.erase(fd);
 }
 
 bool cib_header(int fd, cib_t* header)
 {
+    settle(fd);
     QMutexLocker lock(&cib_mutex);
     const auto found = cib_files.find(fd);
     if (found == cib_files.end())
@@ -119,6 +161,7 @@ bool cib_header(int fd, cib_t* header)
 namespace {
 bool cib_damaged(int fd)
 {
+    settle(fd);
     QMutexLocker lock(&cib_mutex);
     const auto found = cib_files.find(fd);
     return found != cib_files.end() && found->second.damaged;

@@ -56,6 +56,9 @@ static_assert(sizeof(cib_t) == CIB_HEADER_SIZE, "the header is 183 bytes on disk
 // magic is right and whose image size fits `file_length` (-1: unknown): a
 // damaged header, warned about when the image is measured.
 void cib_remember(int fd, const void* first_bytes, std::int64_t length, std::int64_t file_length = -1);
+// The same, the first bytes read from `fd` when the header is first
+// asked for (by the worker that reads the card, not by the one that opens it).
+void cib_remember_later(int fd, std::int64_t file_length = -1);
 void cib_forget(int fd);
 // Copies the header kept for `fd`; false when the descriptor is no card image.
 bool cib_header(int fd, cib_t* header);

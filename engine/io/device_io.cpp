@@ -103,19 +103,22 @@ int wio_open_file(const char* path, bool write, std::string* opened_name)
     }
     if (opened_name)
         *opened_name = path;
-    {
-        // A descriptor number the system handed out again after a close we
-        // did not see must not inherit the old file's state.
+    // A descriptor number the system handed out again after a close we
+    // did not see must not inherit the old file's state. Only then is the
+    // section taken: a stopped task's read may hold it for a minute, and
+    // the interface opens files (a card image chosen) meanwhile. No other
+    // thread can make this new descriptor the owner.
+    if (fd == read_state_descriptor()) {
         enter_critical_section(cache_section);
         if (fd == read_state_descriptor())
             release_read_state(fd);
         leave_critical_section(cache_section);
     }
-    unsigned char first[SECTOR_SIZE];
-    const std::int64_t got = __wio_read(fd, 0, first, SECTOR_SIZE);
+    // Whether it is a card image is read from its first bytes when first
+    // asked: the opener may be the interface, and the card slow.
     struct stat info;
     const std::int64_t length = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
-    cib_remember(fd, first, got, length);
+    cib_remember_later(fd, length);
     SetLastError(0);
     return fd;
 }
@@ -365,9 +368,14 @@ void wio_close(int& fd)
 {
     if (fd == -1)
         return;
-    enter_critical_section(cache_section);
-    release_read_state(fd);
-    leave_critical_section(cache_section);
+    // A descriptor that never owned the read state (one the interface
+    // opened to measure a card image) closes without waiting for the
+    // section another task's read may hold.
+    if (fd == read_state_descriptor()) {
+        enter_critical_section(cache_section);
+        release_read_state(fd);
+        leave_critical_section(cache_section);
+    }
     cib_forget(fd);
     __wio_close(fd);
     fd = -1;

@@ -15,6 +15,7 @@ namespace {
 std::mutex hooks_mutex;
 RawIoHooks hooks;
 std::atomic<WriteListener> write_listener{nullptr};
+std::atomic<bool> reads_abandoned{false};
 
 // A copy, so a test that swaps the hooks never pulls one out from under a reader.
 RawIoHooks current_hooks()
@@ -38,6 +39,16 @@ ssize_t system_pwrite(const RawIoHooks& h, int fd, const void* buf, size_t len, 
 }
 
 } // namespace
+
+void wio_abandon_reads(bool on)
+{
+    reads_abandoned = on;
+}
+
+bool wio_reads_abandoned()
+{
+    return reads_abandoned.load();
+}
 
 void set_raw_io_hooks(RawIoHooks new_hooks)
 {
@@ -71,6 +82,8 @@ std::int64_t __wio_read(int fd, std::int64_t offset, void* buf, std::uint32_t le
     int err = 0;
     if (offset < 0) {
         err = EINVAL;
+    } else if (reads_abandoned.load()) {
+        err = ECANCELED;
     } else {
         while (done < len) {
             errno = 0;

@@ -24,6 +24,12 @@ struct RawIoHooks {
 // restores the system calls.
 void set_raw_io_hooks(RawIoHooks hooks);
 
+// While on, every read not yet begun fails at once (ECANCELED, no system
+// call): the program is ending and its workers are to stop after the read
+// in progress rather than after the reads queued behind it.
+void wio_abandon_reads(bool on);
+bool wio_reads_abandoned();
+
 // open(2) read-write or read-only, close-on-exec. -1 on failure.
 int __wio_open_file(const char* path, bool write);
 // Reads up to `len` bytes at `offset`. Returns the bytes read (fewer only at

@@ -18,6 +18,7 @@
 #include "engine/fat/volume_state.h"
 #include "library/copy_destinations.h"
 #include "library/lib_tidewhistle.h"
+#include "library/read_test_thread.h"
 #include "library/recovery_thread.h"
 #include "library/scalls.h"
 #include "library/tw_file_engine.h"
@@ -26,6 +27,8 @@
 #include "library/wakeable_thread.h"
 
 #include <QDirIterator>
+#include <QSet>
+#include <QMutex>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,6 +40,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -76,6 +81,61 @@ struct SlowCard {
     }
 };
 
+} // namespace
+
+namespace {
+// Once armed, holds every read of the card by a worker, on any descriptor
+// opened on its path, until released (at most ten seconds, which releases
+// them all): the workers are then exactly inside their reads.
+struct HeldCard {
+    QByteArray path;
+    QMutex mutex;
+    QSet<int> fds;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> released{false};
+    // Reads inside the hook now, returned, and begun after the release.
+    std::atomic<int> held{0};
+    std::atomic<int> returned{0};
+    std::atomic<int> begun_after_release{0};
+
+    void install()
+    {
+        RawIoHooks hooks;
+        hooks.open = [this](const char* name, int flags) -> int {
+            const int opened = ::open(name, flags);
+            QMutexLocker lock(&mutex);
+            if (path == name)
+                fds.insert(opened);
+            else
+                fds.remove(opened);
+            return opened;
+        };
+        hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
+            bool card = false;
+            {
+                QMutexLocker lock(&mutex);
+                card = fds.contains(f);
+            }
+            if (!card || !armed || QThread::currentThread() == QCoreApplication::instance()->thread())
+                return ::pread(f, buf, len, offset);
+            if (released) {
+                ++begun_after_release;
+            } else {
+                ++held;
+                for (int i = 0; i < 10000 && !released; ++i)
+                    QThread::msleep(1);
+                // Held too long (a wait for the read that should not be):
+                // the card answers again, and the test tells it.
+                released = true;
+                --held;
+            }
+            const ssize_t got = ::pread(f, buf, len, offset);
+            ++returned;
+            return got;
+        };
+        set_raw_io_hooks(hooks);
+    }
+};
 } // namespace
 
 namespace {
@@ -152,6 +212,8 @@ private slots:
     void close_drive_twice();
     void closing_during_a_slow_read_data();
     void closing_during_a_slow_read();
+    void closing_while_two_workers_read();
+    void the_end_lets_the_card_go_after_the_read_in_progress();
     void closing_from_a_question_data();
     void closing_from_a_question();
     void copy_destinations_are_known_by_device_and_inode_data();
@@ -554,6 +616,69 @@ void LibraryRecoveryTest::closing_during_a_slow_read()
         // The stopped recovery said nothing more; only the wait was told.
         QCOMPARE(int(messages.count() + progress.count()), reports_at_close + (then.isEmpty() ? 0 : 1));
     }
+}
+
+// A recovery and a read test both inside a read of the card:
+// close_drive_later() returns before either read has returned, and the card
+// is closed once both have.
+void LibraryRecoveryTest::closing_while_two_workers_read()
+{
+    HeldCard card;
+    card.path = QFile::encodeName(image);
+    card.install();
+    const auto unhook = qScopeGuard([&card] {
+        card.released = true;
+        set_raw_io_hooks(RawIoHooks());
+    });
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    card.armed = true;
+    QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QVERIFY(lib->readtest_drive(drive));
+    QTRY_COMPARE_WITH_TIMEOUT(card.held.load(), 2, 5000);
+
+    lib->close_drive_later();
+    QCOMPARE(card.returned.load(), 0);
+    QVERIFY(!lib->is_drive_open());
+    card.released = true;
+    QTRY_COMPARE_WITH_TIMEOUT(input, -1, 10000);
+    QVERIFY(card.returned.load() >= 2);
+    QVERIFY(!recovery_thread->isRunning());
+    QVERIFY(!readtest_thread->isRunning());
+}
+
+// The program ends (Quit) while a recovery and a read test read the card:
+// the library's end lets the card go once the reads in progress return; no
+// read queued behind them reaches the card.
+void LibraryRecoveryTest::the_end_lets_the_card_go_after_the_read_in_progress()
+{
+    HeldCard card;
+    card.path = QFile::encodeName(image);
+    card.install();
+    const auto unhook = qScopeGuard([&card] {
+        card.released = true;
+        set_raw_io_hooks(RawIoHooks());
+    });
+    VDrive drive;
+    QVERIFY(drive.load_from(image));
+    card.armed = true;
+    QVERIFY(lib->recover(drive, LibTidewhistle::AutoSize | LibTidewhistle::RecoverFat));
+    QVERIFY(lib->readtest_drive(drive));
+    QTRY_COMPARE_WITH_TIMEOUT(card.held.load(), 2, 5000);
+    // The reads return once the end is under way.
+    std::thread releaser([&card] {
+        for (int i = 0; i < 10000 && !wio_reads_abandoned(); ++i)
+            QThread::msleep(1);
+        QThread::msleep(20);
+        card.released = true;
+    });
+    delete lib;
+    lib = nullptr;
+    releaser.join();
+    QVERIFY(card.returned.load() >= 2);
+    QCOMPARE(card.begun_after_release.load(), 0);
+    QCOMPARE(input, -1);
+    QVERIFY(!wio_reads_abandoned());
 }
 
 void LibraryRecoveryTest::closing_from_a_question_data()

@@ -10,6 +10,7 @@
 #include "engine/io/raw_io.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSet>
 #include <QThread>
 
@@ -34,6 +35,10 @@ struct CardFaults {
     // Whole reads of the card begun and returned, slow or not.
     std::atomic<int> reads_begun{0};
     std::atomic<int> reads_returned{0};
+    // Reads of the card of any length under way now, and those made on the
+    // application's (interface) thread.
+    std::atomic<int> reads_in_progress{0};
+    std::atomic<int> interface_reads{0};
     // Writes at or past this offset wait (at most ten seconds) until the
     // walk is told to stop, which raises its thread's priority after the
     // stop flag is set: the write then goes through and the walk ends after
@@ -78,6 +83,13 @@ struct CardFaults {
         };
         hooks.pread = [this](int f, void* buf, size_t len, std::int64_t offset) -> ssize_t {
             if (f == fd) {
+                ++reads_in_progress;
+                if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+                    ++interface_reads;
+                struct Done {
+                    std::atomic<int>& count;
+                    ~Done() { --count; }
+                } done{reads_in_progress};
                 // Only whole reads are slow: the sector-by-sector rereads
                 // around a bad sector would otherwise take half a minute.
                 const bool whole = len > 512;

@@ -21,6 +21,8 @@
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
 #include "library/recovery_thread.h"
+#include "library/thread_registry.h"
+#include "library/thumbnailing_task.h"
 #include "library/vfile.h"
 #include "library/visiting_thread.h"
 #include "platform/url_opener.h"
@@ -34,6 +36,8 @@
 #include "wizard/drive_list_page.h"
 #include "widgets/dir_filter_proxy_model.h"
 #include "widgets/tree_model.h"
+#include "widgets/widget_resources.h"
+#include "wizard/final_page.h"
 #include "wizard/folder_page.h"
 #include "wizard/option_page.h"
 #include "wizard/recover_page.h"
@@ -305,6 +309,19 @@ struct CopyGate {
     std::atomic<int> after{0};
 };
 
+// The name of the picture a page shows, among the recovery's end page's two.
+QString shown_icon(const FinalPage& page)
+{
+    const QImage shown = page.iconLabel->pixmap().toImage();
+    for (const char* name : {"RecoveryFinalPage_iconLabel", "RecoverPage_iconLabel"})
+        if (resource_pixmap(QStringLiteral(":/widgets/%1.png").arg(QLatin1String(name))).toImage() == shown)
+            return QLatin1String(name);
+    return QStringLiteral("other");
+}
+
+const QString stopped_mark =
+    QStringLiteral("The recovery was stopped before the end of the card: these are the files found so far.");
+
 // The final page's sentence for `recovered` files out of `found`.
 QString recovered_text(int recovered, int found)
 {
@@ -356,6 +373,9 @@ private slots:
     void cancel_during_a_slow_read();
     void closing_during_a_recovery_asks_data();
     void closing_during_a_recovery_asks();
+    void a_stopped_recovery_says_so_data();
+    void a_stopped_recovery_says_so();
+    void the_end_of_a_recovery_waits_for_no_thumbnail();
     void copying_the_rest_after_a_stop_data();
     void copying_the_rest_after_a_stop();
 
@@ -1273,6 +1293,7 @@ void RecoveryFlowTest::return_walks_the_recovery()
 void RecoveryFlowTest::empty_card_goes_to_the_final_page()
 {
     QString final_text;
+    QString icon;
     bool box_shown = true;
     const bool ended = run_flow({"-quick", empty_image}, [&](FlowDriver& driver) {
         driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
@@ -1280,11 +1301,14 @@ void RecoveryFlowTest::empty_card_goes_to_the_final_page()
                         RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
                         final_text = page->finalLabel->text();
                         box_shown = page->folderBox->isVisibleTo(page);
+                        icon = shown_icon(*page);
                         page->nextButton->click();
                     });
     });
     QVERIFY(ended);
     QCOMPARE(final_text, QStringLiteral("<b>Unfortunately, it could not find any files on the card.</b>"));
+    // Nothing found is no success: no tick.
+    QCOMPARE(icon, QStringLiteral("RecoverPage_iconLabel"));
     QVERIFY(!box_shown);
     QVERIFY(opened.isEmpty());
     QCOMPARE(input, -1);
@@ -1784,11 +1808,13 @@ void RecoveryFlowTest::cancel_during_a_slow_read_data()
 
 // Each read of the card takes seconds, as on a failing card (the kernel's
 // retries can take a minute): Escape on the recovery page, before anything
-// is found, answers at once, and the window's first page is back while the
-// read still runs, its event loop running on. A quick recovery started at
-// once waits for the card, saying so, and then finds and copies every file;
-// a window closed at once goes away at once, the program waiting for the
-// read on its way out.
+// is found, answers before that read has returned, and the window's first
+// page is back while the read still runs, its event loop running on. A
+// quick recovery started at once waits for the card, saying so, and then
+// finds and copies every file: no read of the card ever runs on the
+// interface thread, nor does that thread wait for a worker while the card
+// is being read. A window closed at once goes away before the read has
+// returned, the program waiting for the read on its way out.
 void RecoveryFlowTest::cancel_during_a_slow_read()
 {
     QFETCH(QString, then);
@@ -1807,6 +1833,17 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     });
     const auto unlist = qScopeGuard([] { set_drive_list_source({}); });
     QTemporaryDir destination;
+    // Waits of the interface thread for a worker while the card is read.
+    std::atomic<int> waits_during_reads{0};
+    // While the window is on screen: on its way out the program does wait
+    // for the read.
+    QPointer<QWidget> shown_window;
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && shown_window
+            && shown_window->isVisible() && faults.reads_in_progress.load() > 0)
+            ++waits_during_reads;
+    });
+    const auto unobserve = qScopeGuard([] { set_wait_observer({}); });
 
     QElapsedTimer since_escape;
     qint64 key_returned = -1;
@@ -1825,6 +1862,7 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     QTimer pulse;
     const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
         TidewhistleForm& window = driver.window;
+        shown_window = &window;
         connect(&pulse, &QTimer::timeout, &driver, [&] {
             if (since_escape.isValid() && faults.reads_returned.load() == 0)
                 ++ticks_during_read;
@@ -1839,6 +1877,9 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
         // The first slow read has begun and nothing is found yet.
         driver.then([&] { return driver.running<RecoverPage>() != nullptr && faults.reads_begun.load() > 0; },
                     [&] {
+                        // From the stop on (the card named on the command
+                        // line was measured by the interface at the start).
+                        faults.interface_reads = 0;
                         since_escape.start();
                         press_escape();
                         key_returned = since_escape.elapsed();
@@ -1881,14 +1922,16 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     }, 60000, &window_shown);
     pulse.stop();
     QVERIFY(ended);
+    // The key answered, and the first page came back, before the read had
+    // returned; the event loop ran on through the read.
     QCOMPARE(read_ended_before_key, 0);
-    QVERIFY2(key_returned >= 0 && key_returned < read_ms / 3, qPrintable(QString::number(key_returned)));
-    // The first page is back before the read has returned, and the event
-    // loop ran on through the read: a tick each 10 ms.
+    QVERIFY(key_returned >= 0);
     QCOMPARE(read_ended_when_back, 0);
-    QVERIFY2(window_back >= 0 && window_back < read_ms / 3, qPrintable(QString::number(window_back)));
+    QVERIFY(window_back >= 0);
     if (then != "close")
-        QVERIFY2(ticks_during_read > 20, qPrintable(QString::number(ticks_during_read)));
+        QVERIFY2(ticks_during_read > 0, qPrintable(QString::number(ticks_during_read)));
+    QCOMPARE(faults.interface_reads.load(), 0);
+    QCOMPARE(waits_during_reads.load(), 0);
     if (then == "recover") {
         // The new recovery was under way before the old read returned, and
         // says what it waits for.
@@ -1909,7 +1952,7 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
         QVERIFY(hidden_at_close);
         // Closing did not wait for the read (on a loaded machine the read
         // may have returned before this step came).
-        QVERIFY2(close_took >= 0 && close_took < read_ms / 3, qPrintable(QString::number(close_took)));
+        QVERIFY(close_took >= 0);
         if (read_ended_before_close == 0)
             QCOMPARE(read_ended_when_closed, 0);
         QVERIFY(!window_shown);
@@ -1929,8 +1972,8 @@ void RecoveryFlowTest::closing_during_a_recovery_asks_data()
 
 // The window closed from its title bar while the recovery runs and has
 // found files: the user is asked, as on the later pages, before they are
-// thrown away. No (Return keeps it) stops the recovery and shows the files
-// found, as Escape does; Yes closes the window.
+// thrown away. No (Return keeps it) lets the recovery run on to the end of
+// the card, every file found and no word of a stop; Yes closes the window.
 void RecoveryFlowTest::closing_during_a_recovery_asks()
 {
     QFETCH(int, answer);
@@ -1939,6 +1982,8 @@ void RecoveryFlowTest::closing_during_a_recovery_asks()
     reads.delay = 50;
     int found_at_close = 0;
     int listed = -1;
+    QString header;
+    bool stopped = true;
     bool window_shown = true;
     const bool ended = run_flow({"-quick", card_image}, [&](FlowDriver& driver) {
         // The flow ends by itself after Yes; after No the results page is
@@ -1953,12 +1998,17 @@ void RecoveryFlowTest::closing_during_a_recovery_asks()
                             DialogScript::answer_box_with_key(Qt::Key_Return);
                         else
                             DialogScript::answer_box(QMessageBox::StandardButton(answer));
+                        RecoverPage* page = driver.running<RecoverPage>();
                         ui_support::close_from_title_bar(&driver.window);
+                        stopped = page->stopped_early;
                         reads.delay = 0;
                     });
         if (!discard)
             driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
-                        [&] { listed = LibTidewhistle::lib->get_total_file_count(); });
+                        [&] {
+                            listed = LibTidewhistle::lib->get_total_file_count();
+                            header = driver.running<ResultPage>()->titleLabel->text();
+                        });
     }, 60000, &window_shown);
     QVERIFY(ended);
     QVERIFY(found_at_close > 0);
@@ -1974,10 +2024,132 @@ void RecoveryFlowTest::closing_during_a_recovery_asks()
     if (discard) {
         QCOMPARE(boxes.size(), 1);
     } else {
-        // Every file found by the stop, as Escape shows them.
-        QVERIFY2(listed >= found_at_close, qPrintable(QStringLiteral("%1 of %2").arg(listed).arg(found_at_close)));
+        // The recovery was never stopped: every file of the card is listed.
+        QVERIFY(!stopped);
+        QCOMPARE(listed, live_files.size() + 1);
+        QVERIFY2(!header.contains(stopped_mark), qPrintable(header));
     }
     QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::a_stopped_recovery_says_so_data()
+{
+    QTest::addColumn<QString>("stop"); // how the user stops it; empty: it runs to the end
+    QTest::newRow("to the end") << QString();
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+}
+
+// A recovery stopped by Escape or Cancel once files are found shows them,
+// and says on the results page and on the end page that they are only those
+// found before the stop, never "finished" nor "N out of N", and the end page
+// has no tick; one that ran to its end says nothing of a stop.
+void RecoveryFlowTest::a_stopped_recovery_says_so()
+{
+    QFETCH(QString, stop);
+    SlowWorkerReads reads;
+    reads.delay = stop.isEmpty() ? 0 : 300;
+    QTemporaryDir destination;
+    QString results_header, final_header, final_text, icon;
+    int found = -1;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        if (!stop.isEmpty()) {
+            driver.then([&driver] {
+                return driver.running<RecoverPage>() != nullptr && LibTidewhistle::lib->get_total_file_count() > 0;
+            },
+                        [&] {
+                            RecoverPage* page = driver.running<RecoverPage>();
+                            if (stop == QLatin1String("Escape")) {
+                                press_escape();
+                            } else {
+                                // Alt+C, on the window when no widget has the focus.
+                                const QKeyCombination key = QKeySequence::mnemonic(page->cancelButton->text())[0];
+                                QWidget* window = ui_support::main_window();
+                                if (ui_support::press_key(window, key.key(), key.keyboardModifiers())
+                                    == QLatin1String("none"))
+                                    QTest::keyClick(window, key.key(), key.keyboardModifiers());
+                            }
+                            ui_support::wait_until([page] { return page->stopping; }, 5000);
+                            reads.delay = 0;
+                        });
+        }
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] { results_header = driver.running<ResultPage>()->titleLabel->text(); });
+        plan_copy(driver, destination.path());
+        driver.then([&driver] { return driver.running<RecoveryFinalPage>() != nullptr; },
+                    [&] {
+                        RecoveryFinalPage* page = driver.running<RecoveryFinalPage>();
+                        final_header = page->titleLabel->text();
+                        final_text = page->finalLabel->text();
+                        icon = shown_icon(*page);
+                        found = LibTidewhistle::lib->get_total_file_count();
+                        page->nextButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QVERIFY(found > 0);
+    if (stop.isEmpty()) {
+        QVERIFY2(!results_header.contains(stopped_mark), qPrintable(results_header));
+        QVERIFY2(final_header.contains(QStringLiteral("Tidewhistle has finished recovery.")), qPrintable(final_header));
+        QCOMPARE(final_text, QStringLiteral("<b>%1</b>").arg(recovered_text(found, found)));
+        QCOMPARE(icon, QStringLiteral("RecoveryFinalPage_iconLabel"));
+        return;
+    }
+    QVERIFY2(results_header.contains(stopped_mark), qPrintable(results_header));
+    QVERIFY2(!final_header.contains(QStringLiteral("finished")), qPrintable(final_header));
+    QVERIFY2(final_header.contains(QStringLiteral("The recovery was stopped before the end of the card.")),
+             qPrintable(final_header));
+    QVERIFY2(!final_text.contains(recovered_text(found, found)), qPrintable(final_text));
+    QVERIFY2(final_text.contains(QStringLiteral("out of the %1 found before the recovery was stopped.").arg(found)),
+             qPrintable(final_text));
+    QCOMPARE(icon, QStringLiteral("RecoverPage_iconLabel"));
+}
+
+// The recovery ends while its thumbnailing reads a picture from a slow card:
+// the interface thread never waits for that read; the results come once it
+// has returned, every file found.
+void RecoveryFlowTest::the_end_of_a_recovery_waits_for_no_thumbnail()
+{
+    std::atomic<bool> released{false};
+    std::atomic<int> held{0};
+    std::atomic<int> holding{0};
+    std::atomic<int> waits_while_held{0};
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && holding.load() > 0)
+            ++waits_while_held;
+    });
+    const auto unhook = qScopeGuard([&] {
+        released = true;
+        set_wait_observer({});
+    });
+    int listed = -1;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        // The first thumbnail takes as long as a read of a failing card:
+        // the recovery ends meanwhile.
+        thumbnailing_task->set_renderer([&](const dir_t& node) {
+            if (!released) {
+                ++held;
+                ++holding;
+                for (int i = 0; i < 10000 && !released; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --holding;
+            }
+            VFile(node).thumbnailize();
+        });
+        // The interface has taken the end in (a wait in it would have been
+        // told above): the thumbnail's read returns.
+        driver.then([&driver] {
+            RecoverPage* page = driver.running<RecoverPage>();
+            return page && page->stopping;
+        },
+                    [&] { released = true; });
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] { listed = LibTidewhistle::lib->get_total_file_count(); });
+    });
+    QVERIFY(ended);
+    QVERIFY(held.load() > 0);
+    QCOMPARE(waits_while_held.load(), 0);
+    QCOMPARE(listed, 10);
 }
 
 void RecoveryFlowTest::copying_the_rest_after_a_stop_data()

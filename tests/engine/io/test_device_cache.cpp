@@ -2,6 +2,7 @@
 // and falling back to the device when the cache file fails.
 
 #include "engine/io/device_cache.h"
+#include "engine/io/card_image.h"
 #include "engine/io/device_io.h"
 #include "fake_device.h"
 #include "recovery_fixture.h"
@@ -103,6 +104,9 @@ std::int64_t DeviceCacheTest::open_input(std::int64_t size, int seed)
     if (!make_image(path, size, seed))
         return -1;
     input = wio_open_file(QFile::encodeName(path).constData(), false);
+    // Whether it is a card image is read on first use: here, before the
+    // reads a test counts.
+    cib_shift(input);
     raw->mark_faulty(input);
     input_size = size;
     return size;

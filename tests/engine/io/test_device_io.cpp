@@ -124,6 +124,9 @@ int DeviceIoTest::open_image(std::int64_t size, int seed, const QString& name)
     if (!make_image(path, size, seed))
         return -1;
     const int fd = wio_open_file(QFile::encodeName(path).constData(), false);
+    // Whether it is a card image is read on first use: here, before the
+    // reads a test counts.
+    cib_shift(fd);
     fds.append(fd);
     raw->mark_faulty(fd);
     return fd;
