@@ -16,7 +16,7 @@
 // because their thumbnail failed.
 //
 // With --pace every read of the card image goes through a card reader of
-// that pace (as ../shared/tools/slowcard.py serves one): all reads share one
+// that pace (as a USB card reader serves a card): all reads share one
 // bus of MB_PER_S megabytes a second, and each piece of at most REQUEST_KB
 // (128 by default, what a reader takes at once) costs LATENCY_MS (0.5 by
 // default) more. The plain read is then one read of the card at that pace,
