@@ -1994,7 +1994,7 @@ void RecoveryPagesTest::final_page_tells_of_cut_files()
     outcome.incomplete = 2;
     outcome.cut = 1;
     QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
-             QStringLiteral("1 file was cut at a size limit: nothing on the card told where it ends.<br>"
+             QStringLiteral("1 file was truncated at a size limit: nothing on the card told where it ended.<br>"
                             "2 files are incomplete: the card holds only part of them."));
 }
 

@@ -5,6 +5,7 @@
 // full of texts must never slip through. The places where a JPEG marker may
 // stand must be every FF followed by neither 00 nor FF.
 
+#include "engine/io/card_image.h"
 #include "engine/io/device_io.h"
 #include "engine/formats/file_types.h"
 #include "engine/recovery/scan_helpers.h"
@@ -56,6 +57,10 @@ bool open_card(const QString& path, const QByteArray& bytes, int cluster)
     cluster2 = 0;
     cluster_size = static_cast<std::uint32_t>(cluster);
     max_cluster = static_cast<std::int32_t>(bytes.size() / cluster + 2);
+    // Whether the file is a card image is read at its first use, which in a
+    // recovery is the analysis, long before the scan.
+    if (input != -1)
+        cib_header(input, nullptr);
     return input != -1;
 }
 
