@@ -60,15 +60,19 @@ char* short_size(std::int64_t size, char* buffer, int buffer_size)
     return buffer;
 }
 
+namespace {
+// The sizes' texts by the unit scale_size chooses (bytes have a plural).
+const char* const unit_texts[] = {
+    nullptr,
+    nullptr,
+    QT_TRANSLATE_NOOP("LibTidewhistle", "%1 KB"),
+    QT_TRANSLATE_NOOP("LibTidewhistle", "%1 MB"),
+    QT_TRANSLATE_NOOP("LibTidewhistle", "%1 GB"),
+};
+} // namespace
+
 QString size_text(std::int64_t size)
 {
-    static const char* const units[] = {
-        nullptr,
-        nullptr,
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 KB"),
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 MB"),
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 GB"),
-    };
     const scaled_size scaled = scale_size(size);
     if (scaled.unit == 0)
         return QStringLiteral("0 ");
@@ -77,19 +81,12 @@ QString size_text(std::int64_t size)
         return QCoreApplication::translate("LibTidewhistle", "%n byte(s)", nullptr, n);
     }
     // A disk of thousands of GB groups them as the interface language does.
-    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit])
+    return QCoreApplication::translate("LibTidewhistle", unit_texts[scaled.unit])
         .arg(QLocale().toString(static_cast<qlonglong>(scaled.n)));
 }
 
 QString file_size_text(std::int64_t size)
 {
-    static const char* const units[] = {
-        nullptr,
-        nullptr,
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 KB"),
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 MB"),
-        QT_TRANSLATE_NOOP("LibTidewhistle", "%1 GB"),
-    };
     const scaled_size scaled = scale_size(size);
     if (scaled.unit < 2)
         return size_text(size);
@@ -99,9 +96,9 @@ QString file_size_text(std::int64_t size)
     // Below 10 the whole number hides too much (1.66 GB is no "1 GB").
     const double tenths = std::round(static_cast<double>(size) / step * 10) / 10;
     if (tenths >= 10)
-        return QCoreApplication::translate("LibTidewhistle", units[scaled.unit])
+        return QCoreApplication::translate("LibTidewhistle", unit_texts[scaled.unit])
             .arg(QLocale().toString(static_cast<qlonglong>(std::max<std::int64_t>(scaled.n, 10))));
-    return QCoreApplication::translate("LibTidewhistle", units[scaled.unit]).arg(QLocale().toString(tenths, 'f', 1));
+    return QCoreApplication::translate("LibTidewhistle", unit_texts[scaled.unit]).arg(QLocale().toString(tenths, 'f', 1));
 }
 
 QString exact_bytes_text(std::int64_t bytes)
