@@ -1,0 +1,222 @@
+// A file is counted whole only when the card holds all of it. A picture
+// whose last clusters lie past the card's end (an image cut short), a JPEG
+// whose segment runs off the card, or a file whose entry names more than its
+// run on the card holds comes back as what the card holds of it, marked
+// incomplete: no zeros from beyond the card are passed off as its data, and
+// the files around it come back exact and whole.
+
+#include "recovery_fixture.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+using namespace fat_fixture;
+using namespace recovery_fixture;
+
+namespace {
+
+enum class Place {
+    NearVolumeEnd,      // a file fills the card up to the last picture
+    NearCardStart,      // the card cut far before its volume's end
+    AcrossAnalysedSize, // the picture runs past the size the card is read to
+};
+
+// What still names the last picture.
+enum class Listing {
+    Entry,           // its entry, live or deleted
+    FormattedFolder, // its folder's cluster, after a quick format
+    NoEntry,         // nothing: a quick format, and its entry wiped
+};
+
+enum class Cut {
+    None,        // the card whole: nothing is incomplete
+    InData,      // the image ends inside the last picture's data
+    InSegment,   // the image ends inside a long segment of the last picture
+};
+
+// A JPEG whose second segment (an APP2 block of noise, as a maker's notes
+// or a preview are) is `segment` bytes long.
+QByteArray picture_with_long_segment(int seed, int segment)
+{
+    const QByteArray plain = noisy_picture(seed, QSize(320, 240));
+    QByteArray block(segment - 2, '\0');
+    quint32 noise = quint32(seed) * 2654435761u;
+    for (char& c : block)
+        c = char(((noise = noise * 1103515245u + 12345u) >> 24) & 0x7F);
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(segment), length.data());
+    // After the JFIF header, as a camera puts its segments after its first.
+    const int app0_end = 4 + ((static_cast<unsigned char>(plain[4]) << 8) | static_cast<unsigned char>(plain[5]));
+    return plain.left(app0_end) + QByteArray("\xFF\xE2", 2) + length + block + plain.mid(app0_end);
+}
+
+// Byte offset of the short entry whose name bytes after the first are
+// `rest` (deleted or not), -1 when the first `span` bytes hold none.
+qint64 entry_offset(const QString& image, const QByteArray& rest, qint64 span = 1 << 20)
+{
+    const QByteArray data = read_bytes(image, 0, span);
+    for (qsizetype at = data.indexOf(rest); at >= 0; at = data.indexOf(rest, at + 1))
+        if (at % 32 == 1)
+            return at - 1;
+    return -1;
+}
+
+struct CardFile {
+    QString path;
+    QByteArray bytes;
+};
+
+} // namespace
+
+class IncompleteFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void files_past_the_card_end_are_incomplete_data();
+    void files_past_the_card_end_are_incomplete();
+
+private:
+    std::unique_ptr<EndCountingSink> sink;
+};
+
+void IncompleteFilesTest::init()
+{
+    total_file_count = 0;
+    checked_file_count = 0;
+    sink = std::make_unique<EndCountingSink>();
+    set_quick_options();
+    clear_recovery_hooks();
+}
+
+void IncompleteFilesTest::cleanup()
+{
+    clear_recovery_hooks();
+    reset_volume();
+    sink.reset();
+}
+
+void IncompleteFilesTest::files_past_the_card_end_are_incomplete_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("listing");
+    QTest::addColumn<int>("place");
+    for (const Place place : {Place::NearVolumeEnd, Place::NearCardStart}) {
+        const char* where = place == Place::NearVolumeEnd ? "near the volume's end" : "far before the volume's end";
+        QTest::addRow("live picture, whole card, %s", where) << int(Cut::None) << false << int(Listing::Entry) << int(place);
+        QTest::addRow("deleted picture, whole card, %s", where) << int(Cut::None) << true << int(Listing::Entry) << int(place);
+        QTest::addRow("picture found by its header, whole card, %s", where) << int(Cut::None) << false << int(Listing::NoEntry) << int(place);
+        QTest::addRow("live picture cut short %s", where) << int(Cut::InData) << false << int(Listing::Entry) << int(place);
+        QTest::addRow("deleted picture cut short %s", where) << int(Cut::InData) << true << int(Listing::Entry) << int(place);
+        QTest::addRow("live JPEG whose segment runs off the card %s", where) << int(Cut::InSegment) << false << int(Listing::Entry) << int(place);
+        QTest::addRow("deleted JPEG whose segment runs off the card %s", where) << int(Cut::InSegment) << true << int(Listing::Entry) << int(place);
+        QTest::addRow("JPEG whose segment runs off the card, quick-formatted, %s", where)
+            << int(Cut::InSegment) << false << int(Listing::FormattedFolder) << int(place);
+        QTest::addRow("JPEG whose segment runs off the card, found by its header, %s", where)
+            << int(Cut::InSegment) << false << int(Listing::NoEntry) << int(place);
+    }
+    // The card's bytes end before the size the analysis rounds them up to,
+    // and the picture runs on past that size.
+    QTest::newRow("live picture cut short past the analysed size") << int(Cut::InData) << false << int(Listing::Entry) << int(Place::AcrossAnalysedSize);
+    QTest::newRow("deleted picture cut short past the analysed size") << int(Cut::InData) << true << int(Listing::Entry) << int(Place::AcrossAnalysedSize);
+    QTest::newRow("picture found by its header cut short past the analysed size")
+        << int(Cut::InData) << false << int(Listing::NoEntry) << int(Place::AcrossAnalysedSize);
+}
+
+// The last picture of the card comes back as the bytes before the card's
+// end, marked incomplete; every other file exact and not marked.
+void IncompleteFilesTest::files_past_the_card_end_are_incomplete()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, deleted);
+    QFETCH(int, listing);
+    const bool formatted = listing != int(Listing::Entry);
+    QFETCH(int, place);
+    constexpr int cluster_sectors = 4;
+    constexpr qint64 card_bytes = 16 << 20;
+    const QByteArray last = cut == int(Cut::InSegment) ? picture_with_long_segment(9, 60000) : noisy_picture(9, QSize(640, 480));
+    std::vector<CardFile> kept = {
+        {"DCIM/100TEST/IMG_0001.JPG", noisy_picture(1, QSize(320, 240))},
+        {"DCIM/100TEST/IMG_0003.JPG", noisy_picture(3, QSize(320, 240))},
+    };
+    test_support::CardImageBuilder card;
+    card.set_size(card_bytes).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    for (const CardFile& file : kept)
+        card.add_file(file.path, file.bytes);
+    // A file filling the card up to where the last picture goes.
+    if (place == int(Place::NearVolumeEnd))
+        card.add_sparse_file("PAD.BIN", card_bytes - (1 << 20) - last.size());
+    else if (place == int(Place::AcrossAnalysedSize))
+        card.add_sparse_file("PAD.BIN", 1790000);
+    card.add_file("DCIM/100TEST/IMG_0009.JPG", last);
+    if (deleted)
+        card.delete_file("DCIM/100TEST/IMG_0009.JPG");
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const Geometry g = minfo(built.path, 0);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 cluster_bytes = cluster_sectors * 512;
+    const qint64 cluster2 = (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+    const qint64 at = entry_offset(built.path, "MG_0009JPG");
+    QVERIFY(at > 0);
+    const qint64 first = qFromLittleEndian<quint16>(read_bytes(built.path, at + 26, 2).constData());
+    const qint64 start = cluster2 + (first - 2) * cluster_bytes;
+    QCOMPARE(read_bytes(built.path, start, 64), last.left(64));
+    // The analysis reads an image in whole units of 1,024,000 bytes: here
+    // the card ends inside the unit the picture runs out of.
+    if (place == int(Place::AcrossAnalysedSize))
+        QVERIFY2(start + last.size() / 2 < 2048000 && start + last.size() > 2048000, qPrintable(QString::number(start)));
+
+    // The card ends inside the picture, on a sector boundary: in the middle
+    // of its data, or of its long segment.
+    qint64 held = last.size();
+    if (cut == int(Cut::InData))
+        held = last.size() / 2 / 512 * 512;
+    else if (cut == int(Cut::InSegment))
+        held = 30000 / 512 * 512;
+    if (formatted)
+        QVERIFY(quick_format(built.path, 16, cluster_sectors));
+    if (listing == int(Listing::NoEntry))
+        QVERIFY(patch(built.path, at, QByteArray(32, '\0')));
+    if (cut != int(Cut::None))
+        QVERIFY(QFile::resize(built.path, start + held));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList back;
+    for (const FoundFile& f : files)
+        back << QStringLiteral("%1 (%2%3)").arg(f.path).arg(f.node->size()).arg(f.node->incomplete ? ", incomplete" : "");
+    const QString said = back.join(QStringLiteral(", "));
+    for (const CardFile& file : kept) {
+        const QString name = file.path.section(QLatin1Char('/'), -1);
+        const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) { return f.path.endsWith(name); });
+        QVERIFY2(it != files.end(), qPrintable(name + QStringLiteral(" is not back: ") + said));
+        QVERIFY2(node_bytes(it->node) == file.bytes, qPrintable(name + QStringLiteral(" is back with other bytes: ") + said));
+        QVERIFY2(!it->node->incomplete, qPrintable(name + QStringLiteral(" is marked incomplete: ") + said));
+    }
+    // The picture: by its name where an entry still gives it, else by its bytes.
+    const QByteArray on_card = last.left(held);
+    const auto picture_it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) {
+        return f.path.endsWith(QLatin1String("IMG_0009.JPG")) || node_bytes(f.node).startsWith(last.left(4096));
+    });
+    QVERIFY2(picture_it != files.end(), qPrintable(QStringLiteral("the picture is not back: ") + said));
+    if (!formatted)
+        QVERIFY2(picture_it->path.endsWith(QLatin1String("IMG_0009.JPG")), qPrintable(said));
+    QVERIFY2(node_bytes(picture_it->node) == on_card,
+             qPrintable(QStringLiteral("the picture is not what the card holds of it (%1 of %2 bytes): ").arg(held).arg(last.size()) + said));
+    QCOMPARE(picture_it->node->incomplete, cut != int(Cut::None));
+    if (cut == int(Cut::None))
+        QVERIFY2(!picture_it->node->cut, qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(IncompleteFilesTest)
+#include "test_incomplete_files.moc"
