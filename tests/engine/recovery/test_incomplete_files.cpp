@@ -151,7 +151,7 @@ void IncompleteFilesTest::files_past_the_card_end_are_incomplete()
     if (place == int(Place::NearVolumeEnd))
         card.add_sparse_file("PAD.BIN", card_bytes - (1 << 20) - last.size());
     else if (place == int(Place::AcrossAnalysedSize))
-        card.add_sparse_file("PAD.BIN", 1790000);
+        card.add_sparse_file("PAD.BIN", 1765000);
     card.add_file("DCIM/100TEST/IMG_0009.JPG", last);
     if (deleted)
         card.delete_file("DCIM/100TEST/IMG_0009.JPG");
@@ -166,18 +166,19 @@ void IncompleteFilesTest::files_past_the_card_end_are_incomplete()
     const qint64 first = qFromLittleEndian<quint16>(read_bytes(built.path, at + 26, 2).constData());
     const qint64 start = cluster2 + (first - 2) * cluster_bytes;
     QCOMPARE(read_bytes(built.path, start, 64), last.left(64));
+
+    // The card ends inside the picture: in its data on a cluster boundary
+    // (more than a run of a picture without an end is taken on), or in its
+    // long segment on a sector boundary.
+    qint64 held = last.size();
+    if (cut == int(Cut::InData))
+        held = (last.size() - 20000) / cluster_bytes * cluster_bytes;
+    else if (cut == int(Cut::InSegment))
+        held = 30000 / 512 * 512;
     // The analysis reads an image in whole units of 1,024,000 bytes: here
     // the card ends inside the unit the picture runs out of.
     if (place == int(Place::AcrossAnalysedSize))
-        QVERIFY2(start + last.size() / 2 < 2048000 && start + last.size() > 2048000, qPrintable(QString::number(start)));
-
-    // The card ends inside the picture, on a sector boundary: in the middle
-    // of its data, or of its long segment.
-    qint64 held = last.size();
-    if (cut == int(Cut::InData))
-        held = last.size() / 2 / 512 * 512;
-    else if (cut == int(Cut::InSegment))
-        held = 30000 / 512 * 512;
+        QVERIFY2(start + held < 2048000 && start + last.size() > 2048000, qPrintable(QString::number(start)));
     if (formatted)
         QVERIFY(quick_format(built.path, 16, cluster_sectors));
     if (listing == int(Listing::NoEntry))
