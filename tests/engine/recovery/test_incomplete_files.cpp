@@ -78,6 +78,8 @@ private slots:
     void cleanup();
     void files_past_the_card_end_are_incomplete_data();
     void files_past_the_card_end_are_incomplete();
+    void an_entry_longer_than_its_chain_is_incomplete_data();
+    void an_entry_longer_than_its_chain_is_incomplete();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -217,6 +219,57 @@ void IncompleteFilesTest::files_past_the_card_end_are_incomplete()
     QCOMPARE(picture_it->node->incomplete, cut != int(Cut::None));
     if (cut == int(Cut::None))
         QVERIFY2(!picture_it->node->cut, qPrintable(said));
+}
+
+void IncompleteFilesTest::an_entry_longer_than_its_chain_is_incomplete_data()
+{
+    QTest::addColumn<int>("missing_clusters");
+    QTest::newRow("chain as long as the entry") << 0;
+    QTest::newRow("chain one cluster short") << 1;
+    QTest::newRow("chain five clusters short") << 5;
+}
+
+// A live entry whose chain ends before its size is covered, the clusters
+// after the chain another file's: the entry's file comes back under its
+// name as what its chain holds, marked incomplete; the other file exact.
+void IncompleteFilesTest::an_entry_longer_than_its_chain_is_incomplete()
+{
+    QFETCH(int, missing_clusters);
+    constexpr int cluster_sectors = 4;
+    const qint64 cluster_bytes = cluster_sectors * 512;
+    // The picture the entry names; its chain holds all but its last clusters.
+    const QByteArray whole = noisy_picture(21, QSize(320, 240));
+    const qint64 chain_bytes = missing_clusters > 0 ? (whole.size() / cluster_bytes - missing_clusters + 1) * cluster_bytes : whole.size();
+    const QByteArray in_chain = whole.left(chain_bytes);
+    const QByteArray second_picture = noisy_picture(22, QSize(320, 240));
+    test_support::CardImageBuilder card;
+    card.set_size(16 << 20).set_fat(16).set_sectors_per_cluster(cluster_sectors);
+    card.add_file("DCIM/100TEST/IMG_0001.JPG", in_chain).add_file("DCIM/100TEST/IMG_0002.JPG", second_picture);
+    const auto built = card.build();
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    const qint64 at = entry_offset(built.path, "MG_0001JPG");
+    QVERIFY(at > 0);
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint32(whole.size()), size.data());
+    QVERIFY(patch(built.path, at + 28, size));
+
+    InputImage opened(built.path);
+    QVERIFY(opened.ok());
+    run_recovery(built.path);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList back;
+    for (const FoundFile& f : files)
+        back << QStringLiteral("%1 (%2%3)").arg(f.path).arg(f.node->size()).arg(f.node->incomplete ? ", incomplete" : "");
+    const QString said = back.join(QStringLiteral(", "));
+    const auto first = std::find_if(files.begin(), files.end(), [](const FoundFile& f) { return f.path.endsWith(QLatin1String("IMG_0001.JPG")); });
+    const auto second = std::find_if(files.begin(), files.end(), [](const FoundFile& f) { return f.path.endsWith(QLatin1String("IMG_0002.JPG")); });
+    QVERIFY2(first != files.end() && second != files.end(), qPrintable(said));
+    QVERIFY2(node_bytes(second->node) == second_picture && !second->node->incomplete, qPrintable(said));
+    QCOMPARE(first->node->incomplete, missing_clusters > 0);
+    QVERIFY2(node_bytes(first->node) == in_chain, qPrintable(said));
+    // Each picture once: no piece of either as a file of its own.
+    QVERIFY2(files.size() == 2, qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(IncompleteFilesTest)
