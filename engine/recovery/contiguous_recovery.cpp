@@ -1,7 +1,5 @@
 #include "engine/recovery/contiguous_recovery.h"
 
-#include "engine/io/sector_reader.h"
-
 #include "engine/recovery/lost_entries.h"
 
 #include "engine/recovery/camera_names.h"

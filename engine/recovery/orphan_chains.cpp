@@ -133,9 +133,9 @@ int recover_orphan_chains(dir_t& found, int* counter)
         // sound chain holds: it is kept, of no known type.
         if (!type && wio_unreadable_sectors_in(calc_cluster_pos(c), 512) == 0)
             continue;
-        // A live entry naming more than this chain holds (a missing piece):
-        // the file is its, of what the chain holds, marked incomplete when
-        // registered.
+        // A live entry naming more than this chain holds (the rest of its
+        // chain was lost): the chain comes back under the entry's name, as
+        // what it holds, marked incomplete when registered.
         const auto named = lost_entries.find(c);
         if (named != lost_entries.end() && !named->second.is_deleted() && !named->second.is_directory() &&
             static_cast<std::int64_t>(named->second.size()) > length) {
