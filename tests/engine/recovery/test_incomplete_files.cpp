@@ -7,6 +7,10 @@
 
 #include "recovery_fixture.h"
 
+#include "engine/output/file_copier.h"
+#include "partitioned_disk.h"
+
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -80,6 +84,7 @@ private slots:
     void files_past_the_card_end_are_incomplete();
     void an_entry_longer_than_its_chain_is_incomplete_data();
     void an_entry_longer_than_its_chain_is_incomplete();
+    void the_marks_hold_on_every_volume();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -270,6 +275,98 @@ void IncompleteFilesTest::an_entry_longer_than_its_chain_is_incomplete()
     QVERIFY2(node_bytes(first->node) == in_chain, qPrintable(said));
     // Each picture once: no piece of either as a file of its own.
     QVERIFY2(files.size() == 2, qPrintable(said));
+}
+
+// On a card of two volumes: the first volume's file whose chain ends before
+// its size is read from the runs kept of it, the second volume's picture is
+// cut by the card's end; each is what the card holds of it, marked, and
+// copied without a zero of its own, and the files beside them are exact.
+void IncompleteFilesTest::the_marks_hold_on_every_volume()
+{
+    constexpr qint64 MB = 1 << 20;
+    const qint64 cluster_bytes = 2048;
+    const qint64 volume_size = 16 * MB;
+    const QByteArray whole = noisy_picture(31, QSize(320, 240));
+    const QByteArray in_chain = whole.left((whole.size() / cluster_bytes - 2) * cluster_bytes);
+    const QByteArray beside = noisy_picture(32, QSize(320, 240));
+    const QByteArray last = noisy_picture(33, QSize(640, 480));
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(volume_size).set_fat(16).set_sectors_per_cluster(4);
+    first.add_file("DCIM/100TEST/IMG_0001.JPG", in_chain).add_file("DCIM/100TEST/IMG_0002.JPG", beside);
+    second.set_size(volume_size).set_fat(16).set_sectors_per_cluster(4);
+    second.add_file("DCIM/100TEST/IMG_0003.JPG", beside).add_file("DCIM/100TEST/IMG_0004.JPG", last);
+    QTemporaryDir work;
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const qint64 second_start = MB + volume_size;
+    const QString error = test_support::build_partitioned_disk(
+        image, 2 * volume_size + 2 * MB, {{2048, &first, 0x06, true}, {second_start / 512, &second, 0x06, false}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // The first volume's entry names the whole picture; its chain holds less.
+    const qint64 first_entry = entry_offset(image, "MG_0001JPG", 3 * MB);
+    QVERIFY(first_entry > MB);
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint32(whole.size()), size.data());
+    QVERIFY(patch(image, first_entry + 28, size));
+    // The card ends in the middle of the second volume's last picture.
+    const Geometry g = minfo(image, second_start);
+    QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+    const qint64 cluster2 = second_start + (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
+    const QByteArray tail = read_bytes(image, second_start, 2 * MB);
+    qint64 last_entry = -1;
+    for (qsizetype at = tail.indexOf("MG_0004JPG"); at >= 0; at = tail.indexOf("MG_0004JPG", at + 1))
+        if (at % 32 == 1)
+            last_entry = second_start + at - 1;
+    QVERIFY(last_entry > 0);
+    const qint64 last_first = qFromLittleEndian<quint16>(read_bytes(image, last_entry + 26, 2).constData());
+    const qint64 last_start = cluster2 + (last_first - 2) * cluster_bytes;
+    QCOMPARE(read_bytes(image, last_start, 64), last.left(64));
+    const qint64 held = last.size() / 2 / 512 * 512;
+    QVERIFY(QFile::resize(image, last_start + held));
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    const std::vector<FoundFile> files = all_files(root);
+    QStringList back;
+    for (const FoundFile& f : files)
+        back << QStringLiteral("%1 (%2%3)").arg(f.path).arg(f.node->size()).arg(f.node->incomplete ? ", incomplete" : "");
+    const QString said = back.join(QStringLiteral(", "));
+    const auto named = [&](const char* name) {
+        const auto it = std::find_if(files.begin(), files.end(), [&](const FoundFile& f) { return f.path.endsWith(QLatin1String(name)); });
+        return it == files.end() ? nullptr : it->node;
+    };
+    struct Expected {
+        const char* name;
+        QByteArray bytes;
+        bool incomplete;
+    };
+    const Expected expected[] = {
+        {"IMG_0001.JPG", in_chain, true},
+        {"IMG_0002.JPG", beside, false},
+        {"IMG_0003.JPG", beside, false},
+        {"IMG_0004.JPG", last.left(held), true},
+    };
+    for (const Expected& e : expected) {
+        const dir_t* node = named(e.name);
+        QVERIFY2(node, qPrintable(QLatin1String(e.name) + QStringLiteral(" is not back: ") + said));
+        QVERIFY2(node->incomplete == e.incomplete, qPrintable(QLatin1String(e.name) + QStringLiteral(": ") + said));
+        // The copy holds the bytes the card holds, no zero counted or added.
+        const QString target = work.filePath(QLatin1String(e.name));
+        const file_place place(*node);
+        std::int64_t unreadable = 0;
+        QVERIFY2(copy_file(node->size(), place.first, place.fat_copy, place.shift, QFile::encodeName(target).constData(),
+                           false, &unreadable),
+                 e.name);
+        QCOMPARE(unreadable, std::int64_t(0));
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QVERIFY2(copied.readAll() == e.bytes, qPrintable(QLatin1String(e.name) + QStringLiteral(" copied with other bytes: ") + said));
+    }
+    // The first volume's files are read from their kept runs.
+    QCOMPARE(file_place(*named("IMG_0001.JPG")).fat_copy, FAT_COPY_RUNS);
 }
 
 QTEST_GUILESS_MAIN(IncompleteFilesTest)
