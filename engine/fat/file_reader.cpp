@@ -2,6 +2,7 @@
 
 #include "engine/fat/cluster_geometry.h"
 #include "engine/io/device_io.h"
+#include "engine/io/sector_reader.h"
 #include "engine/fat/read_range.h"
 #include "engine/fat/fat_tables.h"
 #include "engine/fat/volume_runs.h"
@@ -70,4 +71,31 @@ bool read_file(unsigned char* buffer, std::int64_t size, std::int64_t first, int
     if (fat_copy == -1)
         return read_contiguous(buffer, size, first, shift, 0) == size;
     return read_chain(buffer, size, first, fat_copy, shift, false) != -1;
+}
+
+std::int64_t bytes_on_card(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift)
+{
+    if (size <= 0 || fat_copy == FAT_COPY_RUNS || cluster_size == 0)
+        return std::max<std::int64_t>(size, 0);
+    // Reads past the card's known end give zeros, none of the file's bytes.
+    const std::int64_t card_end = original_device_size > 0 ? original_device_size : -1;
+    const auto held_from = [card_end](std::int64_t at, std::int64_t amount) {
+        return card_end < 0 ? amount : std::clamp<std::int64_t>(card_end - at, 0, amount);
+    };
+    if (fat_copy == -1)
+        return first < 2 || first >= max_cluster ? 0 : held_from(calc_cluster_pos(first) + shift, size);
+    const std::int64_t cluster_bytes = cluster_size;
+    std::int64_t held = 0;
+    std::int64_t cluster = first;
+    while (held < size) {
+        if (!is_good_cluster(cluster) || cluster >= max_cluster)
+            break;
+        const std::int64_t amount = std::min(cluster_bytes, size - held);
+        const std::int64_t got = held_from(calc_cluster_pos(cluster) + shift, amount);
+        held += got;
+        if (got < amount)
+            break;
+        cluster = fat_next(static_cast<int>(cluster), fat_copy);
+    }
+    return held;
 }

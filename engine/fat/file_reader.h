@@ -18,6 +18,11 @@ std::int64_t read_chain(unsigned char* buffer, std::int64_t length, std::int64_t
 // its bytes were read (past the device end or a failed read is a failure); a
 // chained one unless a read failed.
 bool read_file(unsigned char* buffer, std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift);
+// How many of a file's first `size` bytes the card holds: along its chain
+// (or its run, copy -1) up to where the chain ends early, leaves the volume,
+// or the card's bytes end. A file of another volume (FAT_COPY_RUNS) is
+// taken as its runs give it: `size`.
+std::int64_t bytes_on_card(std::int64_t size, std::int64_t first, int fat_copy, std::int64_t shift);
 // Reads `length` bytes of a contiguous file starting `skip` bytes into it;
 // the bytes read, or a negative result of the device layer.
 std::int64_t read_contiguous(unsigned char* buffer, std::int64_t length, std::int64_t first, std::int64_t shift,

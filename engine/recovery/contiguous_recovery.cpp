@@ -7,6 +7,7 @@
 #include "engine/recovery/cluster_iterator.h"
 #include "engine/recovery/contiguous_reader.h"
 #include "engine/io/device_io.h"
+#include "engine/io/sector_reader.h"
 #include "engine/fat/read_range.h"
 #include "engine/core/engine_messages.h"
 #include "platform/pause_gate.h"
@@ -273,6 +274,20 @@ bool made_exactly(const char* type)
 bool refuted_picture(std::int64_t measured, const std::vector<unsigned char>& data)
 {
     return measured < 0 && data.size() >= 4 && data[3] != 0xE0 && data[3] != 0xE1;
+}
+
+// Whether a run that ends before cluster `end` meets the card's end: the
+// last cluster the analysis reads, or the first cluster the card's bytes do
+// not wholly hold (an image cut short reads zeros past its end, which end a
+// run as uniform clusters do).
+bool reaches_card_end(std::int64_t end)
+{
+    if (end >= window_last_cluster())
+        return true;
+    if (original_device_size <= 0 || cluster_size == 0)
+        return false;
+    const std::int64_t first_not_held = (original_device_size - cluster2 - cluster_shift) / cluster_size + 2;
+    return end >= first_not_held;
 }
 
 // ---- files whose size is known before their clusters are walked ----
@@ -543,15 +558,21 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     bool incomplete = extent.incomplete;
     lfn_t entry;
     const auto lost = ignore_fat ? lost_entries.end() : lost_entries.find(first);
-    const bool named = lost != lost_entries.end() && !lost->second.is_directory() &&
-                       std::memcmp(lost->second.ext, "CHK", 3) != 0 &&
-                       static_cast<std::int64_t>(lost->second.size()) <= gathered;
+    const bool entry_names_it = lost != lost_entries.end() && !lost->second.is_directory() &&
+                                std::memcmp(lost->second.ext, "CHK", 3) != 0;
+    const std::int64_t claimed = entry_names_it ? static_cast<std::int64_t>(lost->second.size()) : 0;
+    // An entry naming more than its run holds before the card's last
+    // cluster: the card holds only that part of the file.
+    const bool past_card_end = entry_names_it && claimed > gathered && reaches_card_end(extent.end);
+    const bool named = entry_names_it && (claimed <= gathered || past_card_end);
     if (named) {
         entry = lost->second;
-        if (exact) {
+        if (past_card_end) {
+            size = gathered;
+            incomplete = true;
+        } else if (exact) {
             size = std::max<std::int64_t>(exact_or_told(gathered, data), 0);
         } else {
-            const std::int64_t claimed = entry.size();
             size = exact_or_told(claimed, data) != 0 ? claimed : gathered;
         }
         if (entry.is_deleted())
@@ -568,7 +589,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
                 return false;
             // Its structure runs on past the card's last cluster: the card
             // holds only part of it.
-            incomplete = incomplete || (measured == 0 && extent.end >= window_last_cluster());
+            incomplete = incomplete || (measured == 0 && reaches_card_end(extent.end));
             size = gathered;
         } else {
             size = gathered;
@@ -582,7 +603,7 @@ bool create_contiguous_file(dir_t& dir, std::int32_t first, const file_extent_t&
     // sound whose structure gave no end the card bears out (a recorder's
     // placeholder size), ended where its data gives way to uniform clusters
     // or to another file.
-    const bool cut = told <= 0 && size == gathered && (capped || is_media_type(type));
+    const bool cut = !past_card_end && told <= 0 && size == gathered && (capped || is_media_type(type));
     if (size != 0 && is_compound_doc_type(type)) {
         const std::int64_t wanted = std::min(size, MAX_INSPECTED_BYTES);
         if (static_cast<std::int64_t>(data.size()) < wanted)

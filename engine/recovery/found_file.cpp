@@ -88,9 +88,20 @@ bool content_matches_extension(const direntry_t& entry)
 
 bool register_found_file(dir_t& node, bool exact, name_source source)
 {
-    const std::int64_t size = node.size();
+    std::int64_t size = node.size();
     if (!read_file(nullptr, size, node.fat(), node.fat_copy, node.shift))
         return false;
+    // A file whose chain ends before its size is covered, or whose bytes run
+    // past the card's end, is what the card holds of it, and said to be
+    // incomplete: its copy never passes zeros off as its data.
+    if (size > 0 && is_file_entry(&node)) {
+        const std::int64_t held = bytes_on_card(size, node.fat(), node.fat_copy, node.shift);
+        if (held < size) {
+            node.set_size(static_cast<std::uint32_t>(held));
+            node.incomplete = true;
+            size = held;
+        }
+    }
 
     char ext[4] = {0};
     std::memcpy(ext, node.ext, 3);

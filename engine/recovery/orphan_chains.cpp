@@ -13,6 +13,7 @@
 #include "engine/formats/file_types.h"
 #include "engine/recovery/found_file.h"
 #include "engine/recovery/generated_names.h"
+#include "engine/recovery/lost_entries.h"
 #include "engine/fat/reverse_fat.h"
 #include "engine/fat/volume_state.h"
 
@@ -132,6 +133,19 @@ int recover_orphan_chains(dir_t& found, int* counter)
         // sound chain holds: it is kept, of no known type.
         if (!type && wio_unreadable_sectors_in(calc_cluster_pos(c), 512) == 0)
             continue;
+        // A live entry naming more than this chain holds (the rest of its
+        // chain was lost): the chain comes back under the entry's name, as
+        // what it holds, marked incomplete when registered.
+        const auto named = lost_entries.find(c);
+        if (named != lost_entries.end() && !named->second.is_deleted() && !named->second.is_directory() &&
+            static_cast<std::int64_t>(named->second.size()) > length) {
+            dir_t& folder = lost_entry_folder(c, found);
+            dir_t* node = folder.add_unique_entry(named->second, 0, 0);
+            lost_entries.erase(named);
+            if (register_found_file(*node, false, name_source::card_entry))
+                ++count;
+            continue;
+        }
         direntry_t e{};
         set_generated_name(e, 'F', (*counter)++, type);
         e.set_fat(c);
