@@ -1966,8 +1966,10 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
 void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread_data()
 {
     QTest::addColumn<bool>("loaded"); // with Load card backup..., else named on the command line
-    QTest::newRow("-quick CARD") << false;
-    QTest::newRow("Load card backup...") << true;
+    QTest::addColumn<bool>("escape"); // pressed while the image's read is held
+    QTest::newRow("-quick CARD") << false << false;
+    QTest::newRow("Load card backup...") << true << false;
+    QTest::newRow("Load card backup..., then Escape: the page is left at once") << true << true;
 }
 
 // A card image whose reads are held, as one served at a slow pace (a
@@ -1975,10 +1977,12 @@ void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread_data()
 // once and says what it waits for while the image is measured, its event
 // loop running on; no read of the card and no wait for a worker runs on
 // the interface thread. Once the read returns the recovery goes on as
-// before and finds every file.
+// before and finds every file. Escape meanwhile leaves the page before the
+// read returns, and what the read finds then is dropped.
 void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread()
 {
     QFETCH(bool, loaded);
+    QFETCH(bool, escape);
     // Listed before the reads are watched.
     VDrive listed;
     QVERIFY(listed.load_from(empty_image));
@@ -2007,6 +2011,7 @@ void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread()
     int interface_reads_while_held = -1;
     QStringList pages_while_held;
     int listed_files = -1;
+    bool held_when_back = false;
     QTimer pulse;
     const bool ended = run_flow(loaded ? QStringList{"-quick"} : QStringList{"-quick", card_image}, [&](FlowDriver& driver) {
         TidewhistleForm& window = driver.window;
@@ -2038,8 +2043,22 @@ void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread()
                         else if (auto* line = window.mainPage->findChild<QLabel*>(QStringLiteral("waitingLabel")))
                             shown_while_held = line->isVisible() ? line->text() : QString();
                         interface_reads_while_held = faults.interface_reads.load();
-                        faults.hold_reads = false;
+                        if (escape)
+                            press_escape();
+                        else
+                            faults.hold_reads = false;
                     });
+        if (escape) {
+            driver.then([&window] { return window.stackedWidget->currentWidget() == window.mainPage; },
+                        [&] {
+                            // The held read has not returned.
+                            held_when_back = faults.reads_in_progress.load() > 0;
+                            faults.hold_reads = false;
+                        });
+            // What the read finds comes to nothing.
+            driver.then([&] { return faults.reads_in_progress.load() == 0; }, [] {});
+            return;
+        }
         driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
                     [&] { listed_files = LibTidewhistle::lib->get_total_file_count(); });
     });
@@ -2051,6 +2070,12 @@ void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread()
     QCOMPARE(interface_reads_while_held, 0);
     QCOMPARE(faults.interface_reads.load(), 0);
     QCOMPARE(waits_while_held.load(), 0);
+    if (escape) {
+        QVERIFY(held_when_back);
+        QCOMPARE(listed_files, -1);
+        QCOMPARE(DialogScript::boxes().size(), 0);
+        return;
+    }
     QCOMPARE(listed_files, live_files.size() + 1);
 }
 
