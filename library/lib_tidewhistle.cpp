@@ -11,6 +11,7 @@
 #include "library/erase_thread.h"
 #include "library/folder_on_drive.h"
 #include "library/image_thread.h"
+#include "library/measuring_threads.h"
 #include "library/read_test_thread.h"
 #include "library/read_write_test_thread.h"
 #include "library/tree_reset.h"
@@ -74,6 +75,11 @@ ImageThread* image_thread = nullptr;
 VisitingThread* visiting_thread = nullptr;
 VDrive current_drive;
 
+namespace {
+// Also serves pages shown without the library object (their tests).
+MeasuringThreads measurers;
+} // namespace
+
 LibTidewhistle::LibTidewhistle(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("LibTidewhistle"));
@@ -121,6 +127,8 @@ LibTidewhistle::~LibTidewhistle()
     stop_readers();
     wio_abandon_reads(true);
     close_drive();
+    // A look into a card image named by the user reads it too.
+    measurers.wait_for_all();
     recoverer->terminate();
     thumbnailer->terminate();
     recoverer.reset();
@@ -716,6 +724,16 @@ void LibTidewhistle::close_drive()
 const VDrive& LibTidewhistle::get_current_drive() const
 {
     return current_drive;
+}
+
+bool LibTidewhistle::look_into(std::function<void()> look)
+{
+    return measurers.run(std::move(look));
+}
+
+void LibTidewhistle::give_up_looking()
+{
+    measurers.give_up();
 }
 
 void LibTidewhistle::terminate()

@@ -169,6 +169,15 @@ public:
     bool erase_drive(const VDrive& drive);
     bool readtest_drive(const VDrive& drive);
     bool readwritetest_drive(const VDrive& drive);
+    // Looks into what the user names (a card image: its first sectors, its
+    // size) on a thread of its own, running the event loop meanwhile: on a
+    // slow medium such a read takes seconds. True once `look` has returned;
+    // false when the wait ended first (give_up_looking(), the application's
+    // exit), `look` then running on to its end all the same: it keeps what
+    // it writes alive itself.
+    static bool look_into(std::function<void()> look);
+    // Ends the waits of look_into() under way (the page that waits is left).
+    static void give_up_looking();
     // Whether an input (a drive under recovery or visit) is open; one that a
     // close_drive_later() is closing counts as closed.
     bool is_drive_open() const;

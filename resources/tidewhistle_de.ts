@@ -102,6 +102,10 @@
         <source>It is text, not a card image.</source>
         <translation>Das ist eine Textdatei, kein Kartenabbild.</translation>
     </message>
+    <message>
+        <source>Reading the card image...</source>
+        <translation>Das Kartenabbild wird gelesen...</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -152,6 +156,10 @@
     <message>
         <source>&quot;%1&quot; is empty. Please choose another file.</source>
         <translation>„%1“ ist leer. Bitte wählen Sie eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>Reading the card image...</source>
+        <translation>Das Kartenabbild wird gelesen...</translation>
     </message>
 </context>
 <context>

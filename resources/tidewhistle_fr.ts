@@ -102,6 +102,10 @@
         <source>It is text, not a card image.</source>
         <translation>C’est un fichier texte, pas une image de carte.</translation>
     </message>
+    <message>
+        <source>Reading the card image...</source>
+        <translation>Lecture de l’image de carte...</translation>
+    </message>
 </context>
 <context>
     <name>DriveListPage</name>
@@ -152,6 +156,10 @@
     <message>
         <source>&quot;%1&quot; is empty. Please choose another file.</source>
         <translation>«&#xa0;%1&#xa0;» est vide. Veuillez choisir un autre fichier.</translation>
+    </message>
+    <message>
+        <source>Reading the card image...</source>
+        <translation>Lecture de l’image de carte...</translation>
     </message>
 </context>
 <context>

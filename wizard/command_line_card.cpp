@@ -1,12 +1,19 @@
 #include "wizard/command_line_card.h"
 
 #include "library/file_names.h"
+#include "library/lib_tidewhistle.h"
 #include "widgets/command_line.h"
 #include "widgets/message_boxes.h"
 
+#include <QBoxLayout>
 #include <QFile>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <memory>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,26 +73,78 @@ QString CommandLineCard::why_not_an_image(const QString& path, qint64 size)
     return {};
 }
 
-VDrive CommandLineCard::take()
-{
-    const QStringList arguments = take_plain_arguments();
+namespace {
+
+// What the arguments were found to be: the first that loads, or why each
+// cannot be read as a card.
+struct LookedInto {
+    VDrive drive;
     QStringList refused;
+};
+
+// Reads the arguments' files: called off the interface thread.
+void look_into(const QStringList& arguments, LookedInto& found)
+{
     for (const QString& argument : arguments) {
         VDrive drive;
         // An empty file holds no card to recover from, nor a note or any
         // other file that cannot be a card's image.
         if (drive.load_from(argument) && drive.size > 0
-            && (drive.kind != VDrive::ImageDrive || why_not_an_image(argument, drive.size).isEmpty()))
-            return drive;
+            && (drive.kind != VDrive::ImageDrive || CommandLineCard::why_not_an_image(argument, drive.size).isEmpty())) {
+            found.drive = drive;
+            return;
+        }
         // Spelled out: a direction control or a line break in a name would
         // turn or split this line and those after it.
-        refused << tr("\"%1\": %2").arg(shown_file_name(argument).toHtmlEscaped(),
-                                        why_not_a_card(argument).toHtmlEscaped());
+        found.refused << CommandLineCard::tr("\"%1\": %2")
+                             .arg(shown_file_name(argument).toHtmlEscaped(),
+                                  CommandLineCard::why_not_a_card(argument).toHtmlEscaped());
     }
-    if (!refused.isEmpty()) {
+}
+
+// While the arguments are looked into, the page on show says so.
+class WaitingLine {
+public:
+    WaitingLine(QStackedWidget* stack, const QString& text)
+    {
+        QWidget* page = stack ? stack->currentWidget() : nullptr;
+        auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
+        if (!layout)
+            return;
+        line = new QLabel(text, page);
+        line->setObjectName(QStringLiteral("waitingLabel"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setAccessibleName(text);
+        // Under the page's first block (the main menu).
+        layout->insertWidget(std::min(1, layout->count()), line);
+    }
+    ~WaitingLine() { delete line; }
+    WaitingLine(const WaitingLine&) = delete;
+    WaitingLine& operator=(const WaitingLine&) = delete;
+
+private:
+    QLabel* line = nullptr;
+};
+
+} // namespace
+
+std::optional<VDrive> CommandLineCard::take(QStackedWidget* stack)
+{
+    const QStringList arguments = take_plain_arguments();
+    if (arguments.isEmpty())
+        return VDrive();
+    auto found = std::make_shared<LookedInto>();
+    {
+        WaitingLine waiting(stack, tr("Reading the card image..."));
+        if (!LibTidewhistle::look_into([arguments, found] { look_into(arguments, *found); }))
+            return std::nullopt;
+    }
+    if (found->drive.kind != VDrive::NoDrive)
+        return found->drive;
+    if (!found->refused.isEmpty()) {
         warning_box(tr("The command line names no card that Tidewhistle can read."),
                     QStringLiteral("<p>%1</p><p>%2</p>")
-                        .arg(refused.join(QStringLiteral("<br>")), tr("Please choose the card from the list.")));
+                        .arg(found->refused.join(QStringLiteral("<br>")), tr("Please choose the card from the list.")));
     }
     return VDrive();
 }

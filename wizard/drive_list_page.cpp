@@ -15,6 +15,8 @@
 #include <QItemSelectionModel>
 #include <QStyle>
 
+#include <memory>
+
 DriveListPage::DriveListPage(bool with_image_button, bool ejectable_only, bool analyzable_only)
     : ejectable_only(ejectable_only), analyzable_only(analyzable_only)
 {
@@ -117,12 +119,34 @@ void DriveListPage::on_cibButton_clicked()
                                         tr("Card Image Backup (*.cib);;Binary image (*.bin *.dd *.img);;All files (*)"));
     if (path.isEmpty())
         return;
-    VDrive image;
-    bool loaded = false;
-    {
-        WaitCursor wait(this);
-        loaded = image.load_from(path);
+    // Measured off the interface thread: a card image on a slow medium
+    // answers its first read in seconds. Cancel and closing the window
+    // still act meanwhile.
+    struct Measured {
+        VDrive image;
+        bool loaded = false;
+    };
+    auto measured = std::make_shared<Measured>();
+    const int run = runs;
+    const int before = result;
+    set_header(tr("Media selection"), tr("Reading the card image..."));
+    waiting_for_image = true;
+    QList<std::pair<QWidget*, bool>> enabled;
+    for (QWidget* widget : std::initializer_list<QWidget*>{previousButton, nextButton, refreshButton, cibButton, drivelistView}) {
+        enabled.append({widget, widget->isEnabled()});
+        widget->setEnabled(false);
     }
+    const bool answered =
+        LibTidewhistle::look_into([measured, path] { measured->loaded = measured->image.load_from(path); });
+    waiting_for_image = false;
+    set_header(tr("Media selection"), tr("Please select a digital camera card."));
+    for (const auto& [widget, on] : std::as_const(enabled))
+        widget->setEnabled(on);
+    // Left meanwhile (Cancel, the window closed, the application's exit).
+    if (!answered || result != before || runs != run)
+        return;
+    const VDrive image = measured->image;
+    const bool loaded = measured->loaded;
     // An empty file holds no card to recover from.
     if (!loaded || image.size <= 0) {
         const QString name = QFileInfo(path).fileName().toHtmlEscaped();
@@ -142,6 +166,14 @@ void DriveListPage::on_cibButton_clicked()
             *shown << image;
     }
     do_next();
+}
+
+void DriveListPage::cancelButton_clicked()
+{
+    // The page is left at once; the card image's measuring runs on.
+    if (waiting_for_image)
+        LibTidewhistle::give_up_looking();
+    WizardPage::cancelButton_clicked();
 }
 
 void DriveListPage::drivelistView_selection_changed(const QItemSelection& selected, const QItemSelection&)

@@ -3,7 +3,8 @@
 // machine) or, in a recovery, loads a card image file instead. The list is
 // rescanned when the page is reached going forward and on Refresh, which
 // keeps the chosen drive selected while it is still there. exec() returns
-// the chosen drive, or an empty one after Previous or Cancel.
+// the chosen drive, or an empty one after Previous or Cancel. A card image
+// loaded is measured off the interface thread, the page saying so meanwhile.
 
 #include "engine/io/drive.h"
 #include "ui_drive_list_page.h"
@@ -20,6 +21,7 @@ public:
 
     VDrive exec();
     void show() override;
+    void cancelButton_clicked() override;
 
     // The model the list shows now (it is replaced by every rescan).
     VDriveListModel* model() const;
@@ -36,4 +38,6 @@ private:
     bool ejectable_only;
     bool analyzable_only;
     VDrive drive;
+    // A card image chosen with Load card backup... is being measured.
+    bool waiting_for_image = false;
 };

@@ -112,7 +112,11 @@ void recovery_wizard(QStackedWidget* stack, bool advanced)
     // The results on show came from a recovery stopped before the end of the card.
     bool results_stopped = false;
 
-    VDrive drive = CommandLineCard::take();
+    // The application quit while the command line's card was looked into.
+    const std::optional<VDrive> named = CommandLineCard::take(stack);
+    if (!named)
+        return;
+    VDrive drive = *named;
     const bool drive_given = drive.kind != VDrive::NoDrive;
     if (drive_given && !advanced)
         use_fat_as_the_drive_allows(options, drive);

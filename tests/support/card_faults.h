@@ -39,6 +39,10 @@ struct CardFaults {
     // application's (interface) thread.
     std::atomic<int> reads_in_progress{0};
     std::atomic<int> interface_reads{0};
+    // Every read of the card waits (at most ten seconds) while this holds,
+    // as on a card image served at a slow pace; those held so far.
+    std::atomic<bool> hold_reads{false};
+    std::atomic<int> reads_held{0};
     // Writes at or past this offset wait (at most ten seconds) until the
     // walk is told to stop, which raises its thread's priority after the
     // stop flag is set: the write then goes through and the walk ends after
@@ -90,6 +94,11 @@ struct CardFaults {
                     std::atomic<int>& count;
                     ~Done() { --count; }
                 } done{reads_in_progress};
+                if (hold_reads) {
+                    ++reads_held;
+                    for (int i = 0; i < 10000 && hold_reads; ++i)
+                        QThread::msleep(1);
+                }
                 // Only whole reads are slow: the sector-by-sector rereads
                 // around a bad sector would otherwise take half a minute.
                 const bool whole = len > 512;

@@ -49,6 +49,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -371,6 +372,8 @@ private slots:
     void cancel_on_a_huge_disk();
     void cancel_during_a_slow_read_data();
     void cancel_during_a_slow_read();
+    void a_slow_card_image_is_read_off_the_interface_thread_data();
+    void a_slow_card_image_is_read_off_the_interface_thread();
     void closing_during_a_recovery_asks_data();
     void closing_during_a_recovery_asks();
     void a_stopped_recovery_says_so_data();
@@ -1819,13 +1822,14 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
 {
     QFETCH(QString, then);
     constexpr int read_ms = 3000;
+    // The second recovery takes the card from the list (measured here
+    // before the reads are watched).
+    VDrive listed;
+    QVERIFY(listed.load_from(card_image));
     test_support::CardFaults faults;
     faults.path = QFile::encodeName(card_image);
     faults.delay_ms = read_ms;
     faults.install();
-    // The second recovery takes the card from the list.
-    VDrive listed;
-    QVERIFY(listed.load_from(card_image));
     set_drive_list_source([listed](bool) {
         VDriveList drives;
         drives << listed;
@@ -1877,9 +1881,6 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
         // The first slow read has begun and nothing is found yet.
         driver.then([&] { return driver.running<RecoverPage>() != nullptr && faults.reads_begun.load() > 0; },
                     [&] {
-                        // From the stop on (the card named on the command
-                        // line was measured by the interface at the start).
-                        faults.interface_reads = 0;
                         since_escape.start();
                         press_escape();
                         key_returned = since_escape.elapsed();
@@ -1960,6 +1961,122 @@ void RecoveryFlowTest::cancel_during_a_slow_read()
     // The program's end waited for the read and closed the card.
     QVERIFY(faults.reads_returned.load() > 0);
     QCOMPARE(input, -1);
+}
+
+void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread_data()
+{
+    QTest::addColumn<bool>("loaded"); // with Load card backup..., else named on the command line
+    QTest::addColumn<bool>("escape"); // pressed while the image's read is held
+    QTest::newRow("-quick CARD") << false << false;
+    QTest::newRow("Load card backup...") << true << false;
+    QTest::newRow("Load card backup..., then Escape: the page is left at once") << true << true;
+}
+
+// A card image whose reads are held, as one served at a slow pace (a
+// network or FUSE file answering in seconds): the window's page shows at
+// once and says what it waits for while the image is measured, its event
+// loop running on; no read of the card and no wait for a worker runs on
+// the interface thread. Once the read returns the recovery goes on as
+// before and finds every file. Escape meanwhile leaves the page before the
+// read returns, and what the read finds then is dropped.
+void RecoveryFlowTest::a_slow_card_image_is_read_off_the_interface_thread()
+{
+    QFETCH(bool, loaded);
+    QFETCH(bool, escape);
+    // Listed before the reads are watched.
+    VDrive listed;
+    QVERIFY(listed.load_from(empty_image));
+    set_drive_list_source([listed](bool) {
+        VDriveList drives;
+        drives << listed;
+        return drives;
+    });
+    const auto unlist = qScopeGuard([] { set_drive_list_source({}); });
+    test_support::CardFaults faults;
+    faults.path = QFile::encodeName(card_image);
+    faults.hold_reads = !loaded;
+    faults.install();
+    std::atomic<int> waits_while_held{0};
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && faults.hold_reads.load())
+            ++waits_while_held;
+    });
+    const auto unhook = qScopeGuard([&] {
+        faults.hold_reads = false;
+        set_wait_observer({});
+    });
+    QString shown_while_held;
+    bool window_shown = false;
+    int ticks_while_held = 0;
+    int interface_reads_while_held = -1;
+    QStringList pages_while_held;
+    int listed_files = -1;
+    bool held_when_back = false;
+    QTimer pulse;
+    const bool ended = run_flow(loaded ? QStringList{"-quick"} : QStringList{"-quick", card_image}, [&](FlowDriver& driver) {
+        TidewhistleForm& window = driver.window;
+        connect(&pulse, &QTimer::timeout, &driver, [&] {
+            if (faults.reads_held.load() > 0 && faults.hold_reads.load())
+                ++ticks_while_held;
+        });
+        pulse.start(10);
+        if (loaded) {
+            driver.then([&driver] { return driver.running<DriveListPage>() != nullptr; },
+                        [&] {
+                            DialogScript::answer_file(card_image);
+                            faults.hold_reads = true;
+                            // Pressed once this step has returned: the page
+                            // waits for the image inside the press.
+                            QTimer::singleShot(0, &driver, [&driver] {
+                                if (DriveListPage* page = driver.running<DriveListPage>())
+                                    press_mnemonic(page->cibButton);
+                            });
+                        });
+        }
+        // The image's first read is held; some ticks of the event loop go by.
+        driver.then([&] { return faults.reads_held.load() > 0 && ticks_while_held >= 5; },
+                    [&] {
+                        window_shown = window.isVisible();
+                        pages_while_held << QString::fromLatin1(window.stackedWidget->currentWidget()->metaObject()->className());
+                        if (auto* page = qobject_cast<DriveListPage*>(window.stackedWidget->currentWidget()))
+                            shown_while_held = page->titleLabel->text();
+                        else if (auto* line = window.mainPage->findChild<QLabel*>(QStringLiteral("waitingLabel")))
+                            shown_while_held = line->isVisible() ? line->text() : QString();
+                        interface_reads_while_held = faults.interface_reads.load();
+                        if (escape)
+                            press_escape();
+                        else
+                            faults.hold_reads = false;
+                    });
+        if (escape) {
+            driver.then([&window] { return window.stackedWidget->currentWidget() == window.mainPage; },
+                        [&] {
+                            // The held read has not returned.
+                            held_when_back = faults.reads_in_progress.load() > 0;
+                            faults.hold_reads = false;
+                        });
+            // What the read finds comes to nothing.
+            driver.then([&] { return faults.reads_in_progress.load() == 0; }, [] {});
+            return;
+        }
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] { listed_files = LibTidewhistle::lib->get_total_file_count(); });
+    });
+    pulse.stop();
+    QVERIFY(ended);
+    QVERIFY(window_shown);
+    QCOMPARE(pages_while_held, QStringList{loaded ? "DriveListPage" : "QWidget"});
+    QVERIFY2(shown_while_held.contains(QStringLiteral("Reading the card image...")), qPrintable(shown_while_held));
+    QCOMPARE(interface_reads_while_held, 0);
+    QCOMPARE(faults.interface_reads.load(), 0);
+    QCOMPARE(waits_while_held.load(), 0);
+    if (escape) {
+        QVERIFY(held_when_back);
+        QCOMPARE(listed_files, -1);
+        QCOMPARE(DialogScript::boxes().size(), 0);
+        return;
+    }
+    QCOMPARE(listed_files, live_files.size() + 1);
 }
 
 void RecoveryFlowTest::closing_during_a_recovery_asks_data()
