@@ -37,6 +37,7 @@ enum class Damage {
     EntryInsideFirst,       // a third entry starts inside the first volume's data
     SecondRecordZeroed,     // the second partition's boot sector zeroed
     SecondTablesZeroed,     // the second partition's boot record and FATs zeroed
+    SecondOtherType,        // the same, and its entry typed for Linux (0x83)
 };
 
 struct EntriesRow {
@@ -164,6 +165,8 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume_data()
         << EntriesRow{PartitionTable::mbr, 32, 2, Damage::SecondRecordZeroed};
     QTest::newRow("two FAT16 partitions, the second's boot record and FATs zeroed")
         << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondTablesZeroed, false, true};
+    QTest::newRow("a FAT16 partition, then one typed for Linux without a FAT record")
+        << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondOtherType, false, true};
 }
 
 // The card: partitions of 63 MB from sector 2,048 on a 128 MB disk, status
@@ -242,10 +245,14 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
         if (row.fat == 32)
             QVERIFY(patch(image, second_offset + 6 * 512, QByteArray(512, '\0')));
         break;
-    case Damage::SecondTablesZeroed: {
+    case Damage::SecondTablesZeroed:
+    case Damage::SecondOtherType: {
         const Geometry second_g = minfo(image, second_offset);
         QVERIFY2(second_g.error.isEmpty(), qPrintable(second_g.error));
         QVERIFY(patch(image, second_offset, QByteArray(int((second_g.reserved + second_g.fats * second_g.sectors_per_fat) * 512), '\0')));
+        // Entry 2's type byte (offset 446 + 16 + 4).
+        if (row.damage == Damage::SecondOtherType)
+            QVERIFY(patch(image, 446 + 16 + 4, QByteArray(1, char(0x83))));
         break;
     }
     case Damage::EntryInsideFirst: {
@@ -274,7 +281,12 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
     // One folder per volume where there are two, the tree as it always was
     // where there is one.
     std::vector<const dir_t*> tops{&root};
-    if (row.partitions > 1) {
+    if (row.damage == Damage::SecondOtherType) {
+        // A partition of another file system is no FAT volume: the card keeps
+        // the tree of one volume, the other partition's pictures found by
+        // their contents in it.
+        tops = {&root, &root};
+    } else if (row.partitions > 1) {
         const std::vector<dir_t*> kids = root.children();
         QStringList names;
         for (const dir_t* kid : kids)
