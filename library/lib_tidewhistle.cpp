@@ -3,6 +3,7 @@
 #include "engine/core/engine_utils.h"
 #include "engine/core/shared_state.h"
 #include "engine/fat/cluster_geometry.h"
+#include "engine/fat/foreign_volume.h"
 #include "engine/io/device_io.h"
 #include "engine/io/drive.h"
 #include "engine/io/sector_reader.h"
@@ -376,6 +377,12 @@ QString LibTidewhistle::str_size(qint64 bytes)
 QString LibTidewhistle::str_file_size(qint64 bytes)
 {
     return file_size_text(bytes);
+}
+
+QString LibTidewhistle::card_file_system_note()
+{
+    const char* text = foreign_volume_text(last_foreign_kind());
+    return text ? QCoreApplication::translate("LibTidewhistle", text) : QString();
 }
 
 QString LibTidewhistle::str_bytes(qint64 bytes)

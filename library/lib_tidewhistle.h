@@ -131,6 +131,9 @@ public:
     static QString str_size(qint64 bytes);
     // A file's size: as str_size, with one decimal where the number is below 10.
     static QString str_file_size(qint64 bytes);
+    // What the last recovery's card holds when it is no FAT card (exFAT,
+    // NTFS): why its files come back without names; empty otherwise.
+    static QString card_file_system_note();
     // An exact count of bytes, grouped as the user's locale groups digits.
     static QString str_bytes(qint64 bytes);
 

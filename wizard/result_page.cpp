@@ -58,6 +58,9 @@ void ResultPage::show_header()
     if (results_stopped)
         text += QStringLiteral("<br><b>%1</b>")
                     .arg(tr("The recovery was stopped before the end of the card: these are the files found so far."));
+    // An exFAT or NTFS card: why the files have made-up names.
+    if (const QString note = LibTidewhistle::card_file_system_note(); !note.isEmpty())
+        text += QStringLiteral("<br>%1").arg(note.toHtmlEscaped());
     set_header(tr("Picture selection"), text);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,20 @@ foreign_volume find_foreign_volume()
     // leaves that volume's analysis as it is.
     const std::vector<partition_entry> entries = read_partition_table(sector, 0);
     return entries.empty() ? foreign_volume() : foreign_record_at(entries.front().start);
+}
+
+namespace {
+std::atomic<foreign_kind> last_found{foreign_kind::none};
+} // namespace
+
+void note_foreign_kind(foreign_kind kind)
+{
+    last_found.store(kind);
+}
+
+foreign_kind last_foreign_kind()
+{
+    return last_found.load();
 }
 
 const char* foreign_volume_text(foreign_kind kind)

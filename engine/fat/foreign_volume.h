@@ -35,6 +35,11 @@ foreign_volume foreign_record_at(std::int64_t offset);
 // foreign one is analysed as usual).
 foreign_volume find_foreign_volume();
 
+// The kind of foreign volume the last recovery found on its card (none for
+// a FAT card): the results say why their files have no names.
+void note_foreign_kind(foreign_kind kind);
+foreign_kind last_foreign_kind();
+
 // The plain words that tell the user what such a card holds (a text for
 // the engine's translation context).
 const char* foreign_volume_text(foreign_kind kind);

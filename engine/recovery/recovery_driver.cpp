@@ -290,6 +290,7 @@ void Recover()
     // An exFAT or NTFS card (its first volume is one): no FAT to look for,
     // its files are found by their contents on its own cluster boundaries.
     const foreign_volume foreign = find_foreign_volume();
+    note_foreign_kind(foreign.kind);
     const std::vector<card_volume> volumes = ignore_fat || foreign ? std::vector<card_volume>() : list_card_volumes();
     first_volume_end = volumes.size() > 1 ? volumes[1].start : -1;
     // One bar for the whole card: each volume fills its own stretch of it.

@@ -142,6 +142,8 @@ void ForeignCardsTest::files_come_back_by_content()
     }
     QCOMPARE(found.size(), files.size());
     QVERIFY2(sink->messages.contains(said(row.fs)), qPrintable(sink->messages.join('\n')));
+    // Kept for the results, which say why the files have no names.
+    QCOMPARE(last_foreign_kind(), row.fs == ForeignFs::Exfat ? foreign_kind::exfat : foreign_kind::ntfs);
     // No FAT is made up in it.
     for (const QString& m : sink->messages)
         QVERIFY2(!m.startsWith(QLatin1String("Found FAT copy")) && !m.startsWith(QLatin1String("Shifting clusters")), qPrintable(m));
