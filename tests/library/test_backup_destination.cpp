@@ -57,6 +57,25 @@ void sync_folder(const QString& folder)
     }
 }
 
+// The bytes of an image whose file system is mounted, once that file system
+// has stopped writing: btrfs goes on with work of its own for a while after
+// a mount (its trees of UUIDs and free space), which reaches the image
+// between two syncs.
+QByteArray settled_contents(const QString& image, const QStringList& mounted)
+{
+    QByteArray before;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const QString& folder : mounted)
+            sync_folder(folder);
+        QByteArray now = test_support::read_all(image);
+        if (attempt > 0 && now == before)
+            return now;
+        before = std::move(now);
+        QThread::msleep(50);
+    }
+    return before;
+}
+
 // A bind mount of one file onto another, undone when it goes.
 struct BindMount {
     BindMount(const QString& from, const QString& onto_) : onto(QFile::encodeName(onto_))
@@ -379,13 +398,11 @@ void BackupDestinationTest::a_backup_never_writes_to_its_source()
         QVERIFY(QDir().mkpath(mount_folder + QStringLiteral("/DCIM")));
     }
 
-    for (const QString& folder : synced)
-        sync_folder(folder);
-    const QByteArray original = read_all(source);
+    const QByteArray original = settled_contents(source, synced);
     QVERIFY(!original.isEmpty());
     QList<QByteArray> held;
     for (const QString& holder : holders)
-        held << read_all(holder);
+        held << settled_contents(holder, synced);
     VDrive drive;
     if (loop_card)
         drive = make_drive(loop_card->device().mid(5), VDrive::PhysicalDrive, false, {}, {}, original.size());
