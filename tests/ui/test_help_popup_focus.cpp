@@ -53,7 +53,7 @@ private:
 void HelpPopupFocusTest::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X display (the test runs under xvfb-run)");
+        QSKIP("needs an X display (run_isolated.sh --display starts Xvfb)");
     for (const char* tool : {"openbox", "xdotool"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
