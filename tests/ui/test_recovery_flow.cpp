@@ -379,6 +379,7 @@ private slots:
     void a_stopped_recovery_says_so_data();
     void a_stopped_recovery_says_so();
     void the_end_of_a_recovery_waits_for_no_thumbnail();
+    void no_to_satisfied_waits_for_no_thumbnail();
     void copying_the_rest_after_a_stop_data();
     void copying_the_rest_after_a_stop();
 
@@ -2267,6 +2268,93 @@ void RecoveryFlowTest::the_end_of_a_recovery_waits_for_no_thumbnail()
     QVERIFY(held.load() > 0);
     QCOMPARE(waits_while_held.load(), 0);
     QCOMPARE(listed, 10);
+}
+
+// "No" to "Are you satisfied?" while the results' walk reads a picture's
+// thumbnail from a slow card: the interface thread never waits for that
+// read; the results are put aside and the recovery from the clusters runs
+// once it has returned.
+void RecoveryFlowTest::no_to_satisfied_waits_for_no_thumbnail()
+{
+    std::atomic<bool> hold_reads{false};
+    std::atomic<int> holding{0};
+    std::atomic<int> waits_while_held{0};
+    RawIoHooks hooks;
+    hooks.pread = [&](int fd, void* buffer, size_t length, std::int64_t offset) {
+        if (hold_reads && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            ++holding;
+            for (int i = 0; i < 10000 && hold_reads; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --holding;
+        }
+        return ::pread(fd, buffer, length, offset);
+    };
+    set_raw_io_hooks(hooks);
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && holding.load() > 0)
+            ++waits_while_held;
+    });
+    const auto unhook = qScopeGuard([&] {
+        hold_reads = false;
+        set_wait_observer({});
+        set_raw_io_hooks(RawIoHooks());
+    });
+    int holding_at_answer = -1;
+    QList<bool> fat_used;
+    QStringList focus;
+    const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        // The recovery makes no thumbnail: the results' walk reads each
+        // picture for its own, ten of them, more than one read of the card.
+        thumbnailing_task->set_renderer([](const dir_t&) {});
+        // The pictures' folder shown, as a click on it does: its walk reads
+        // their thumbnails, the first read held as on a failing card.
+        driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                    [&] {
+                        QTreeView* folders = driver.running<ResultPage>()->ui.folderView;
+                        const QModelIndexList found = folders->model()->match(
+                            folders->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("100TEST"), 1,
+                            Qt::MatchRecursive | Qt::MatchExactly);
+                        QVERIFY(!found.isEmpty());
+                        hold_reads = true;
+                        folders->setCurrentIndex(found.first());
+                    });
+        driver.then([&] { return holding.load() > 0; },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        fat_used.append(page->recover_fat);
+                        page->ui.selectallButton->click();
+                        DialogScript::answer_box([&](QMessageBox&) {
+                            holding_at_answer = holding.load();
+                            // The read returns once the interface has taken
+                            // the answer in (a wait in it is told above).
+                            QTimer::singleShot(300, [&] { hold_reads = false; });
+                            return QMessageBox::No;
+                        });
+                        press_return(focus, QStringLiteral("ResultPage"));
+                    });
+        driver.then([&driver] {
+                        const ResultPage* page = driver.running<ResultPage>();
+                        return page && !page->recover_fat;
+                    },
+                    [&] {
+                        ResultPage* page = driver.running<ResultPage>();
+                        fat_used.append(page->recover_fat);
+                        page->ui.selectallButton->click();
+                        page->nextButton->click();
+                    });
+        driver.then([&driver] { return driver.running<FolderPage>() != nullptr; },
+                    [&driver] {
+                        DialogScript::answer_box(QMessageBox::Yes); // discard the results
+                        driver.running<FolderPage>()->cancelButton->click();
+                    });
+    });
+    QVERIFY(ended);
+    QVERIFY(holding_at_answer > 0);
+    QCOMPARE(waits_while_held.load(), 0);
+    QCOMPARE(fat_used, (QList<bool>{true, false}));
+    // The question and the discard of the rerun's results: the rerun finds
+    // the ten pictures again.
+    QCOMPARE(DialogScript::boxes().size(), 2);
 }
 
 void RecoveryFlowTest::copying_the_rest_after_a_stop_data()
