@@ -90,9 +90,20 @@ record_geometry sound_record_at(std::int64_t offset)
     return geometry;
 }
 
+// Whether a table's entry holds a FAT volume of its own: not an exFAT or
+// NTFS partition, and a sound FAT boot record or an entry typed for FAT (a
+// damaged FAT volume). The volume list and the first volume's search both
+// judge by it, so that they take the same partition for the card's first.
+bool holds_fat_volume(const partition_entry& entry)
+{
+    if (foreign_record_at(entry.start))
+        return false;
+    return entry.fat_type || sound_record_at(entry.start).sound;
+}
+
 // Where the partition the search follows starts (a byte offset of the input),
 // for the table in `sector` read at `table`; -1 for none. When any entry
-// leads to a sound boot record, the first partition on the card, whatever
+// leads to a sound boot record, the first FAT partition on the card, whatever
 // its record and status (partitioning tools leave it 0): a damaged first
 // volume is still the card's first. Else an active entry, as a camera marks
 // its card's partition.
@@ -100,8 +111,11 @@ std::int64_t partition_to_follow(const std::vector<partition_entry>& entries)
 {
     if (entries.empty())
         return -1;
-    if (std::any_of(entries.begin(), entries.end(), [](const partition_entry& e) { return sound_record_at(e.start).sound; }))
-        return entries.front().start;
+    if (std::any_of(entries.begin(), entries.end(), [](const partition_entry& e) { return sound_record_at(e.start).sound; })) {
+        const auto first = std::find_if(entries.begin(), entries.end(), holds_fat_volume);
+        if (first != entries.end())
+            return first->start;
+    }
     for (const partition_entry& entry : entries)
         if (entry.active)
             return entry.start;
@@ -522,21 +536,20 @@ std::vector<card_volume> list_card_volumes()
         // Every entry is a volume, whatever its boot record: a damaged or
         // unreadable one is analysed from the card's own sectors.
         for (const partition_entry& entry : entries) {
-            // An exFAT or NTFS partition has no FAT to analyse: its sectors
-            // are scanned by content with the volume before it.
-            if (const foreign_volume foreign = foreign_record_at(entry.start)) {
-                msg(INTS("The partition at 0x%llX (sector %lld) holds an %s file system: its files are found by their contents"),
-                    static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE),
-                    foreign.kind == foreign_kind::exfat ? "exFAT" : "NTFS");
+            if (!holds_fat_volume(entry)) {
+                // An exFAT or NTFS partition has no FAT to analyse, nor has
+                // one of another file system: their sectors are scanned by
+                // content with the volume before them.
+                if (const foreign_volume foreign = foreign_record_at(entry.start))
+                    msg(INTS("The partition at 0x%llX (sector %lld) holds an %s file system: its files are found by their contents"),
+                        static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE),
+                        foreign.kind == foreign_kind::exfat ? "exFAT" : "NTFS");
+                else
+                    msg(INTS("The partition at 0x%llX (sector %lld) is of another file system; it is analysed with the one before it"),
+                        static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE));
                 continue;
             }
-            const card_volume judged = judge_partition(entry.start, entry.end);
-            if (!judged.sound && !entry.fat_type) {
-                msg(INTS("The partition at 0x%llX (sector %lld) is of another file system; it is analysed with the one before it"),
-                    static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE));
-                continue;
-            }
-            volumes.push_back(judged);
+            volumes.push_back(judge_partition(entry.start, entry.end));
         }
     } else {
         // No table left (or none ever): the volumes that follow one another

@@ -38,6 +38,7 @@ enum class Damage {
     SecondRecordZeroed,     // the second partition's boot sector zeroed
     SecondTablesZeroed,     // the second partition's boot record and FATs zeroed
     SecondOtherType,        // the same, and its entry typed for Linux (0x83)
+    FirstOtherType,         // the first's boot record and FATs zeroed, its entry typed for Linux
 };
 
 struct EntriesRow {
@@ -167,6 +168,10 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume_data()
         << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondTablesZeroed, false, true};
     QTest::newRow("a FAT16 partition, then one typed for Linux without a FAT record")
         << EntriesRow{PartitionTable::mbr, 16, 2, Damage::SecondOtherType, false, true};
+    QTest::newRow("a partition typed for Linux without a FAT record, then a FAT16 one")
+        << EntriesRow{PartitionTable::mbr, 16, 2, Damage::FirstOtherType};
+    QTest::newRow("a partition typed for Linux without a FAT record, then a FAT32 one")
+        << EntriesRow{PartitionTable::mbr, 32, 2, Damage::FirstOtherType};
 }
 
 // The card: partitions of 63 MB from sector 2,048 on a 128 MB disk, status
@@ -246,13 +251,16 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
             QVERIFY(patch(image, second_offset + 6 * 512, QByteArray(512, '\0')));
         break;
     case Damage::SecondTablesZeroed:
-    case Damage::SecondOtherType: {
-        const Geometry second_g = minfo(image, second_offset);
-        QVERIFY2(second_g.error.isEmpty(), qPrintable(second_g.error));
-        QVERIFY(patch(image, second_offset, QByteArray(int((second_g.reserved + second_g.fats * second_g.sectors_per_fat) * 512), '\0')));
-        // Entry 2's type byte (offset 446 + 16 + 4).
-        if (row.damage == Damage::SecondOtherType)
-            QVERIFY(patch(image, 446 + 16 + 4, QByteArray(1, char(0x83))));
+    case Damage::SecondOtherType:
+    case Damage::FirstOtherType: {
+        const bool first_one = row.damage == Damage::FirstOtherType;
+        const qint64 offset = first_one ? first_offset : second_offset;
+        const Geometry other = minfo(image, offset);
+        QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+        QVERIFY(patch(image, offset, QByteArray(int((other.reserved + other.fats * other.sectors_per_fat) * 512), '\0')));
+        // The entry's type byte (offset 446 + 16 * index + 4).
+        if (row.damage != Damage::SecondTablesZeroed)
+            QVERIFY(patch(image, 446 + (first_one ? 0 : 16) + 4, QByteArray(1, char(0x83))));
         break;
     }
     case Damage::EntryInsideFirst: {
@@ -281,7 +289,7 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
     // One folder per volume where there are two, the tree as it always was
     // where there is one.
     std::vector<const dir_t*> tops{&root};
-    if (row.damage == Damage::SecondOtherType) {
+    if (row.damage == Damage::SecondOtherType || row.damage == Damage::FirstOtherType) {
         // A partition of another file system is no FAT volume: the card keeps
         // the tree of one volume, the other partition's pictures found by
         // their contents in it.
@@ -299,6 +307,11 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
     }
     const std::vector<QStringList> contents{first_paths, second_paths};
     for (std::size_t v = 0; v < tops.size(); ++v) {
+        // The FAT volume after it is the card's first, with its names and
+        // folders; the other file system's sectors before it are not
+        // searched.
+        if (v == 0 && row.damage == Damage::FirstOtherType)
+            continue;
         const std::vector<FoundFile> files = all_files(*tops[v]);
         for (const QString& path : contents[v]) {
             const QByteArray wanted = cards[v]->contents(path);
