@@ -796,6 +796,17 @@ void LibTidewhistle::cancel_drive()
     dispatcher->enable();
 }
 
+void LibTidewhistle::stop_drive()
+{
+    if (closing) {
+        drop_waiting_start(true);
+        return;
+    }
+    for (DriveVisitingThread* visit : std::initializer_list<DriveVisitingThread*>{image.get(), readwritetest.get(),
+                                                                                  readtest.get(), erase.get()})
+        visit->request_stop();
+}
+
 bool LibTidewhistle::is_drive_open() const
 {
     return input != -1 && !closing;

@@ -273,6 +273,9 @@ public slots:
     // Stops every drive visit (the error dispatcher answers pending
     // questions meanwhile) and waits for it.
     void cancel_drive();
+    // Asks every drive visit to stop and returns at once: its end signal
+    // comes once the read or write in progress has returned.
+    void stop_drive();
     // Stops a tree walk (pending questions answered meanwhile) and waits.
     void cancel_tree();
     // Asks a tree walk to stop and returns at once; its end follows as

@@ -133,8 +133,9 @@ void SavePage::cancelButton_clicked()
     enable_buttons(false);
     refresh();
     animLabel->reset();
-    // Releases the paused walk to its end.
-    lib->cancel_tree();
+    // Releases the paused walk to its end, which comes once the card has
+    // answered the read in progress (the end signal then finishes the page).
+    lib->stop_tree();
     lib->resume();
 }
 

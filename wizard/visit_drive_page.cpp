@@ -229,7 +229,9 @@ void VisitDrivePage::cancelButton_clicked()
         // Still waiting for the card to end a stopped task: it never starts.
         if (lib->is_start_waiting())
             mark_not_started();
-        lib->cancel_drive();
+        // The end signal follows once the card has answered the read or
+        // write in progress, which may take as long as a failing card does.
+        lib->stop_drive();
     }
 }
 
@@ -241,6 +243,9 @@ void VisitDrivePage::on_LibTidewhistle_drive_end(bool cancelled)
     enable_buttons(false);
     animLabel->reset();
     if (user_cancelled || failed || cancelled) {
+        // The end signal comes just before the walk's thread has finished.
+        if (LibTidewhistle* lib = LibTidewhistle::lib; lib && user_cancelled)
+            lib->cancel_drive();
         outcome = user_cancelled ? VisitRecord::Cancelled : started ? VisitRecord::Stopped : VisitRecord::Failed;
         if (back_on_end && !user_cancelled)
             do_previous();

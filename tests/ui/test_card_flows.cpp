@@ -13,6 +13,7 @@
 #include "engine/io/raw_io.h"
 #include "library/drive_lists.h"
 #include "library/lib_tidewhistle.h"
+#include "library/thread_registry.h"
 #include "library/wakeable_thread.h"
 #include "page_driver.h"
 #include "summary_table.h"
@@ -972,17 +973,36 @@ void CardFlowsTest::cancel_during_each_operation()
     QFETCH(QString, task);
     QFETCH(bool, summary);
     faults->delay_ms = 40;
+    // A read of the card held at the Cancel, as on a failing card: the
+    // interface thread never waits for the walk meanwhile (an erase only
+    // writes).
+    const bool hold = task != QLatin1String("erase");
+    std::atomic<int> waits_while_held{0};
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && faults->hold_reads
+            && faults->reads_in_progress.load() > 0)
+            ++waits_while_held;
+    });
+    const auto unobserve = qScopeGuard([&] {
+        faults->hold_reads = false;
+        set_wait_observer({});
+    });
     WizardWindow window;
     PageDriver driver(window);
     Closing closing;
     int cancel_clicks = 0;
-    const auto cancel = [&cancel_clicks](WizardPage& page) {
+    const auto cancel = [&](WizardPage& page) {
         auto& visit = static_cast<VisitDrivePage&>(page);
-        when(&page, [&visit] { return visit.progressBar->value() > 0; }, [&visit, &cancel_clicks] {
-            visit.cancelButton->click();
-            ++cancel_clicks;
-            // Nothing more to press while the work stops.
-            QVERIFY(!visit.cancelButton->isEnabled());
+        when(&page, [&visit] { return visit.progressBar->value() > 0; }, [&] {
+            faults->hold_reads = hold;
+            when(&visit, [&] { return !hold || faults->reads_in_progress.load() > 0; }, [&] {
+                visit.cancelButton->click();
+                ++cancel_clicks;
+                // Nothing more to press while the work stops.
+                QVERIFY(!visit.cancelButton->isEnabled());
+                // The read returns once the interface has taken the Cancel in.
+                QTimer::singleShot(300, [&] { faults->hold_reads = false; });
+            });
         });
     };
     if (task == QLatin1String("backup")) {
@@ -1001,6 +1021,7 @@ void CardFlowsTest::cancel_during_each_operation()
     }
     QVERIFY(driver.finished());
     QCOMPARE(cancel_clicks, 1);
+    QCOMPARE(waits_while_held.load(), 0);
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QVERIFY(!lib->is_drive_open());
     if (summary) {

@@ -184,14 +184,28 @@ struct SlowWorkerReads {
         RawIoHooks hooks;
         hooks.pread = [this](int fd, void* buffer, size_t length, std::int64_t offset) {
             const bool worker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            if (worker && hold) {
+                ++held;
+                for (int i = 0; i < 10000 && hold; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --held;
+            }
             if (worker && delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay.load()));
             return ::pread(fd, buffer, length, offset);
         };
         set_raw_io_hooks(hooks);
     }
-    ~SlowWorkerReads() { set_raw_io_hooks(RawIoHooks()); }
+    ~SlowWorkerReads()
+    {
+        hold = false;
+        set_raw_io_hooks(RawIoHooks());
+    }
     std::atomic<int> delay{0};
+    // While set, every worker's read waits (at most ten seconds), as on a
+    // failing card; those waiting now.
+    std::atomic<bool> hold{false};
+    std::atomic<int> held{0};
 };
 
 // While it lives, no file of this process may grow past `bytes`, as on a
@@ -1644,6 +1658,12 @@ void RecoveryFlowTest::stopping_running_work()
     QFETCH(QString, where);
     QFETCH(bool, close);
     SlowWorkerReads reads;
+    std::atomic<int> waits_while_held{0};
+    set_wait_observer([&](QThread*) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && reads.held.load() > 0)
+            ++waits_while_held;
+    });
+    const auto unobserve = qScopeGuard([] { set_wait_observer({}); });
     QTemporaryDir destination;
     bool final_shown = false;
     QString final_text;
@@ -1692,13 +1712,20 @@ void RecoveryFlowTest::stopping_running_work()
                         });
         } else {
             // Slow from the results page on, so the copy still runs when the
-            // poll finds its page (the cached thumbnails need no reads).
-            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; }, [&] { reads.delay = 50; });
+            // poll finds its page (the cached thumbnails need no reads), and
+            // stopped while its read of the card is held, as on a failing
+            // card: the interface thread never waits for that read.
+            driver.then([&driver] { return driver.running<ResultPage>() != nullptr; },
+                        [&] {
+                            reads.delay = 50;
+                            reads.hold = true;
+                        });
             plan_copy(driver, destination.path());
-            driver.then([&driver] { return driver.running<SavePage>() != nullptr; },
+            driver.then([&] { return driver.running<SavePage>() != nullptr && reads.held.load() > 0; },
                         [&] {
                             DialogScript::answer_box(QMessageBox::Yes); // stop copying
                             stop(driver, *driver.running<SavePage>());
+                            QTimer::singleShot(300, [&] { reads.hold = false; });
                         });
             // A stopped copy ends on what it did, also when the window is
             // closed: it closes on Finish.
@@ -1717,6 +1744,7 @@ void RecoveryFlowTest::stopping_running_work()
     QCOMPARE(DialogScript::pending_box_answers(), 0);
     QCOMPARE(input, -1);
     QCOMPARE(final_shown, where == "copy");
+    QCOMPARE(waits_while_held.load(), 0);
     if (where == "copy") {
         const int copied = int(files_under(destination.path()).size());
         QVERIFY2(final_text.startsWith(QStringLiteral("<b>It has recovered %1 out of 5 from the card.</b>")
