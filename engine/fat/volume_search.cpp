@@ -536,6 +536,13 @@ std::vector<card_volume> list_card_volumes()
         // Every entry is a volume, whatever its boot record: a damaged or
         // unreadable one is analysed from the card's own sectors.
         for (const partition_entry& entry : entries) {
+            // Each volume is searched and read on its own: a table of a
+            // thousand entries is followed no further than volumes without one.
+            if (volumes.size() == MAX_CARD_VOLUMES) {
+                msg(INTS("The partition table lists more than %d volumes: the partitions from 0x%llX (sector %lld) on are analysed with the last one"),
+                    static_cast<int>(MAX_CARD_VOLUMES), static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE));
+                break;
+            }
             if (!holds_fat_volume(entry)) {
                 // An exFAT or NTFS partition has no FAT to analyse, nor has
                 // one of another file system: their sectors are scanned by

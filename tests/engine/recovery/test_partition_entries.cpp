@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include "engine/fat/partition_table.h"
+#include "engine/fat/volume_search.h"
 #include "engine/io/sector_reader.h"
 
 #include <QScopeGuard>
@@ -153,6 +154,7 @@ private slots:
     void every_partition_entry_is_a_volume();
     void gpt_entries_lie_inside_the_input_data();
     void gpt_entries_lie_inside_the_input();
+    void a_long_gpt_lists_at_most_the_volumes_followed();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -438,6 +440,37 @@ void PartitionEntriesTest::gpt_entries_lie_inside_the_input()
     // The card's scan meets the table where it lies and goes on.
     get_size_from_pbr();
     QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+}
+
+// Each volume of a card is searched and read on its own: a GUID table that
+// lists 40 partitions gives as many volumes as a card without a table can
+// give, the partitions after them analysed with the last one.
+void PartitionEntriesTest::a_long_gpt_lists_at_most_the_volumes_followed()
+{
+    const QString image = work.filePath(QStringLiteral("gpt.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(48 * MB));
+    }
+    std::vector<GptEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({quint64(FIRST_SECTOR + i * 2048), quint64(FIRST_SECTOR + i * 2048 + 2047)});
+    QVERIFY(write_gpt(image, 0, entries, true, false));
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    const std::vector<card_volume> volumes = list_card_volumes();
+    QCOMPARE(volumes.size(), MAX_CARD_VOLUMES);
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        QCOMPARE(volumes[i].start, qint64(entries[i].first) * 512);
+    QCOMPARE(volumes.back().end, input_size);
+    const qint64 rest = qint64(entries[MAX_CARD_VOLUMES].first) * 512;
+    QVERIFY2(sink->messages.contains(QStringLiteral("The partition table lists more than %1 volumes: the partitions from 0x%2 "
+                                                    "(sector %3) on are analysed with the last one")
+                                         .arg(MAX_CARD_VOLUMES)
+                                         .arg(QString::number(rest, 16).toUpper())
+                                         .arg(rest / 512)),
+             qPrintable(sink->messages.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(PartitionEntriesTest)
