@@ -96,6 +96,16 @@ bool read_gpt_at(std::int64_t header_at, std::int64_t table, std::vector<partiti
 
 } // namespace
 
+bool may_hold_partition_table(const unsigned char* sector)
+{
+    mbr_t mbr;
+    std::memcpy(&mbr, sector, sizeof mbr);
+    if (mbr.signature() != 0xAA55)
+        return false;
+    return mbr.is_valid() || std::any_of(std::begin(mbr.entries), std::end(mbr.entries),
+                                         [](const mbr_entry_t& e) { return e.type == PROTECTIVE_TYPE; });
+}
+
 std::vector<partition_entry> read_partition_table(const unsigned char* sector, std::int64_t table)
 {
     std::vector<partition_entry> entries;

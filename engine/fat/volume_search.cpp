@@ -347,7 +347,9 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
         const std::int64_t sector_number = pos / SECTOR_SIZE;
         const bool signed_sector = le::get16(sector + 510) == 0xAA55;
 
-        if (with_mbr && !mbr_met && signed_sector) {
+        // Most signed sectors are boot records or chance bytes in file data:
+        // only one that can hold a table is read as one.
+        if (with_mbr && !mbr_met && signed_sector && may_hold_partition_table(sector)) {
             mbr_t mbr;
             std::memcpy(&mbr, sector, sizeof mbr);
             const std::vector<partition_entry> entries = read_partition_table(sector, pos);
