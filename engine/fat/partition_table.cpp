@@ -81,8 +81,12 @@ bool read_gpt_at(std::int64_t header_at, std::int64_t table, std::vector<partiti
             continue;
         const std::uint64_t first = get64(e + 32);
         const std::uint64_t last = get64(e + 40);
-        const std::uint64_t most = static_cast<std::uint64_t>(INT64_MAX / SECTOR) - 1;
-        if (first == 0 || last < first || last > most)
+        // Counted from `table`: an entry must start inside the input, and
+        // its end (which may lie past an image cut short) must be a byte
+        // offset at all.
+        if (first == 0 || last < first || table < 0 || table >= input_size ||
+            first > static_cast<std::uint64_t>((input_size - table - 1) / SECTOR) ||
+            last >= static_cast<std::uint64_t>((INT64_MAX - table) / SECTOR))
             continue;
         add_entry(entries, table + static_cast<std::int64_t>(first) * SECTOR, table + static_cast<std::int64_t>(last + 1) * SECTOR, false,
                   is_fat_guid(e));
@@ -91,6 +95,16 @@ bool read_gpt_at(std::int64_t header_at, std::int64_t table, std::vector<partiti
 }
 
 } // namespace
+
+bool may_hold_partition_table(const unsigned char* sector)
+{
+    mbr_t mbr;
+    std::memcpy(&mbr, sector, sizeof mbr);
+    if (mbr.signature() != 0xAA55)
+        return false;
+    return mbr.is_valid() || std::any_of(std::begin(mbr.entries), std::end(mbr.entries),
+                                         [](const mbr_entry_t& e) { return e.type == PROTECTIVE_TYPE; });
+}
 
 std::vector<partition_entry> read_partition_table(const unsigned char* sector, std::int64_t table)
 {
@@ -101,8 +115,9 @@ std::vector<partition_entry> read_partition_table(const unsigned char* sector, s
         return entries;
     const bool protective = std::any_of(std::begin(mbr.entries), std::end(mbr.entries),
                                         [](const mbr_entry_t& e) { return e.type == PROTECTIVE_TYPE; });
-    // The primary header follows the protective MBR; its copy ends the disk.
-    if (protective && (read_gpt_at(table + SECTOR, table, entries) || read_gpt_at(input_size - SECTOR, table, entries))) {
+    // The primary header follows the protective MBR; its copy ends the disk,
+    // and so belongs to a table at the disk's start only.
+    if (protective && (read_gpt_at(table + SECTOR, table, entries) || (table == 0 && read_gpt_at(input_size - SECTOR, table, entries)))) {
         std::sort(entries.begin(), entries.end(), [](const partition_entry& a, const partition_entry& b) { return a.start < b.start; });
         return entries;
     }

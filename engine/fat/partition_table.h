@@ -29,3 +29,7 @@ struct partition_entry {
 // further tables, not volumes) left out. Empty when the sector holds no
 // table.
 std::vector<partition_entry> read_partition_table(const unsigned char* sector, std::int64_t table);
+// Whether `sector` can hold a table at all: signed, and a sound MBR or one
+// with a protective entry. Cheap (nothing read, nothing allocated), for a
+// scan that meets many signed sectors.
+bool may_hold_partition_table(const unsigned char* sector);

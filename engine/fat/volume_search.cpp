@@ -347,7 +347,9 @@ bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mb
         const std::int64_t sector_number = pos / SECTOR_SIZE;
         const bool signed_sector = le::get16(sector + 510) == 0xAA55;
 
-        if (with_mbr && !mbr_met && signed_sector) {
+        // Most signed sectors are boot records or chance bytes in file data:
+        // only one that can hold a table is read as one.
+        if (with_mbr && !mbr_met && signed_sector && may_hold_partition_table(sector)) {
             mbr_t mbr;
             std::memcpy(&mbr, sector, sizeof mbr);
             const std::vector<partition_entry> entries = read_partition_table(sector, pos);
@@ -536,6 +538,13 @@ std::vector<card_volume> list_card_volumes()
         // Every entry is a volume, whatever its boot record: a damaged or
         // unreadable one is analysed from the card's own sectors.
         for (const partition_entry& entry : entries) {
+            // Each volume is searched and read on its own: a table of a
+            // thousand entries is followed no further than volumes without one.
+            if (volumes.size() == MAX_CARD_VOLUMES) {
+                msg(INTS("The partition table lists more than %d volumes: the partitions from 0x%llX (sector %lld) on are analysed with the last one"),
+                    static_cast<int>(MAX_CARD_VOLUMES), static_cast<long long>(entry.start), static_cast<long long>(entry.start / SECTOR_SIZE));
+                break;
+            }
             if (!holds_fat_volume(entry)) {
                 // An exFAT or NTFS partition has no FAT to analyse, nor has
                 // one of another file system: their sectors are scanned by

@@ -52,7 +52,7 @@ std::vector<card_volume> list_card_volumes();
 // (0: as far as the record says): sound or not, and its label. The one
 // place where a partition's boot record is judged.
 card_volume judge_partition(std::int64_t start, std::int64_t end);
-// The most volumes followed without a partition table.
+// The most volumes followed, with a partition table or without.
 constexpr std::size_t MAX_CARD_VOLUMES = 16;
 // One scan from `start` below `limit`; true when a valid master boot record was met.
 bool find_volume_structures(std::int64_t start, std::int64_t limit, bool with_mbr);

@@ -48,6 +48,9 @@ constexpr std::int64_t MAX_SIZE_UNITS = 1073740;
 
 void finish(bool was_cancelled)
 {
+    // A recovery stopped inside one volume's stretch of the bar leaves the
+    // whole bar to the work that follows.
+    set_progress_span(0, 100);
     release_thumbnails();
     pause_point();
     if (EngineSink* s = engine_sink())

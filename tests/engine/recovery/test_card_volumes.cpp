@@ -98,11 +98,19 @@ QString paths_of(const std::vector<FoundFile>& files)
 
 Q_DECLARE_METATYPE(VolumeRow)
 
-// Keeps each progress report with the number of texts said before it.
+// Keeps each progress report with the number of texts said before it; asks
+// for a stop once `stop_at` is said.
 class ProgressSink : public EndCountingSink {
 public:
     void engine_progress(int percent) override { progress.append({int(messages.size()), percent}); }
+    void engine_msg(const QString& text) override
+    {
+        EndCountingSink::engine_msg(text);
+        if (!stop_at.isEmpty() && text == stop_at)
+            stop = true;
+    }
     QList<QPair<int, int>> progress;
+    QString stop_at;
 };
 
 class CardVolumesTest : public QObject {
@@ -117,6 +125,7 @@ private slots:
     void first_volume_fragmented_file_is_copied_byte_for_byte();
     void a_label_of_dots_only_names_no_folder_data();
     void a_label_of_dots_only_names_no_folder();
+    void a_stopped_recovery_leaves_the_whole_bar();
 
 private:
     std::unique_ptr<ProgressSink> sink;
@@ -387,6 +396,34 @@ void CardVolumesTest::a_label_of_dots_only_names_no_folder()
     QVERIFY2(names == QStringList({"Volume 1", "Volume 2"}), qPrintable(names.join(", ") + " | " + paths_of(all_files(root))));
     const std::vector<FoundFile> files = all_files(*root.children().front());
     QVERIFY2(file_at(files, QStringLiteral("DCIM/100TEST/IMG_0001.JPG")), qPrintable(paths_of(files)));
+}
+
+// A recovery of a two-volume card stopped while its first volume is searched
+// (the bar given to that volume's stretch) gives the bar back whole: the
+// next work's 100 % is the full bar.
+void CardVolumesTest::a_stopped_recovery_leaves_the_whole_bar()
+{
+    const qint64 disk = 32 * MB;
+    test_support::CardImageBuilder first;
+    test_support::CardImageBuilder second;
+    first.set_size(12 * MB).set_fat(16).add_file(QStringLiteral("A.TXT"), test_support::random_bytes(5000, 1));
+    second.set_size(disk - MB - 12 * MB).set_fat(16).add_file(QStringLiteral("B.TXT"), test_support::random_bytes(5000, 2));
+    const QString image = work.filePath(QStringLiteral("card.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    const QString error = test_support::build_partitioned_disk(image, disk, {{2048, &first, 0x06}, {2048 + 12 * MB / 512, &second, 0x06}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    sink->stop_at = QStringLiteral("Looking for PBR, FAT, and Root Directory...");
+    run_recovery(image);
+    QCOMPARE(sink->ends, 1);
+    QVERIFY(sink->last_cancelled);
+    sink->stop = false;
+    sink->progress.clear();
+    report_progress(100);
+    QVERIFY(!sink->progress.isEmpty());
+    QCOMPARE(sink->progress.last().second, 100);
 }
 
 QTEST_GUILESS_MAIN(CardVolumesTest)

@@ -10,6 +10,8 @@
 #include "partitioned_disk.h"
 #include "test_support.h"
 
+#include "engine/fat/partition_table.h"
+#include "engine/fat/volume_search.h"
 #include "engine/io/sector_reader.h"
 
 #include <QScopeGuard>
@@ -96,9 +98,51 @@ qint64 data_offset_of(qint64 offset, const Geometry& g)
     return offset + (g.reserved + g.fats * g.sectors_per_fat) * 512 + g.root_slots * 32;
 }
 
+
+// One GUID table entry: a basic data partition from `first` to `last` (its
+// sectors counted from the table).
+struct GptEntry {
+    quint64 first;
+    quint64 last;
+};
+
+// A protective MBR at `table`, a GUID header that lists `entries` in the
+// sector after it (when `primary`) and a copy of that header in the image's
+// last sector (when `backup`); the array in the two sectors after the
+// primary header's place.
+bool write_gpt(const QString& image, qint64 table, const std::vector<GptEntry>& entries, bool primary, bool backup)
+{
+    QByteArray mbr(512, '\0');
+    mbr[446 + 4] = char(0xEE);
+    mbr.replace(446 + 8, 4, le_bytes(1, 4));
+    mbr.replace(446 + 12, 4, le_bytes(0xFFFFFFFF, 4));
+    mbr[510] = 0x55;
+    mbr[511] = char(0xAA);
+    const int count = int(entries.size());
+    QByteArray header(512, '\0');
+    header.replace(0, 8, "EFI PART");
+    header.replace(12, 4, le_bytes(92, 4));
+    header.replace(72, 8, le_bytes(2, 8));
+    header.replace(80, 4, le_bytes(quint64(count), 4));
+    header.replace(84, 4, le_bytes(128, 4));
+    static const char basic_data[16] = {char(0xA2), char(0xA0), char(0xD0), char(0xEB), char(0xE5), char(0xB9), 0x33, 0x44,
+                                        char(0x87), char(0xC0), 0x68, char(0xB6), char(0xB7), 0x26, char(0x99), char(0xC7)};
+    QByteArray array(count * 128, '\0');
+    for (int i = 0; i < count; ++i) {
+        array.replace(i * 128, 16, QByteArray(basic_data, 16));
+        array[i * 128 + 16] = char(i + 1); // its own GUID
+        array.replace(i * 128 + 32, 8, le_bytes(entries[i].first, 8));
+        array.replace(i * 128 + 40, 8, le_bytes(entries[i].last, 8));
+    }
+    const qint64 size = QFileInfo(image).size();
+    return patch(image, table, mbr) && patch(image, table + 1024, array) && (!primary || patch(image, table + 512, header)) &&
+           (!backup || patch(image, size - 512, header));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EntriesRow)
+Q_DECLARE_METATYPE(std::vector<GptEntry>)
 
 class PartitionEntriesTest : public QObject {
     Q_OBJECT
@@ -108,6 +152,9 @@ private slots:
     void cleanup();
     void every_partition_entry_is_a_volume_data();
     void every_partition_entry_is_a_volume();
+    void gpt_entries_lie_inside_the_input_data();
+    void gpt_entries_lie_inside_the_input();
+    void a_long_gpt_lists_at_most_the_volumes_followed();
 
 private:
     std::unique_ptr<EndCountingSink> sink;
@@ -330,6 +377,100 @@ void PartitionEntriesTest::every_partition_entry_is_a_volume()
             QVERIFY2(node_bytes(it->node) == wanted, qPrintable(QStringLiteral("%1 recovered with other bytes").arg(path)));
         }
     }
+}
+
+// The entries of a GUID table met anywhere in the card, as read from its
+// protective MBR: those whose sectors would lie past the input (or past any
+// byte offset) are left out, the others kept; the copy of the header at the
+// disk's end belongs to a table at the disk's start only.
+void PartitionEntriesTest::gpt_entries_lie_inside_the_input_data()
+{
+    QTest::addColumn<qint64>("table");
+    QTest::addColumn<std::vector<GptEntry>>("entries");
+    QTest::addColumn<bool>("primary");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<std::vector<GptEntry>>("kept");
+    const quint64 most = quint64(INT64_MAX / 512);
+    const std::vector<GptEntry> sound{{34, 4095}};
+    for (const qint64 table : {qint64(0), qint64(MB)}) {
+        const QByteArray where = table ? "a table 1 MB into the card" : "a table at the card's start";
+        QTest::addRow("%s, one sound entry", where.constData()) << table << sound << true << false << sound;
+        QTest::addRow("%s, an entry at the largest sectors", where.constData())
+            << table << std::vector<GptEntry>{{34, 4095}, {most - 2, most - 1}} << true << false << sound;
+        // Its end is a byte offset only when counted from the card's start.
+        const std::vector<GptEntry> to_the_last{{34, 4095}, {4096, most - 1}};
+        QTest::addRow("%s, an entry ending at the largest sector", where.constData())
+            << table << to_the_last << true << false << (table ? sound : to_the_last);
+        QTest::addRow("%s, an entry starting past the input", where.constData())
+            << table << std::vector<GptEntry>{{34, 4095}, {40000, 50000}} << true << false << sound;
+        QTest::addRow("%s, an entry reaching past the input", where.constData())
+            << table << std::vector<GptEntry>{{34, 4095}, {4096, 50000}} << true << false
+            << std::vector<GptEntry>{{34, 4095}, {4096, 50000}};
+    }
+    QTest::newRow("a table at the card's start, only the header's copy at its end")
+        << qint64(0) << sound << false << true << sound;
+    QTest::newRow("a table 1 MB into the card, only a header's copy at the card's end")
+        << qint64(MB) << sound << false << true << std::vector<GptEntry>{};
+}
+
+void PartitionEntriesTest::gpt_entries_lie_inside_the_input()
+{
+    QFETCH(qint64, table);
+    QFETCH(std::vector<GptEntry>, entries);
+    QFETCH(bool, primary);
+    QFETCH(bool, backup);
+    QFETCH(std::vector<GptEntry>, kept);
+    const QString image = work.filePath(QStringLiteral("gpt.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(16 * MB));
+    }
+    QVERIFY(write_gpt(image, table, entries, primary, backup));
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    const QByteArray sector = read_bytes(image, table, 512);
+    const std::vector<partition_entry> read = read_partition_table(reinterpret_cast<const unsigned char*>(sector.constData()), table);
+    QCOMPARE(read.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        QCOMPARE(read[i].start, table + qint64(kept[i].first) * 512);
+        QCOMPARE(read[i].end, table + qint64(kept[i].last + 1) * 512);
+        QVERIFY(read[i].fat_type);
+    }
+    // The card's scan meets the table where it lies and goes on.
+    get_size_from_pbr();
+    QVERIFY2(sink->fatals.isEmpty(), qPrintable(sink->fatals.join('\n')));
+}
+
+// Each volume of a card is searched and read on its own: a GUID table that
+// lists 40 partitions gives as many volumes as a card without a table can
+// give, the partitions after them analysed with the last one.
+void PartitionEntriesTest::a_long_gpt_lists_at_most_the_volumes_followed()
+{
+    const QString image = work.filePath(QStringLiteral("gpt.img"));
+    const auto removed = qScopeGuard([&] { QFile::remove(image); });
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(48 * MB));
+    }
+    std::vector<GptEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({quint64(FIRST_SECTOR + i * 2048), quint64(FIRST_SECTOR + i * 2048 + 2047)});
+    QVERIFY(write_gpt(image, 0, entries, true, false));
+    InputImage opened(image);
+    QVERIFY(opened.ok());
+    const std::vector<card_volume> volumes = list_card_volumes();
+    QCOMPARE(volumes.size(), MAX_CARD_VOLUMES);
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        QCOMPARE(volumes[i].start, qint64(entries[i].first) * 512);
+    QCOMPARE(volumes.back().end, input_size);
+    const qint64 rest = qint64(entries[MAX_CARD_VOLUMES].first) * 512;
+    QVERIFY2(sink->messages.contains(QStringLiteral("The partition table lists more than %1 volumes: the partitions from 0x%2 "
+                                                    "(sector %3) on are analysed with the last one")
+                                         .arg(MAX_CARD_VOLUMES)
+                                         .arg(QString::number(rest, 16).toUpper())
+                                         .arg(rest / 512)),
+             qPrintable(sink->messages.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(PartitionEntriesTest)
