@@ -60,7 +60,9 @@ if ((display)); then
   # once it accepts clients, so that display tests can run side by side.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb=$!
-  trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$scratch"' EXIT
+  # set -e holds in the trap too: a server that is already gone must
+  # neither keep the scratch folder nor change the test's status.
+  trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
   # A whole line, the number and its newline, once the server is up.
   number=""
   for _ in $(seq 300); do

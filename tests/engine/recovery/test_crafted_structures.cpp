@@ -10,6 +10,7 @@
 
 #include "format_samples.h"
 #include "media_writer.h"
+#include "test_support.h"
 
 #include "engine/io/raw_io.h"
 
@@ -88,16 +89,6 @@ QByteArray movie(quint32 size, quint64 large, const QByteArray& data)
         put_be32(a, quint32(large));
     }
     return a + data;
-}
-
-QByteArray noise(int bytes, quint32 seed)
-{
-    QByteArray out(bytes, '\0');
-    for (char& c : out) {
-        seed = seed * 1664525u + 1013904223u;
-        c = char(seed >> 24);
-    }
-    return out;
 }
 
 enum class Claim {
@@ -185,7 +176,7 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
             << wav_head(size, size) << QStringLiteral("ZCRAFT.WAV") << int(Claim::Riff) << 2 * cluster_bytes
             << qint64(0);
     }
-    const QByteArray frames = noise(100 * 1024, 3);
+    const QByteArray frames = test_support::random_bytes(100 * 1024, 3);
     const qint64 movie_most = 100 * 1024 + 2 * cluster_bytes;
     QTest::newRow("mdat of size 0") << movie(0, 0, frames) << QStringLiteral("CRAFT.MOV") << int(Claim::Movie)
                                     << movie_most << qint64(0);
@@ -201,7 +192,7 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
     QByteArray index;
     put_be32(index, 8 + 100);
     index.append("moov", 4);
-    index.append(noise(100, 9));
+    index.append(test_support::random_bytes(100, 9));
     const QByteArray whole_data = movie(8 + 100 * 1024, 0, frames);
     QTest::newRow("movie with its index") << whole_data + index << QStringLiteral("CRAFT.MOV")
                                           << int(Claim::WholeMovie) << qint64(0) << qint64(0);
@@ -210,7 +201,7 @@ void CraftedStructuresTest::claims_end_where_the_data_does_data()
     QByteArray long_index;
     put_be32(long_index, 8 + 40 * 1024);
     long_index.append("moov", 4);
-    long_index.append(noise(40 * 1024, 10));
+    long_index.append(test_support::random_bytes(40 * 1024, 10));
     QTest::newRow("movie whose last piece holds a later picture")
         << whole_data + long_index << QStringLiteral("CRAFT.MOV") << int(Claim::PictureInLastPiece) << qint64(0)
         << qint64(whole_data.size());

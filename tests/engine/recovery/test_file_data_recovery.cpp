@@ -14,6 +14,7 @@
 #include "engine/formats/format_table.h"
 
 #include "media_writer.h"
+#include "test_support.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -413,15 +414,6 @@ void FileDataRecoveryTest::caps_bound_only_runs_whose_end_nothing_gives()
 
 namespace {
 
-QByteArray noise_bytes(int count, std::uint32_t seed)
-{
-    QByteArray out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i)
-        out.append(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24));
-    return out;
-}
-
 // A raw picture as cameras write them on TIFF: its first directory names
 // the camera (and, for a DNG, the DNG version), its sensor data follows.
 QByteArray raw_tiff(int magic, const char* make, const char* model, bool sub_ifd, bool dng, std::uint32_t seed)
@@ -468,7 +460,7 @@ QByteArray raw_tiff(int magic, const char* make, const char* model, bool sub_ifd
     }
     samples::put_le32(raw, 0);
     raw.resize(sensor_at, '\0');
-    raw.append(noise_bytes(sensor_bytes, seed));
+    raw.append(test_support::random_bytes(sensor_bytes, seed));
     return raw;
 }
 
@@ -487,9 +479,9 @@ QByteArray iso_media(const char* brand, std::uint32_t seed)
     ftyp.append(brand, 4);
     ftyp.append("isom");
     box("ftyp", ftyp);
-    box("moov", noise_bytes(3000, seed));
-    box("uuid", noise_bytes(7000, seed + 1));
-    box("mdat", noise_bytes(80001, seed + 2));
+    box("moov", test_support::random_bytes(3000, seed));
+    box("uuid", test_support::random_bytes(7000, seed + 1));
+    box("mdat", test_support::random_bytes(80001, seed + 2));
     return out;
 }
 
