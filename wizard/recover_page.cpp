@@ -116,10 +116,14 @@ void RecoverPage::on_LibTidewhistle_file_thumbnailed(QString, QImage thumbnail)
         animLabel->enqueueImage(QPixmap::fromImage(thumbnail));
 }
 
-void RecoverPage::on_LibTidewhistle_recovery_end()
+void RecoverPage::on_LibTidewhistle_recovery_end(bool cancelled)
 {
     if (result != 0)
         return;
+    // A stop that came after the recovery's last read has stopped nothing:
+    // the card was read to its end.
+    if (!cancelled)
+        stopped_early = false;
     if (asking) {
         ended_while_asking = true;
         return;

@@ -45,7 +45,7 @@ public slots:
     void on_LibTidewhistle_validate_sizes(uint _drive_size, uint _fat_type, uint _cluster_size);
     void on_LibTidewhistle_enable_shifting();
     void on_LibTidewhistle_file_thumbnailed(QString file_arg, QImage thumbnail);
-    void on_LibTidewhistle_recovery_end();
+    void on_LibTidewhistle_recovery_end(bool cancelled);
     void on_LibTidewhistle_error_handler(QString message, int code, QVariant arg);
 
 private:

@@ -2184,6 +2184,9 @@ void RecoveryFlowTest::a_stopped_recovery_says_so_data()
     QTest::newRow("to the end") << QString();
     QTest::newRow("Escape") << QStringLiteral("Escape");
     QTest::newRow("Cancel") << QStringLiteral("Cancel");
+    // Its end already sent, not yet taken in by the window: the card was
+    // read to its end, and the stop stopped nothing.
+    QTest::newRow("Cancel after the last read") << QStringLiteral("late");
 }
 
 // A recovery stopped by Escape or Cancel once files are found shows them,
@@ -2193,19 +2196,33 @@ void RecoveryFlowTest::a_stopped_recovery_says_so_data()
 void RecoveryFlowTest::a_stopped_recovery_says_so()
 {
     QFETCH(QString, stop);
+    const bool late = stop == QLatin1String("late");
     SlowWorkerReads reads;
-    reads.delay = stop.isEmpty() ? 0 : 300;
+    reads.delay = stop.isEmpty() ? 0 : late ? 20 : 300;
+    std::atomic<bool> end_sent{false};
     QTemporaryDir destination;
     QString results_header, final_header, final_text, icon;
     int found = -1;
     const bool ended = run_flow({"-quick", ten_image}, [&](FlowDriver& driver) {
+        // Told on the recovery's own thread, before the window hears of it.
+        QObject::connect(LibTidewhistle::lib, &LibTidewhistle::recovery_end, LibTidewhistle::lib,
+                         [&](bool) { end_sent = true; }, Qt::DirectConnection);
         if (!stop.isEmpty()) {
-            driver.then([&driver] {
-                return driver.running<RecoverPage>() != nullptr && LibTidewhistle::lib->get_total_file_count() > 0;
+            driver.then([&driver, late] {
+                return driver.running<RecoverPage>() != nullptr
+                    && (late || LibTidewhistle::lib->get_total_file_count() > 0);
             },
                         [&] {
                             RecoverPage* page = driver.running<RecoverPage>();
-                            if (stop == QLatin1String("Escape")) {
+                            if (late) {
+                                reads.delay = 0;
+                                for (int i = 0; i < 10000 && !end_sent; ++i)
+                                    QThread::msleep(1);
+                                QVERIFY(end_sent);
+                                // A click that comes before the end: a key
+                                // press would let the end in first.
+                                page->cancelButton->click();
+                            } else if (stop == QLatin1String("Escape")) {
                                 press_escape();
                             } else {
                                 // Alt+C, on the window when no widget has the focus.
@@ -2234,7 +2251,7 @@ void RecoveryFlowTest::a_stopped_recovery_says_so()
     });
     QVERIFY(ended);
     QVERIFY(found > 0);
-    if (stop.isEmpty()) {
+    if (stop.isEmpty() || late) {
         QVERIFY2(!results_header.contains(stopped_mark), qPrintable(results_header));
         QVERIFY2(final_header.contains(QStringLiteral("Tidewhistle has finished recovery.")), qPrintable(final_header));
         QCOMPARE(final_text, QStringLiteral("<b>%1</b>").arg(recovered_text(found, found)));
