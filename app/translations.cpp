@@ -17,7 +17,9 @@ QStringList InterfaceLanguage::wanted(const QStringList& arguments, const QStrin
             QString code = arguments[i];
             code.remove(option);
             // "-language:DE" is German too: the files' codes are lower case.
-            return {code.toLower()};
+            // "de-AT" is written as the locale names it ("de_at"), which the
+            // translator falls back from to "de".
+            return {code.toLower().replace(QLatin1Char('-'), QLatin1Char('_'))};
         }
     }
     return preferred;

@@ -63,7 +63,7 @@ QString RecoveryFinalPage::icon_name(int found, const Outcome& outcome)
 {
     const bool whole = found > 0 && !outcome.recovery_stopped && !outcome.stopped && !outcome.thumbnails_stopped
         && outcome.zeroed == 0 && outcome.failed == 0 && outcome.thumbnails_failed == 0
-        && outcome.copied > 0;
+        && outcome.cut == 0 && outcome.incomplete == 0 && outcome.copied > 0;
     return whole ? QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png")
                  : QStringLiteral(":/widgets/RecoverPage_iconLabel.png");
 }

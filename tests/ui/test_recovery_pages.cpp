@@ -1996,6 +1996,16 @@ void RecoveryPagesTest::final_page_tells_of_cut_files()
     QCOMPARE(RecoveryFinalPage::closing_text(5, outcome).section(QStringLiteral("<br>"), 1),
              QStringLiteral("1 file was truncated at a size limit: nothing on the card told where it ended.<br>"
                             "2 files are incomplete: the card holds only part of them."));
+    // Neither is a whole recovery: no tick.
+    const QString tick = QStringLiteral(":/widgets/RecoveryFinalPage_iconLabel.png");
+    QVERIFY(RecoveryFinalPage::icon_name(5, outcome) != tick);
+    outcome.cut = 0;
+    QVERIFY(RecoveryFinalPage::icon_name(5, outcome) != tick);
+    outcome.incomplete = 0;
+    outcome.cut = 1;
+    QVERIFY(RecoveryFinalPage::icon_name(5, outcome) != tick);
+    outcome.cut = 0;
+    QCOMPARE(RecoveryFinalPage::icon_name(5, outcome), tick);
 }
 
 void RecoveryPagesTest::final_page_tells_what_the_copy_did()

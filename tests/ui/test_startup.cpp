@@ -227,6 +227,9 @@ void StartupTest::interface_language_data()
     QTest::newRow("a region falls back to its language") << L{"-language:de_AT"} << L{} << "de"
                                                          << "&Schnelle Wiederherstellung" << "&Hilfe"
                                                          << L{"&Ja", "&Nein"} << "&Abbrechen";
+    QTest::newRow("a region written with a hyphen") << L{"-language:de-AT"} << L{} << "de"
+                                                    << "&Schnelle Wiederherstellung" << "&Hilfe"
+                                                    << L{"&Ja", "&Nein"} << "&Abbrechen";
     QTest::newRow("the option wins over the environment") << L{"-language:fr"} << L{"LANG=de_DE.UTF-8"} << "fr"
                                                           << "Récupération &rapide" << "&Aide" << L{"&Oui", "&Non"}
                                                           << "Ann&uler";
