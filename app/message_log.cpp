@@ -45,9 +45,17 @@ void append_to_log(const QByteArray& bytes)
     file.write(bytes);
 }
 
-// The count of the last run, once the program ends.
+// The count of the last run, once the program ends. The lines above go
+// after this, so a message from a later destructor goes to Qt's own
+// handler instead of to them.
 struct RepeatsAtExit {
-    ~RepeatsAtExit() { flush_message_log(); }
+    ~RepeatsAtExit()
+    {
+        flush_message_log();
+        const QtMessageHandler current = qInstallMessageHandler(nullptr);
+        if (current != message_handler)
+            qInstallMessageHandler(current);
+    }
 } repeats_at_exit;
 
 bool out_of_memory(QtMsgType type, const QString& message)
