@@ -1644,7 +1644,7 @@ Möchten Sie zu den Ergebnissen der ersten Wiederherstellung zurückkehren?</num
     </message>
     <message>
         <source>Only a recovery (-quick, -advanced) takes a card from the command line, not -%1: &quot;%2&quot;.</source>
-        <translation>Nur eine Wiederherstellung (-quick, -advanced) nimmt eine Karte von der Befehlszeile, nicht -%1: „%2“.</translation>
+        <translation>Nur eine Wiederherstellung (-quick, -advanced) übernimmt eine Karte aus der Befehlszeile, nicht -%1: „%2“.</translation>
     </message>
 </context>
 <context>

@@ -484,7 +484,7 @@
     </message>
     <message>
         <source>This disk is larger than Tidewhistle can analyse: it recovers the files of its first 1,099,509,760,000 bytes.</source>
-        <translation>Ce disque est plus grand que ce que Tidewhistle peut analyser&#xa0;: il récupère les fichiers de ses premiers 1&#xa0;099&#xa0;509&#xa0;760&#xa0;000&#xa0;octets.</translation>
+        <translation>Ce disque est plus grand que ce que Tidewhistle peut analyser&#xa0;: il récupère les fichiers de ses 1&#xa0;099&#xa0;509&#xa0;760&#xa0;000&#xa0;premiers octets.</translation>
     </message>
     <message>
         <source>2. Reading existing files...</source>
