@@ -65,9 +65,10 @@ void count_copies_in(RecoveryFinalPage::Outcome& outcome, const CopiedFiles& fil
         } else {
             ++outcome.copied;
         }
-        if (VFile(file.key()).is_cut())
+        const VFile copied(file.key());
+        if (copied.is_cut())
             ++outcome.cut;
-        if (VFile(file.key()).is_incomplete())
+        if (copied.is_incomplete())
             ++outcome.incomplete;
     }
 }
