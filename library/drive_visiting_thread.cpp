@@ -82,6 +82,8 @@ void DriveVisitingThread::request_stop()
     if (!is_thread_running(this))
         return;
     aborted = true;
+    // A stopped walk ends its chunk at once, as one waited for does.
+    setPriority(QThread::HighPriority);
     release_thread_for_stop(this);
 }
 
